@@ -1,0 +1,102 @@
+#include "tests/support/TestSupport.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+CommandResult run(const std::string& commandLine) {
+    CommandResult result;
+    FILE* pipe = popen(commandLine.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 65536> chunk{};
+    size_t n;
+    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0) result.output.append(chunk.data(), n);
+    const int raw = pclose(pipe);
+    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return result;
+}
+
+std::string shellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+static std::string envOr(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+std::string dicomtool() { return envOr("NUV_DICOMTOOL", "build/tools/dicomtool"); }
+std::string python3() { return envOr("NUV_PYTHON", "/usr/bin/python3"); }
+fs::path sourceDir() { return envOr("NUV_SOURCE_DIR", "."); }
+
+fs::path pydicomDataDir() {
+    const fs::path dir = "/usr/lib/python3/dist-packages/pydicom/data";
+    return fs::exists(dir / "test_files") ? dir : fs::path();
+}
+
+std::vector<fs::path> pydicomTestFiles() {
+    std::vector<fs::path> files;
+    const fs::path dir = pydicomDataDir();
+    if (dir.empty()) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir / "test_files"))
+        if (entry.is_regular_file() && entry.path().extension() == ".dcm") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool haveProgram(const std::string& name) {
+    return run("command -v " + shellQuote(name) + " >/dev/null 2>&1").status == 0;
+}
+
+std::vector<uint8_t> readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string readText(const fs::path& path) {
+    const auto bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TempDir::TempDir() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::ostringstream name;
+        name << "nuvtest-" << std::hex << random() << random();
+        path_ = fs::temp_directory_path() / name.str();
+        if (fs::create_directory(path_)) return;
+    }
+    throw std::runtime_error("cannot make a temporary folder");
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+}  // namespace testsupport

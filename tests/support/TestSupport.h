@@ -1,0 +1,57 @@
+#pragma once
+// Helpers shared by the test programs: running our tool and the oracles
+// (DCMTK, pydicom), scratch folders, and the sample files that Debian's
+// python3-pydicom installs.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+struct CommandResult {
+    int status = -1;     // exit status, or -1 when the command could not run
+    std::string output;  // standard output
+};
+
+// Runs a shell command line; standard error goes to the test's own stderr.
+CommandResult run(const std::string& commandLine);
+
+// Quotes a text for the shell.
+std::string shellQuote(const std::string& text);
+
+// build/tools/dicomtool of the build under test.
+std::string dicomtool();
+// The Debian interpreter that has pydicom and numpy.
+std::string python3();
+// The project's source folder.
+fs::path sourceDir();
+// The folder of pydicom's sample files, empty when python3-pydicom is missing.
+fs::path pydicomDataDir();
+// Every file below pydicomDataDir()/test_files whose name ends with ".dcm".
+std::vector<fs::path> pydicomTestFiles();
+// True when a program is on PATH.
+bool haveProgram(const std::string& name);
+
+std::vector<uint8_t> readBytes(const fs::path& path);
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
+std::string readText(const fs::path& path);
+void writeText(const fs::path& path, const std::string& text);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace testsupport
