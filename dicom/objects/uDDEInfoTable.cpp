@@ -21,6 +21,7 @@ std::vector<DDE_GROUP_INFO>& groupIndex() {
 // the terminator (FFFF,FFFF), which ends the last run.
 void fillGroupIndex() {
     auto& index = groupIndex();
+    index.reserve(50);  // the table has 50 groups; look-ups never allocate
     bool open = false;
     DDE_GROUP_INFO run{};
     for (int i = 0; i < kDDETableRows; ++i) {
@@ -51,6 +52,8 @@ int DDEInfoTable::FindGroup(uint16_t group) const {
         if (index[i].group == group) return static_cast<int>(i);
     return -1;
 }
+
+std::span<const DDE_GROUP_INFO> DDEInfoTable::Groups() const { return groupIndex(); }
 
 const DDE_INFO* DDEInfoTable::GetInfo(uint16_t group, uint16_t element) const {
     if (group & 1) return (element >= 0x0010 && element <= 0x00FF) ? &kPrivateCreator : &kPrivateData;

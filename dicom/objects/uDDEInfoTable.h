@@ -2,6 +2,7 @@
 // The data dictionary: VR, multiplicity, name and retired flag of every
 // standard tag, from a constant table compiled into the program.
 #include <cstdint>
+#include <span>
 
 namespace kwd {
 
@@ -38,6 +39,8 @@ public:
     const DDE_INFO* GetInfo(uint16_t group, uint16_t element) const;
     // Position 0..49 of the group in the index, or -1.
     int FindGroup(uint16_t group) const;
+    // The group index: one entry per group of the table, in table order.
+    std::span<const DDE_GROUP_INFO> Groups() const;
 };
 
 // The generated table: kDDETableRows rows sorted by tag, then the terminator row.
