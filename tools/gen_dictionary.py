@@ -107,7 +107,7 @@ MICRO_NAMES = {0x00181153, 0x00188150, 0x00188151}
 EN_DASH_TAGS = {0x60001100, 0x60001101, 0x60001102, 0x60001103, 0x60001201, 0x60001202}
 
 
-def _spec(text):
+def _elements(text):
     """Parses 'EEEE EEEE-EEEE ...' into a set of element numbers."""
     elements = set()
     for token in text.split():
@@ -333,8 +333,8 @@ def emit(rows, path):
 
 NO_VR_TAGS = tag_set(NO_VR)
 RETIRED_TAGS = tag_set(RETIRED_WITH_VR)
-LATER = {g: _spec(s) for g, s in LATER_ADDITIONS.items()}
-UNLISTED = {g: _spec(s) for g, s in UNLISTED_RETIRED.items()}
+LATER = {g: _elements(s) for g, s in LATER_ADDITIONS.items()}
+UNLISTED = {g: _elements(s) for g, s in UNLISTED_RETIRED.items()}
 
 
 def main():
