@@ -1,0 +1,32 @@
+#pragma once
+// Lung CAD results of a series, read from the "Okmera.dat" text beside it:
+// one finding a line, five words separated by single blanks:
+//   key (part of an image's file name), row, column, size, label.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TojOKMERAInfo {
+    std::string Key;    // matched as a part of the per-image record's file name
+    int32_t X = 0;      // centre column in image pixels (third word)
+    int32_t Y = 0;      // centre row in image pixels (second word)
+    int32_t Size = 0;   // diameter in pixels
+    std::string Label;  // fifth word, unchanged
+
+    std::unique_ptr<TojOKMERAInfo> Clone() const { return std::make_unique<TojOKMERAInfo>(*this); }
+    friend bool operator==(const TojOKMERAInfo&, const TojOKMERAInfo&) = default;
+};
+
+// Parses one line into `record`. Returns an error text, empty on success: the
+// second, third and fourth words must be decimal integers (an empty word, as
+// in a blank line, is not). Words past the fifth are ignored.
+std::string ParseOKMERAInfoLine(std::string_view line, TojOKMERAInfo& record);
+
+// Reads every line of the block (lines end at CR, LF or CR LF; a final line
+// end adds no empty line) into `list`, in line order. Returns an error text
+// naming the first bad line, empty on success; on error `list` is left empty,
+// as one bad line makes the whole block unusable.
+std::string ReadOKMERAInfoList(const void* start, size_t size, std::vector<TojOKMERAInfo>& list);
