@@ -29,6 +29,13 @@ function(nuv_test_folder name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${NUV_TEST_ENV};${ARG_ENV}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # gtest_discover_tests passes only the first item of a list-valued property
+  # on to the tests it finds, so the environment is set by a second script
+  # that ctest runs after the discovery script.
+  set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
+  set(test_env ${NUV_TEST_ENV} ${ARG_ENV})
+  file(GENERATE OUTPUT ${env_script} CONTENT
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${test_env}]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
