@@ -12,51 +12,7 @@ namespace {
 constexpr int kOpenAttempts = 5;
 constexpr auto kOpenPause = std::chrono::milliseconds(20);
 
-// Offsets of the fields in the 696-byte block.
-enum Offset : size_t {
-    kFileName = 0,
-    kFrameCount = 256,
-    kRows = 260,
-    kColumns = 264,
-    kAreaShape = 268,
-    kAreaLeft = 272,
-    kAreaTop = 276,
-    kAreaRight = 280,
-    kAreaBottom = 284,
-    kImagePosition = 288,
-    kRowCosines = 300,
-    kColumnCosines = 312,
-    kImageType = 324,
-    kBitsStored = 424,
-    kBytesPerSample = 428,
-    kHighBit = 432,
-    kModalityIndex = 436,
-    kCompression = 440,
-    kPlanarConfiguration = 444,
-    kPhotometric = 448,
-    kSamplesPerPixel = 452,
-    kRescaleIntercept = 456,
-    kRescaleSlope = 460,
-    kRowSpacing = 464,
-    kColumnSpacing = 468,
-    kSpacingUnit = 472,
-    kWindowCount = 484,
-    kWindowWidths = 488,
-    kWindowCenters = 528,
-    kInstanceNumber = 568,
-    kSliceLocation = 584,
-    kSliceThickness = 588,
-    kSpacingBetweenSlices = 592,
-    kCineInterval = 596,
-    kDisplayInterval = 600,
-    kImageTime = 604,
-    kContrastAgent = 623,
-    kLutEntryCount = 676,
-    kLutFirstValue = 680,
-    kLutDataOffset = 684,
-    kIconPixelDataOffset = 688,
-    kReserved = 692,  // the frame-length pointer in memory of older writers; written as 0
-};
+constexpr size_t kReserved = 692;
 static_assert(kReserved + 4 == TeqDICOMFileWriteRead::kRecordSize);
 
 // Little-endian words, whatever the machine's byte order.
@@ -100,119 +56,39 @@ double getF64(const uint8_t* at) {
     return value;
 }
 
+void put(uint8_t* at, int32_t value) { putI32(at, value); }
+void put(uint8_t* at, float value) { putF32(at, value); }
+void put(uint8_t* at, double value) { putF64(at, value); }
 // A text cut to its field less the terminator; the block is already zero.
-void putText(uint8_t* at, size_t fieldSize, const std::string& text) {
-    std::memcpy(at, text.data(), std::min(text.size(), fieldSize - 1));
+void put(uint8_t* at, const TeqRecordText<const std::string>& field) {
+    std::memcpy(at, field.text.data(), std::min(field.text.size(), field.fieldSize - 1));
 }
+template <typename T, size_t N>
+void put(uint8_t* at, const std::array<T, N>& values) {
+    for (size_t i = 0; i < N; ++i) put(at + sizeof(T) * i, values[i]);
+}
+
+void get(const uint8_t* at, int32_t& value) { value = getI32(at); }
+void get(const uint8_t* at, float& value) { value = getF32(at); }
+void get(const uint8_t* at, double& value) { value = getF64(at); }
 // The text up to its terminator, or the whole field when none is there.
-std::string getText(const uint8_t* at, size_t fieldSize) {
-    const void* end = std::memchr(at, 0, fieldSize);
-    const size_t length = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - at) : fieldSize;
-    return std::string(reinterpret_cast<const char*>(at), length);
+void get(const uint8_t* at, const TeqRecordText<std::string>& field) {
+    const void* end = std::memchr(at, 0, field.fieldSize);
+    const size_t length = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - at) : field.fieldSize;
+    field.text.assign(reinterpret_cast<const char*>(at), length);
+}
+template <typename T, size_t N>
+void get(const uint8_t* at, std::array<T, N>& values) {
+    for (size_t i = 0; i < N; ++i) get(at + sizeof(T) * i, values[i]);
 }
 
-template <size_t N>
-void putFloats(uint8_t* at, const std::array<float, N>& values) {
-    for (size_t i = 0; i < N; ++i) putF32(at + 4 * i, values[i]);
-}
-template <size_t N>
-void getFloats(const uint8_t* at, std::array<float, N>& values) {
-    for (size_t i = 0; i < N; ++i) values[i] = getF32(at + 4 * i);
+void encodeBlock(const TeqDICOMFileInfo& record, uint8_t* block) {
+    VisitRecordFields(record, [block](const char*, size_t offset, const auto& field) { put(block + offset, field); });
+    putU32(block + kReserved, 0);
 }
 
-void encodeBlock(const TeqDICOMFileInfo& r, uint8_t* b) {
-    using R = TeqDICOMFileInfo;
-    putText(b + kFileName, R::kFileNameSize, r.FileName);
-    putI32(b + kFrameCount, r.FrameCount);
-    putI32(b + kRows, r.Rows);
-    putI32(b + kColumns, r.Columns);
-    putI32(b + kAreaShape, r.AreaShape);
-    putI32(b + kAreaLeft, r.AreaLeft);
-    putI32(b + kAreaTop, r.AreaTop);
-    putI32(b + kAreaRight, r.AreaRight);
-    putI32(b + kAreaBottom, r.AreaBottom);
-    putFloats(b + kImagePosition, r.ImagePosition);
-    putFloats(b + kRowCosines, r.RowCosines);
-    putFloats(b + kColumnCosines, r.ColumnCosines);
-    putText(b + kImageType, R::kImageTypeSize, r.ImageType);
-    putI32(b + kBitsStored, r.BitsStored);
-    putI32(b + kBytesPerSample, r.BytesPerSample);
-    putI32(b + kHighBit, r.HighBit);
-    putI32(b + kModalityIndex, r.ModalityIndex);
-    putI32(b + kCompression, r.Compression);
-    putI32(b + kPlanarConfiguration, r.PlanarConfiguration);
-    putI32(b + kPhotometric, r.Photometric);
-    putI32(b + kSamplesPerPixel, r.SamplesPerPixel);
-    putF32(b + kRescaleIntercept, r.RescaleIntercept);
-    putF32(b + kRescaleSlope, r.RescaleSlope);
-    putF32(b + kRowSpacing, r.RowSpacing);
-    putF32(b + kColumnSpacing, r.ColumnSpacing);
-    putText(b + kSpacingUnit, R::kSpacingUnitSize, r.SpacingUnit);
-    putI32(b + kWindowCount, r.WindowCount);
-    for (int i = 0; i < R::kMaxWindows; ++i) {
-        putF64(b + kWindowWidths + 8 * i, r.WindowWidths[i]);
-        putF64(b + kWindowCenters + 8 * i, r.WindowCenters[i]);
-    }
-    putText(b + kInstanceNumber, R::kInstanceNumberSize, r.InstanceNumber);
-    putF32(b + kSliceLocation, r.SliceLocation);
-    putF32(b + kSliceThickness, r.SliceThickness);
-    putF32(b + kSpacingBetweenSlices, r.SpacingBetweenSlices);
-    putI32(b + kCineInterval, r.CineInterval);
-    putI32(b + kDisplayInterval, r.DisplayInterval);
-    putText(b + kImageTime, R::kImageTimeSize, r.ImageTime);
-    putText(b + kContrastAgent, R::kContrastAgentSize, r.ContrastAgent);
-    putI32(b + kLutEntryCount, r.LutEntryCount);
-    putI32(b + kLutFirstValue, r.LutFirstValue);
-    putI32(b + kLutDataOffset, r.LutDataOffset);
-    putI32(b + kIconPixelDataOffset, r.IconPixelDataOffset);
-    putU32(b + kReserved, 0);
-}
-
-void decodeBlock(const uint8_t* b, TeqDICOMFileInfo& r) {
-    using R = TeqDICOMFileInfo;
-    r.FileName = getText(b + kFileName, R::kFileNameSize);
-    r.FrameCount = getI32(b + kFrameCount);
-    r.Rows = getI32(b + kRows);
-    r.Columns = getI32(b + kColumns);
-    r.AreaShape = getI32(b + kAreaShape);
-    r.AreaLeft = getI32(b + kAreaLeft);
-    r.AreaTop = getI32(b + kAreaTop);
-    r.AreaRight = getI32(b + kAreaRight);
-    r.AreaBottom = getI32(b + kAreaBottom);
-    getFloats(b + kImagePosition, r.ImagePosition);
-    getFloats(b + kRowCosines, r.RowCosines);
-    getFloats(b + kColumnCosines, r.ColumnCosines);
-    r.ImageType = getText(b + kImageType, R::kImageTypeSize);
-    r.BitsStored = getI32(b + kBitsStored);
-    r.BytesPerSample = getI32(b + kBytesPerSample);
-    r.HighBit = getI32(b + kHighBit);
-    r.ModalityIndex = getI32(b + kModalityIndex);
-    r.Compression = getI32(b + kCompression);
-    r.PlanarConfiguration = getI32(b + kPlanarConfiguration);
-    r.Photometric = getI32(b + kPhotometric);
-    r.SamplesPerPixel = getI32(b + kSamplesPerPixel);
-    r.RescaleIntercept = getF32(b + kRescaleIntercept);
-    r.RescaleSlope = getF32(b + kRescaleSlope);
-    r.RowSpacing = getF32(b + kRowSpacing);
-    r.ColumnSpacing = getF32(b + kColumnSpacing);
-    r.SpacingUnit = getText(b + kSpacingUnit, R::kSpacingUnitSize);
-    r.WindowCount = getI32(b + kWindowCount);
-    for (int i = 0; i < R::kMaxWindows; ++i) {
-        r.WindowWidths[i] = getF64(b + kWindowWidths + 8 * i);
-        r.WindowCenters[i] = getF64(b + kWindowCenters + 8 * i);
-    }
-    r.InstanceNumber = getText(b + kInstanceNumber, R::kInstanceNumberSize);
-    r.SliceLocation = getF32(b + kSliceLocation);
-    r.SliceThickness = getF32(b + kSliceThickness);
-    r.SpacingBetweenSlices = getF32(b + kSpacingBetweenSlices);
-    r.CineInterval = getI32(b + kCineInterval);
-    r.DisplayInterval = getI32(b + kDisplayInterval);
-    r.ImageTime = getText(b + kImageTime, R::kImageTimeSize);
-    r.ContrastAgent = getText(b + kContrastAgent, R::kContrastAgentSize);
-    r.LutEntryCount = getI32(b + kLutEntryCount);
-    r.LutFirstValue = getI32(b + kLutFirstValue);
-    r.LutDataOffset = getI32(b + kLutDataOffset);
-    r.IconPixelDataOffset = getI32(b + kIconPixelDataOffset);
+void decodeBlock(const uint8_t* block, TeqDICOMFileInfo& record) {
+    VisitRecordFields(record, [block](const char*, size_t offset, auto&& field) { get(block + offset, field); });
 }
 
 }  // namespace

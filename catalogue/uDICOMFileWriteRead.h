@@ -8,9 +8,71 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "catalogue/uDICOMFileInfo.h"
+
+// A text member of a record with the size of its field in the file.
+template <typename Text>
+struct TeqRecordText {
+    Text& text;
+    size_t fieldSize;  // terminator included
+};
+
+// Calls visit(name, offset, field) for each field of the 696-byte block, in
+// file order: `field` is the member (int32_t, float, a float or double array)
+// or a TeqRecordText. The one list of the block's layout: the encoder, the
+// decoder and dicomtool's listing all walk it. Record may be const.
+template <typename Record, typename Visit>
+void VisitRecordFields(Record& r, Visit&& visit) {
+    using R = TeqDICOMFileInfo;
+    const auto text = [](auto& member, size_t size) {
+        return TeqRecordText<std::remove_reference_t<decltype(member)>>{member, size};
+    };
+    visit("FileName", 0, text(r.FileName, R::kFileNameSize));
+    visit("FrameCount", 256, r.FrameCount);
+    visit("Rows", 260, r.Rows);
+    visit("Columns", 264, r.Columns);
+    visit("AreaShape", 268, r.AreaShape);
+    visit("AreaLeft", 272, r.AreaLeft);
+    visit("AreaTop", 276, r.AreaTop);
+    visit("AreaRight", 280, r.AreaRight);
+    visit("AreaBottom", 284, r.AreaBottom);
+    visit("ImagePosition", 288, r.ImagePosition);
+    visit("RowCosines", 300, r.RowCosines);
+    visit("ColumnCosines", 312, r.ColumnCosines);
+    visit("ImageType", 324, text(r.ImageType, R::kImageTypeSize));
+    visit("BitsStored", 424, r.BitsStored);
+    visit("BytesPerSample", 428, r.BytesPerSample);
+    visit("HighBit", 432, r.HighBit);
+    visit("ModalityIndex", 436, r.ModalityIndex);
+    visit("Compression", 440, r.Compression);
+    visit("PlanarConfiguration", 444, r.PlanarConfiguration);
+    visit("Photometric", 448, r.Photometric);
+    visit("SamplesPerPixel", 452, r.SamplesPerPixel);
+    visit("RescaleIntercept", 456, r.RescaleIntercept);
+    visit("RescaleSlope", 460, r.RescaleSlope);
+    visit("RowSpacing", 464, r.RowSpacing);
+    visit("ColumnSpacing", 468, r.ColumnSpacing);
+    visit("SpacingUnit", 472, text(r.SpacingUnit, R::kSpacingUnitSize));
+    visit("WindowCount", 484, r.WindowCount);
+    visit("WindowWidths", 488, r.WindowWidths);
+    visit("WindowCenters", 528, r.WindowCenters);
+    visit("InstanceNumber", 568, text(r.InstanceNumber, R::kInstanceNumberSize));
+    visit("SliceLocation", 584, r.SliceLocation);
+    visit("SliceThickness", 588, r.SliceThickness);
+    visit("SpacingBetweenSlices", 592, r.SpacingBetweenSlices);
+    visit("CineInterval", 596, r.CineInterval);
+    visit("DisplayInterval", 600, r.DisplayInterval);
+    visit("ImageTime", 604, text(r.ImageTime, R::kImageTimeSize));
+    visit("ContrastAgent", 623, text(r.ContrastAgent, R::kContrastAgentSize));
+    visit("LutEntryCount", 676, r.LutEntryCount);
+    visit("LutFirstValue", 680, r.LutFirstValue);
+    visit("LutDataOffset", 684, r.LutDataOffset);
+    visit("IconPixelDataOffset", 688, r.IconPixelDataOffset);
+    // Offset 692: a reserved word, written as 0 and ignored when read.
+}
 
 class TeqDICOMFileWriteRead {
 public:

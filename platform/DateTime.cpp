@@ -129,7 +129,8 @@ DateTime now() {
     localtime_r(&seconds, &local);
     const DateTime date = encodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     // A leap second reads as the last second of its minute.
-    const DateTime time = encodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, ms < 0 ? 0 : ms);
+    const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    const DateTime time = encodeTime(local.tm_hour, local.tm_min, second, ms < 0 ? 0 : ms);
     return {date.value + time.value};
 }
 

@@ -16,7 +16,8 @@ TEST(FileDateTime, EarlierComparesDateBeforeTime) {
     const Case cases[] = {
         {TurFileDateTime::Pack(2006, 12, 31, 23, 59, 58), TurFileDateTime::Pack(2007, 1, 1, 0, 0, 0), true},
         {TurFileDateTime::Pack(2007, 1, 1, 0, 0, 0), TurFileDateTime::Pack(2006, 12, 31, 23, 59, 58), false},
-        {TurFileDateTime::Pack(2007, 1, 1, 0, 0, 0), TurFileDateTime::Pack(2007, 1, 1, 0, 0, 1), false},  // one 2 s unit
+        // 0 s and 1 s lie in the same two-second unit.
+        {TurFileDateTime::Pack(2007, 1, 1, 0, 0, 0), TurFileDateTime::Pack(2007, 1, 1, 0, 0, 1), false},
         {TurFileDateTime::Pack(2007, 1, 1, 0, 0, 1), TurFileDateTime::Pack(2007, 1, 1, 0, 0, 2), true},
         {TurFileDateTime::Pack(2007, 2, 1, 0, 0, 0), TurFileDateTime::Pack(2007, 1, 31, 23, 0, 0), false},
     };

@@ -22,7 +22,8 @@ TEST(DateTime, DayCountFrom30December1899) {
 TEST(DateTime, InvalidPartsRaiseTheEncodeErrors) {
     const int dates[][3] = {{0, 1, 1}, {10000, 1, 1}, {2006, 0, 1}, {2006, 13, 1}, {2006, 4, 31},
                             {1900, 2, 29}, {2001, 2, 29}, {2006, 1, 0}};
-    for (const auto& d : dates) EXPECT_THROW(encodeDate(d[0], d[1], d[2]), DateError) << d[0] << '-' << d[1] << '-' << d[2];
+    for (const auto& d : dates)
+        EXPECT_THROW(encodeDate(d[0], d[1], d[2]), DateError) << d[0] << '-' << d[1] << '-' << d[2];
     const int times[][4] = {{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}};
     for (const auto& t : times) EXPECT_THROW(encodeTime(t[0], t[1], t[2], t[3]), DateError);
     try {

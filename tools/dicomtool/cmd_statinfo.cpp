@@ -21,6 +21,8 @@ std::string number(Number value) {
     return std::string(text.data(), result.ptr);
 }
 
+std::string number(const TeqRecordText<const std::string>& field) { return field.text; }
+
 template <typename Container>
 std::string numbers(const Container& values) {
     std::string text;
@@ -31,51 +33,17 @@ std::string numbers(const Container& values) {
     return text;
 }
 
-void printRecord(std::ostream& out, const TeqDICOMFileInfo& r) {
-    const auto line = [&out](const char* name, const std::string& value) { out << name << '\t' << value << '\n'; };
-    line("FileName", r.FileName);
-    line("FrameCount", number(r.FrameCount));
-    line("Rows", number(r.Rows));
-    line("Columns", number(r.Columns));
-    line("AreaShape", number(r.AreaShape));
-    line("AreaLeft", number(r.AreaLeft));
-    line("AreaTop", number(r.AreaTop));
-    line("AreaRight", number(r.AreaRight));
-    line("AreaBottom", number(r.AreaBottom));
-    line("ImagePosition", numbers(r.ImagePosition));
-    line("RowCosines", numbers(r.RowCosines));
-    line("ColumnCosines", numbers(r.ColumnCosines));
-    line("ImageType", r.ImageType);
-    line("BitsStored", number(r.BitsStored));
-    line("BytesPerSample", number(r.BytesPerSample));
-    line("HighBit", number(r.HighBit));
-    line("ModalityIndex", number(r.ModalityIndex));
-    line("Compression", number(r.Compression));
-    line("PlanarConfiguration", number(r.PlanarConfiguration));
-    line("Photometric", number(r.Photometric));
-    line("SamplesPerPixel", number(r.SamplesPerPixel));
-    line("RescaleIntercept", number(r.RescaleIntercept));
-    line("RescaleSlope", number(r.RescaleSlope));
-    line("RowSpacing", number(r.RowSpacing));
-    line("ColumnSpacing", number(r.ColumnSpacing));
-    line("SpacingUnit", r.SpacingUnit);
-    line("WindowCount", number(r.WindowCount));
-    line("WindowWidths", numbers(r.WindowWidths));
-    line("WindowCenters", numbers(r.WindowCenters));
-    line("InstanceNumber", r.InstanceNumber);
-    line("SliceLocation", number(r.SliceLocation));
-    line("SliceThickness", number(r.SliceThickness));
-    line("SpacingBetweenSlices", number(r.SpacingBetweenSlices));
-    line("CineInterval", number(r.CineInterval));
-    line("DisplayInterval", number(r.DisplayInterval));
-    line("ImageTime", r.ImageTime);
-    line("ContrastAgent", r.ContrastAgent);
-    line("LutEntryCount", number(r.LutEntryCount));
-    line("LutFirstValue", number(r.LutFirstValue));
-    line("LutDataOffset", number(r.LutDataOffset));
-    line("IconPixelDataOffset", number(r.IconPixelDataOffset));
-    line("FrameLengths", numbers(r.FrameLengths));
-    line("FrameOffsets", numbers(r.FrameOffsets));
+template <typename T, size_t N>
+std::string number(const std::array<T, N>& values) {
+    return numbers(values);
+}
+
+void printRecord(std::ostream& out, const TeqDICOMFileInfo& record) {
+    VisitRecordFields(record, [&out](const char* name, size_t, const auto& field) {
+        out << name << '\t' << number(field) << '\n';
+    });
+    out << "FrameLengths\t" << numbers(record.FrameLengths) << '\n';
+    out << "FrameOffsets\t" << numbers(record.FrameOffsets) << '\n';
 }
 
 int runStatInfo(const dicomtool::Args& args) {
