@@ -16,14 +16,14 @@ TurDDEItemValue* TurItems::GetItem(uint32_t index) const { return FSet->GetAt(in
 
 void TurItems::Clear() {
     const uint32_t items = GetCount();
-    if (items != FSet->GetCount()) {
-        iDDE* delimiter = nullptr;
-        FSet->Remove(items, &delimiter);
+    if (items == FSet->GetCount()) {
         FSet->Release();
-        FSet->Add(delimiter);
-    } else {
-        FSet->Release();
+        return;
     }
+    // Taking the items out one by one never leaves the set empty, so an
+    // undefined length stays undefined instead of passing through 0.
+    for (uint32_t i = 0; i < items; ++i) FSet->Remove(0, nullptr);
+    FSet->FCurrent = 0;
 }
 
 }  // namespace NUV_dicom

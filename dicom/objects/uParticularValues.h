@@ -71,6 +71,9 @@ public:
     explicit TurCVArray(const TurValueBuffer& other)
         requires std::is_same_v<T, char>
         : TurValueBuffer(other.GetVR(), other.GetSize(), other.GetData()) {}
+    TurCVArray(const TurCVArray& other)
+        requires std::is_same_v<T, char>
+        : TurCVArray(static_cast<const TurValueBuffer&>(other)) {}
 
     uint32_t GetCount() const { return GetSize() / sizeof(T); }
 
@@ -168,7 +171,6 @@ public:
         FFields.resize(length / sizeof(T));
         if (!FFields.empty()) std::memcpy(static_cast<void*>(FFields.data()), data, FFields.size() * sizeof(T));
     }
-    ~TurValueSet() override { Clear(); }
 
     uint32_t GetSize() const override { return static_cast<uint32_t>(FFields.size() * sizeof(T)); }
     uint32_t GetCount() const { return static_cast<uint32_t>(FFields.size()); }
