@@ -9,13 +9,6 @@
 
 namespace NUV_dicom {
 
-std::string TrimText(const std::string& text) {
-    size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 0x20) ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 0x20) --last;
-    return text.substr(first, last - first);
-}
-
 namespace {
 
 void dropTrailingZeros(std::string& digits) {

@@ -13,11 +13,10 @@
 #include "dicom/objects/uByteOrder.h"
 #include "dicom/objects/uVR.h"
 #include "dicom/objects/uValueBasis.h"
+#include "platform/Text.h"
 
 namespace NUV_dicom {
 
-// Leading and trailing characters of codes 0x00 to 0x20 removed.
-std::string TrimText(const std::string& text);
 // The general floating-point text with 15 significant digits: fixed notation
 // from 0.00001 up to 15 integer digits, otherwise scientific (1.5E-7);
 // trailing zeros and a needless point dropped; "." as the decimal point.
@@ -82,7 +81,7 @@ public:
         requires(sizeof(T) == 1)
     {
         const uint32_t count = std::is_same_v<T, char> ? GetSize() : std::min<uint32_t>(GetSize(), 70);
-        return TrimText(FBytesAsText(count));
+        return platform::trim(FBytesAsText(count));
     }
     void SetText(const std::string& text)
         requires(sizeof(T) == 1)
@@ -144,7 +143,7 @@ public:
     // Appends one component to the trimmed text.
     void AddValue(const std::string& text);
     // The whole value trimmed; separators stay.
-    std::string GetText() const { return TrimText(FBytesAsText(GetSize())); }
+    std::string GetText() const { return platform::trim(FBytesAsText(GetSize())); }
 
     char FSeparator = '\\';
 };
