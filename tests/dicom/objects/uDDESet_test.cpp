@@ -1,0 +1,169 @@
+#include "dicom/objects/uDDESet.h"
+
+#include <gtest/gtest.h>
+
+#include "ElementBuilders.h"
+
+namespace {
+
+using namespace NUV_dicom;
+using namespace objects_test;
+
+iDDE* US(uint32_t tag) { return Numbers<uint16_t>(tag >> 16, tag & 0xFFFF, VR::US, {1}); }
+
+std::vector<uint32_t> Tags(const TurDDESet<iDDE>& set) {
+    std::vector<uint32_t> tags;
+    for (const iDDE* e : set.FElements) tags.push_back(e->GetTag());
+    return tags;
+}
+
+// A set of elements added in the given order.
+struct Set {
+    TurDDEItemValue set;
+    explicit Set(const std::vector<uint32_t>& tags) {
+        for (uint32_t tag : tags) set.Add(US(tag));
+    }
+};
+
+TEST(DDESet, InsertKeepsTagOrderAndMovesTheCursor) {
+    struct Case {
+        std::vector<uint32_t> before;
+        uint32_t inserted;
+        size_t at;
+        int32_t current;
+    };
+    const Case cases[] = {
+        {{0x00080016, 0x00280010, 0x00280011}, 0x00280010, 2, 3},  // after the equal tag; cursor on the old one
+        {{0x00080016, 0x00280010}, 0x7FE00010, 2, 2},              // at the end: the new element
+        {{0x00280010}, 0x00080016, 0, 1},
+        {{}, 0x00080016, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Set s(c.before);
+        iDDE* inserted = US(c.inserted);
+        s.set.Insert(inserted);
+        EXPECT_EQ(s.set.GetAt(static_cast<uint32_t>(c.at)), inserted);
+        EXPECT_EQ(s.set.FCurrent, c.current);
+    }
+    Set s({0x00080016, 0x00280010, 0x00280011});
+    s.set.Insert(US(0x00280010));
+    EXPECT_EQ(s.set.Find(0x00280010), s.set.GetAt(1));  // the first of equal tags
+}
+
+TEST(DDESet, ScansStopAtTheFirstLargerTag) {
+    Set unordered({0x00100010, 0x00080016});
+    EXPECT_EQ(unordered.set.Find(0x00080016), nullptr);
+    EXPECT_EQ(unordered.set.FindIndex(0x00080016), -1);
+    EXPECT_EQ(unordered.set.FindIndex(0x00100010), 0);
+
+    Set s({0x00280004, 0x00280010, 0x00280100});
+    s.set.FCurrent = 0;
+    EXPECT_EQ(s.set.FindNext(0x00280010), s.set.GetAt(1));
+    EXPECT_EQ(s.set.FindNext(0x00280100), s.set.GetAt(2));
+    EXPECT_EQ(s.set.FindNext(0x00280004), nullptr);  // behind the cursor
+    EXPECT_EQ(s.set.FCurrent, 2);
+
+    TurDDEItemValue empty;
+    EXPECT_EQ(empty.Find(0), nullptr);
+    EXPECT_EQ(empty.FindNext(0), nullptr);
+    EXPECT_EQ(empty.GetLast(), nullptr);
+}
+
+TEST(DDESet, RemoveMovesTheCursorBack) {
+    struct Case {
+        int count;
+        int32_t currentBefore;
+        uint32_t index;
+        int32_t currentAfter;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 0},
+        {3, 2, 0, 1},
+        {3, 0, 2, 0},
+        {1, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        Set s({});
+        for (int i = 0; i < c.count; ++i) s.set.Add(US(0x00280000u + static_cast<uint32_t>(i)));
+        s.set.FCurrent = c.currentBefore;
+        iDDE* removed = nullptr;
+        s.set.Remove(c.index, &removed);
+        std::unique_ptr<iDDE> owned(removed);
+        EXPECT_EQ(removed->GetTag(), 0x00280000u + c.index);
+        EXPECT_FALSE(removed->FOnChange.IsSet());
+        EXPECT_EQ(s.set.FCurrent, c.currentAfter) << c.count << " " << c.currentBefore << " " << c.index;
+    }
+}
+
+TEST(DDESet, EmptyAndAbsentRemovalsChangeNothing) {
+    std::unique_ptr<iDDE> sequence(Sequence(0x0040, 0x0275, false));
+    TurDDESet<iDDE>* items = sequence->GetSQValue();
+    const std::unique_ptr<iDDE> sentinel(US(0x00080016));
+    iDDE* out = sentinel.get();
+    items->Remove(0, &out);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(items->FCurrent, -1);
+
+    iDDE* item = Item(false);
+    items->Add(item);
+    item->GetItemValue()->Add(US(0x00280010));
+    const uint32_t length = sequence->GetVL();
+    item->GetItemValue()->RemoveTag(0x00280011);
+    EXPECT_EQ(sequence->GetVL(), length);
+    EXPECT_EQ(item->GetItemValue()->FCurrent, 0);
+}
+
+TEST(DDESet, GetAtTestsItsIndex) {
+    Set s({0x00080016, 0x00100010});
+    EXPECT_EQ(s.set.GetAt(1), s.set.GetLast());
+    try {
+        s.set.GetAt(s.set.GetCount());
+        FAIL() << "no error";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "vector");
+    }
+}
+
+TEST(DDESet, SizeIsTheSumOfTheElements) {
+    TurDDEItemValue set;
+    EXPECT_EQ(set.GetSize(), 0u);
+    set.Add(US(0x00280010));
+    set.Add(new DelimiterLE(0xFFFE, 0xE00D, VR::Item));
+    EXPECT_EQ(set.GetSize(), 18u);
+
+    std::vector<uint8_t> out(set.GetSize());
+    set.WriteToBuffer(out.data());
+    EXPECT_EQ(out, Hex("28 00 10 00 55 53 02 00 01 00 FE FF 0D E0 00 00 00 00"));
+}
+
+TEST(DDESet, ReleaseHandsTheElementsBackUnbound) {
+    iDDE* a = US(0x00080016);
+    iDDE* b = US(0x00100010);
+    {
+        TurDDEItemValue set;
+        set.Add(a);
+        set.Add(b);
+        EXPECT_TRUE(a->FOnChange.IsSet());
+        set.Release();
+        EXPECT_EQ(set.FCurrent, -1);
+        EXPECT_TRUE(set.IsEmpty());
+    }
+    EXPECT_FALSE(a->FOnChange.IsSet());
+    EXPECT_FALSE(b->FOnChange.IsSet());
+    EXPECT_EQ(a->GetUShort(), 1);
+    delete a;
+    delete b;
+}
+
+TEST(DDESet, InsertAtAndRemoveAtTestTheirIndex) {
+    Set s({0x00080016});
+    iDDE* extra = US(0x00100010);
+    EXPECT_THROW(s.set.InsertAt(2, extra), std::out_of_range);
+    s.set.InsertAt(1, extra);
+    EXPECT_EQ(s.set.FCurrent, 1);
+    EXPECT_THROW(s.set.RemoveAt(2), std::out_of_range);
+    s.set.RemoveAt(0);
+    EXPECT_EQ(Tags(s.set), std::vector<uint32_t>{0x00100010});
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "dicom/objects/uFrames.h"
+
+#include <gtest/gtest.h>
+
+#include "ElementBuilders.h"
+
+namespace {
+
+using namespace NUV_dicom;
+using namespace objects_test;
+
+// Encapsulated pixel data with one fragment per frame of the given sizes.
+std::unique_ptr<LongLE<TurEPDValue>> Encoded(const std::vector<uint32_t>& frameSizes, bool pad = true) {
+    std::unique_ptr<LongLE<TurEPDValue>> pixels(EncapsulatedPixelData());
+    for (uint32_t size : frameSizes) {
+        const std::vector<uint8_t> bytes(size, 0x5A);
+        pixels->GetValue().FFrames.AddFrame().AddFragment(size, bytes.data(), pad);
+    }
+    return pixels;
+}
+
+std::vector<uint32_t> Table(const TurFrames& frames) {
+    std::vector<uint32_t> entries;
+    for (uint32_t k = 0; k < frames.GetCount(); ++k) entries.push_back(frames.GetOffset(k));
+    return entries;
+}
+
+TEST(Frames, EncodingFillsTheOffsetTableAndPadsOddFrames) {
+    const auto pixels = Encoded({100, 101, 50});
+    const TurFrames& frames = pixels->GetValue().FFrames;
+    EXPECT_TRUE(frames.HasOffsetTable());
+    EXPECT_EQ(Table(frames), (std::vector<uint32_t>{0, 108, 218}));
+
+    const TurFrame second(&frames, 1);
+    ASSERT_EQ(second.GetFragmentCount(), 1u);
+    const iDDE* fragment = second.GetFragment(0);
+    EXPECT_EQ(fragment->GetVRText(), "NO");
+    EXPECT_EQ(fragment->GetVL(), 102u);
+    EXPECT_EQ(second.GetSize(), 102u);
+    EXPECT_EQ(TurFrame(&frames, 0).GetFragment(0)->GetVRText(), "no");
+    EXPECT_EQ(pixels->GetVL(), kUndefinedLength);
+    // table item (8 + 12), fragments (108 + 110 + 58), delimiter 8
+    EXPECT_EQ(pixels->GetValue().GetSize(), 20u + 276u + 8u);
+
+    // Without padding an odd frame stays odd.
+    const auto unpadded = Encoded({101}, false);
+    EXPECT_EQ(TurFrame(&unpadded->GetValue().FFrames, 0).GetFragment(0)->GetVL(), 101u);
+}
+
+TEST(Frames, AGrowingFrameShiftsTheLaterEntries) {
+    const auto pixels = Encoded({100, 50});
+    const TurFrames& frames = pixels->GetValue().FFrames;
+    EXPECT_EQ(Table(frames), (std::vector<uint32_t>{0, 108}));
+    const std::vector<uint8_t> more(10, 0x11);
+    TurFrame first(&frames, 0);
+    first.AddFragment(10, more.data(), true);
+    EXPECT_EQ(Table(frames), (std::vector<uint32_t>{0, 126}));
+    EXPECT_EQ(first.GetFragmentCount(), 2u);
+    EXPECT_EQ(first.GetSize(), 110u);
+    EXPECT_EQ(first.GetFragment(1)->GetValueSize(), 10u);
+    EXPECT_EQ(TurFrame(&frames, 1).GetSize(), 50u);
+    EXPECT_EQ(pixels->GetValue().GetAt(2), first.GetFragment(1));  // before frame 1's fragment
+}
+
+TEST(Frames, WithoutATableAllFragmentsAreOneFrame) {
+    struct Case {
+        int fragments;
+        uint32_t frames;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{4, 1}}) {
+        std::unique_ptr<LongLE<TurEPDValue>> pixels(EncapsulatedPixelData());
+        for (int i = 0; i < c.fragments; ++i)
+            pixels->GetValue().InsertAt(1, new ItemFormLE<TurCVArray<uint8_t, TurLEV>>(0xFFFE, 0xE000, VR::Item, 4u, "abcd"));
+        const TurFrames& frames = pixels->GetValue().FFrames;
+        EXPECT_EQ(frames.GetCount(), c.frames) << c.fragments;
+        EXPECT_FALSE(frames.HasOffsetTable());
+        EXPECT_EQ(frames.GetOffset(0), 0u);
+        if (c.frames > 0) {
+            EXPECT_EQ(TurFrame(&frames, 0).GetFragmentCount(), static_cast<uint32_t>(c.fragments));
+        }
+    }
+}
+
+TEST(Frames, AFrameLeftWithoutFragmentGivesItsEntryBack) {
+    const auto pixels = Encoded({100});
+    TurFrames& frames = pixels->GetValue().FFrames;
+    { TurFrame unused = frames.AddFrame(); }
+    EXPECT_EQ(Table(frames), std::vector<uint32_t>{0});
+    EXPECT_EQ(pixels->GetValue().GetAt(0)->GetVL(), 4u);  // the table item's length followed
+
+    // Only a frame the handle added goes: looking at data read in changes nothing.
+    frames.FSet->GetAt(0)->GetLongArray()->Append(108);
+    { const TurFrame empty(&frames, 1); EXPECT_EQ(empty.GetFragmentCount(), 0u); }
+    EXPECT_EQ(Table(frames), (std::vector<uint32_t>{0, 108}));
+}
+
+TEST(Frames, MalformedSetsRaiseErrorsNotCrashes) {
+    TurEPDValue empty;
+    EXPECT_THROW(empty.FFrames.GetCount(), std::out_of_range);
+    EXPECT_THROW(empty.FFrames.AddFrame(), TurAssertion);
+
+    // A table that points past the fragments.
+    const auto pixels = Encoded({100});
+    TurFrames& frames = pixels->GetValue().FFrames;
+    frames.FSet->GetAt(0)->GetLongArray()->Append(5000);
+    EXPECT_THROW(TurFrame(&frames, 1).GetFragment(0), std::out_of_range);
+}
+
+}  // namespace
