@@ -186,7 +186,7 @@ bool TojRLEEngine::DecodeFrame(const TojFrameFormat& format, const uint8_t* inpu
     }
     offsets[segments] = uint32_t(inputSize);
 
-    const bool direct = format.samplesPerPixel == 1 ? format.bitsAllocated == 8 : format.planar;
+    const bool direct = format.bitsAllocated == 8 && (format.samplesPerPixel == 1 || format.planar);
     if (wholeFrameSegment) {
         const size_t n = planeBytes * 3;
         if (format.planar) return unpackSegment(input + offsets[0], inputSize - offsets[0], output, n);

@@ -57,6 +57,12 @@ std::string Describe(const TojFrameFormat& f) {
            (f.planar ? " planar" : "");
 }
 
+std::vector<uint8_t> ReadPixels(const fs::path& path, const TojFrameFormat& format) {
+    auto bytes = testsupport::readBytes(path);
+    if (bytes.size() == format.FrameBytes() + 1) bytes.pop_back();
+    return bytes;
+}
+
 bool HaveOracles() {
     static const bool have = testsupport::haveProgram("dcmcjpeg") && testsupport::haveProgram("dcmdrle") &&
                              testsupport::run(testsupport::python3() + " -c 'import pydicom, numpy'").status == 0;

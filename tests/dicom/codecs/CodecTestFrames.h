@@ -23,6 +23,10 @@ std::vector<uint8_t> MakeFrame(const TojFrameFormat& format, uint32_t seed = 1);
 // Text of a format for test messages.
 std::string Describe(const TojFrameFormat& format);
 
+// Native pixel data written by a FrameLab pixels task, without the pad byte
+// that DICOM adds to an odd length.
+std::vector<uint8_t> ReadPixels(const fs::path& path, const TojFrameFormat& format);
+
 // True when python3 with pydicom and the DCMTK tools are present.
 bool HaveOracles();
 

@@ -131,7 +131,7 @@ TEST_F(DcmtkInterop, OurEncodingsDecodeWithDcmtkToTheSourcePixels) {
 
     for (const auto& job : jobs) {
         SCOPED_TRACE(std::string(job.source->name) + " " + job.codecName);
-        const auto pixels = readBytes(job.pixels);
+        const auto pixels = ReadPixels(job.pixels, job.source->format);
         EXPECT_TRUE(pixels == MakeFrame(job.source->format));
     }
 }
@@ -186,12 +186,12 @@ TEST_F(DcmtkInterop, BaselineFramesDecodeCloseToDcmdjpeg) {
         std::vector<uint8_t> decoded(size_t(job.format.FrameBytes()));
         ASSERT_TRUE(converter.DecodeFrame(TojFrameCodec::BaselineJPEG, job.format, stream.data(), stream.size(),
                                           decoded.data(), decoded.size()));
-        EXPECT_LE(maxDifference(decoded, readBytes(job.pixels)), 2);
+        EXPECT_LE(maxDifference(decoded, ReadPixels(job.pixels, job.format)), 2);
     }
     std::vector<uint8_t> decoded(size_t(grey.FrameBytes()));
     ASSERT_TRUE(converter.DecodeFrame(TojFrameCodec::BaselineJPEG, grey, ours.data(), ours.size(), decoded.data(),
                                       decoded.size()));
-    EXPECT_LE(maxDifference(decoded, readBytes(oursPixels)), 2);
+    EXPECT_LE(maxDifference(decoded, ReadPixels(oursPixels, grey)), 2);
 }
 
 TEST_F(DcmtkInterop, PointTransformIsUndoneAsDcmdjpegDoes) {
@@ -208,7 +208,7 @@ TEST_F(DcmtkInterop, PointTransformIsUndoneAsDcmdjpegDoes) {
     std::vector<uint8_t> ours(size_t(format.FrameBytes()));
     ASSERT_TRUE(converter.DecodeFrame(TojFrameCodec::LosslessJPEG, format, stream.data(), stream.size(), ours.data(),
                                       ours.size()));
-    EXPECT_TRUE(ours == readBytes(pixels));
+    EXPECT_TRUE(ours == ReadPixels(pixels, format));
 }
 
 }  // namespace
