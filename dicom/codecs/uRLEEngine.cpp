@@ -38,9 +38,18 @@ int segmentCount(const TojFrameFormat& format) {
     return format.samplesPerPixel * int(format.SampleBytes());
 }
 
-// PackBits writer for one row: a byte that differs from its successor starts
-// a literal run, two or more equal bytes a replicate run; runs hold at most
-// 128 bytes.
+// Length of the replicate run that starts at i (at most 128), or 0 when a
+// literal run should take the byte.
+size_t repeatAt(const uint8_t* row, size_t n, size_t i) {
+    size_t count = 1;
+    while (count < 128 && i + count < n && row[i + count] == row[i]) ++count;
+    if (count >= 3 || (count == 2 && i + 2 == n)) return count;
+    return 0;
+}
+
+// PackBits writer for one row. A replicate run takes three or more equal
+// bytes, or the two equal bytes that end a row; everything else goes into
+// literal runs, so no row grows by more than one byte in 128 plus one.
 class PackBitsWriter {
 public:
     PackBitsWriter(uint8_t* out, uint8_t* end) : out_(out), end_(end) {}
@@ -48,22 +57,20 @@ public:
     bool Row(const uint8_t* row, size_t n) {
         size_t i = 0;
         while (i < n) {
-            if (i + 1 == n || row[i] != row[i + 1]) {
+            const size_t repeat = repeatAt(row, n, i);
+            if (repeat == 0) {
                 size_t count = 1;
-                while (count < 128 && i + count < n && (i + count + 1 == n || row[i + count] != row[i + count + 1]))
-                    ++count;
+                while (count < 128 && i + count < n && repeatAt(row, n, i + count) == 0) ++count;
                 if (size_t(end_ - out_) < count + 1) return false;
                 *out_++ = uint8_t(count - 1);
                 std::memcpy(out_, row + i, count);
                 out_ += count;
                 i += count;
             } else {
-                size_t count = 2;
-                while (count < 128 && i + count < n && row[i + count] == row[i]) ++count;
                 if (end_ - out_ < 2) return false;
-                *out_++ = uint8_t(257 - count);
+                *out_++ = uint8_t(257 - repeat);
                 *out_++ = row[i];
-                i += count;
+                i += repeat;
             }
         }
         return true;
@@ -133,7 +140,7 @@ void TojRLEEngine::ClearHeader(uint8_t* output) { std::memset(output, 0, kHeader
 uint64_t TojRLEEngine::EncodeCapacity(const TojFrameFormat& format) {
     if (!format.Valid()) return 0;
     const uint64_t w = uint64_t(format.width);
-    uint64_t segment = uint64_t(format.height) * (w + (w + 127) / 128);
+    uint64_t segment = uint64_t(format.height) * (w + w / 128 + 1);
     segment += segment % 2;
     return kHeaderSize + uint64_t(segmentCount(format)) * segment;
 }
