@@ -21,12 +21,13 @@ enum class TojLosslessResult {
 TojLosslessResult DecodeLosslessFrame(const uint8_t* stream, size_t streamSize, uint8_t* output, size_t outputSize,
                                       int width, int height, int components);
 
-// Encodes one frame with the selection value (1..7) that codes it in the
-// fewest bits and Huffman tables made for it; precision 2..16, components
-// 1..4. Returns the bytes written, or -1 when the arguments are not valid or
-// the stream does not fit the output (it always fits LosslessEncodeCapacity).
+// Encodes one frame with Huffman tables made for it and the selection value
+// (1..7) that codes it in the fewest bits, or the one given; precision
+// 2..16, components 1..4. Returns the bytes written, or -1 when the arguments
+// are not valid or the stream does not fit the output (it always fits
+// LosslessEncodeCapacity).
 int64_t EncodeLosslessFrame(const uint8_t* samples, uint8_t* output, size_t outputSize, int width, int height,
-                            int precision, int components);
+                            int precision, int components, int selectionValue = 0);
 
 // The most bytes EncodeLosslessFrame can write: a frame that does not
 // compress still fits.

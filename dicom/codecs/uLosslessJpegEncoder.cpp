@@ -162,9 +162,9 @@ private:
 
 class FrameEncoder {
 public:
-    FrameEncoder(const uint8_t* samples, int width, int height, int precision, int components)
+    FrameEncoder(const uint8_t* samples, int width, int height, int precision, int components, int selectionValue)
         : samples_(samples), width_(size_t(width)), height_(size_t(height)), precision_(precision),
-          components_(size_t(components)) {}
+          components_(size_t(components)), only_(selectionValue) {}
 
     int64_t Encode(uint8_t* output, size_t outputSize) {
         ChoosePredictor();
@@ -240,6 +240,7 @@ private:
                 }
         uint64_t best = UINT64_MAX;
         for (int candidate = 1; candidate <= 7; ++candidate) {
+            if (only_ != 0 && candidate != only_) continue;
             std::vector<HuffmanSpec> specs;
             uint64_t cost = 0;
             for (size_t c = 0; c < components_; ++c) {
@@ -297,6 +298,7 @@ private:
     size_t width_, height_;
     int precision_;
     size_t components_;
+    int only_;  // the selection value asked for, 0 for the best
     int ss_ = 1;
     std::vector<HuffmanSpec> specs_;
 };
@@ -311,11 +313,12 @@ uint64_t LosslessEncodeCapacity(int width, int height, int components) {
 }
 
 int64_t EncodeLosslessFrame(const uint8_t* samples, uint8_t* output, size_t outputSize, int width, int height,
-                            int precision, int components) {
+                            int precision, int components, int selectionValue) {
     if (!samples || !output || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
         return -1;
     if (precision < 2 || precision > 16 || components < 1 || components > kMaxComponents) return -1;
-    FrameEncoder encoder(samples, width, height, precision, components);
+    if (selectionValue < 0 || selectionValue > 7) return -1;
+    FrameEncoder encoder(samples, width, height, precision, components, selectionValue);
     return encoder.Encode(output, outputSize);
 }
 
