@@ -27,18 +27,8 @@ using Bytes = std::vector<uint8_t>;
 
 constexpr int kSize = 512;
 
-TojFrameFormat format(int samplesPerPixel, int bits) {
-    TojFrameFormat f;
-    f.width = kSize;
-    f.height = kSize;
-    f.samplesPerPixel = samplesPerPixel;
-    f.bitsAllocated = bits;
-    f.bitsStored = bits;
-    return f;
-}
-
-const TojFrameFormat kGrey16 = format(1, 16);
-const TojFrameFormat kRgb8 = format(3, 8);
+const TojFrameFormat kGrey16 = TojFrameFormat::Grey(kSize, kSize, 16);
+const TojFrameFormat kRgb8 = TojFrameFormat::RGB(kSize, kSize);
 
 // A body-like image: a bright disc on a dark field with soft gradients,
 // structures and a little noise, as a CT or camera frame has.

@@ -21,6 +21,15 @@ struct TojFrameFormat {
     int32_t bitsStored = 8;       // 1..16: precision of lossless JPEG
     bool planar = false;          // native colour samples lie in planes (planar configuration 1)
 
+    // Grey frame: one byte a sample up to 8 bits stored, else one 16-bit word.
+    static TojFrameFormat Grey(int32_t width, int32_t height, int bitsStored) {
+        return {width, height, 1, bitsStored > 8 ? 16 : 8, bitsStored, false};
+    }
+    // Colour frame of three 8-bit samples a pixel.
+    static TojFrameFormat RGB(int32_t width, int32_t height, bool planar = false) {
+        return {width, height, 3, 8, 8, planar};
+    }
+
     bool Valid() const {
         return width > 0 && height > 0 && (samplesPerPixel == 1 || samplesPerPixel == 3) &&
                (bitsAllocated == 8 || bitsAllocated == 16) && bitsStored >= 1 && bitsStored <= bitsAllocated;

@@ -2,15 +2,6 @@
 
 namespace NUV_dicom {
 
-TojFrameFormat TojImageConverter::RGBFormat(int32_t width, int32_t height, bool planar) {
-    TojFrameFormat format;
-    format.width = width;
-    format.height = height;
-    format.samplesPerPixel = 3;
-    format.planar = planar;
-    return format;
-}
-
 bool TojImageConverter::DecodeFrame(TojFrameCodec codec, const TojFrameFormat& format, const uint8_t* input,
                                     size_t inputSize, uint8_t* output, size_t outputSize) const {
     if (!input || !output) return false;
@@ -66,13 +57,13 @@ bool TojImageConverter::LossLessDecodeRGB(int32_t width, int32_t height, const u
 
 int64_t TojImageConverter::RLEEncode(int32_t width, int32_t height, bool interleaved, const uint8_t* input,
                                      uint8_t* output, size_t outputSize) const {
-    const TojFrameFormat format = RGBFormat(width, height, !interleaved);
+    const TojFrameFormat format = TojFrameFormat::RGB(width, height, !interleaved);
     return EncodeFrame(TojFrameCodec::RLE, format, input, size_t(format.FrameBytes()), output, outputSize);
 }
 
 bool TojImageConverter::RLEDecode(int32_t width, int32_t height, bool interleave, const uint8_t* input,
                                   size_t inputSize, uint8_t* output, size_t outputSize) const {
-    return DecodeFrame(TojFrameCodec::RLE, RGBFormat(width, height, !interleave), input, inputSize, output,
+    return DecodeFrame(TojFrameCodec::RLE, TojFrameFormat::RGB(width, height, !interleave), input, inputSize, output,
                        outputSize);
 }
 

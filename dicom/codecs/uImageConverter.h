@@ -54,8 +54,6 @@ public:
     const TojPaletteColorEngine& PaletteColorEngine() const { return FPaletteColorEngine; }
 
 private:
-    static TojFrameFormat RGBFormat(int32_t width, int32_t height, bool planar);
-
     TojRLEEngine FRLEEngine;
     TojRaw24bitToLossy8bitEngine FLossyEngine;
     TojLosslessEngine FLosslessEngine;

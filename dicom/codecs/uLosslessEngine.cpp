@@ -36,15 +36,6 @@ void storeNative(const TojFrameFormat& format, uint8_t* native, size_t pixel, si
 
 }  // namespace
 
-TojFrameFormat TojLosslessEngine::GreyFormat(int32_t width, int32_t height, int bitsStored) {
-    TojFrameFormat format;
-    format.width = width;
-    format.height = height;
-    format.bitsAllocated = bitsStored > 8 ? 16 : 8;
-    format.bitsStored = bitsStored;
-    return format;
-}
-
 uint64_t TojLosslessEngine::EncodeCapacity(const TojFrameFormat& format) {
     if (!format.Valid()) return 0;
     return LosslessEncodeCapacity(format.width, format.height, format.samplesPerPixel);
@@ -87,22 +78,18 @@ bool TojLosslessEngine::DecodeFrame(const TojFrameFormat& format, const uint8_t*
 
 int64_t TojLosslessEngine::Encode(int32_t width, int32_t height, int8_t bitsStored, const uint8_t* samples,
                                   uint8_t* output, size_t outputSize) const {
-    const TojFrameFormat format = GreyFormat(width, height, bitsStored);
+    const TojFrameFormat format = TojFrameFormat::Grey(width, height, bitsStored);
     return EncodeFrame(format, samples, size_t(format.FrameBytes()), output, outputSize);
 }
 
 bool TojLosslessEngine::Decode(int32_t width, int32_t height, int8_t bitsStored, const uint8_t* stream,
                                size_t streamSize, uint8_t* output, size_t outputSize) const {
-    return DecodeFrame(GreyFormat(width, height, bitsStored), stream, streamSize, output, outputSize);
+    return DecodeFrame(TojFrameFormat::Grey(width, height, bitsStored), stream, streamSize, output, outputSize);
 }
 
 bool TojLosslessEngine::DecodeRGB(int32_t width, int32_t height, const uint8_t* stream, size_t streamSize,
                                   uint8_t* output, size_t outputSize) const {
-    TojFrameFormat format;
-    format.width = width;
-    format.height = height;
-    format.samplesPerPixel = 3;
-    return DecodeFrame(format, stream, streamSize, output, outputSize);
+    return DecodeFrame(TojFrameFormat::RGB(width, height), stream, streamSize, output, outputSize);
 }
 
 }  // namespace NUV_dicom

@@ -26,9 +26,6 @@ public:
     bool DecodeFrame(const TojFrameFormat& format, const uint8_t* stream, size_t streamSize, uint8_t* output,
                      size_t outputSize) const;
     static uint64_t EncodeCapacity(const TojFrameFormat& format);
-
-    // The native format of a grey frame of this many bits stored.
-    static TojFrameFormat GreyFormat(int32_t width, int32_t height, int bitsStored);
 };
 
 }  // namespace NUV_dicom

@@ -162,20 +162,13 @@ bool TojRaw24bitToLossy8bitEngine::DecodeFrame(const TojFrameFormat& format, con
 
 int64_t TojRaw24bitToLossy8bitEngine::Compress(int32_t height, int32_t width, const uint8_t* rgb, uint8_t* output,
                                                size_t outputSize) const {
-    TojFrameFormat format;
-    format.width = width;
-    format.height = height;
-    format.samplesPerPixel = 3;
+    const TojFrameFormat format = TojFrameFormat::RGB(width, height);
     return EncodeFrame(format, rgb, size_t(format.FrameBytes()), output, outputSize);
 }
 
 bool TojRaw24bitToLossy8bitEngine::Decompress(int32_t rows, int32_t columns, size_t streamSize,
                                               const uint8_t* stream, uint8_t* output, size_t outputSize) const {
-    TojFrameFormat format;
-    format.width = columns;
-    format.height = rows;
-    format.samplesPerPixel = 3;
-    return DecodeFrame(format, stream, streamSize, output, outputSize);
+    return DecodeFrame(TojFrameFormat::RGB(columns, rows), stream, streamSize, output, outputSize);
 }
 
 }  // namespace NUV_dicom

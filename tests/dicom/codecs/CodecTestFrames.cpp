@@ -9,14 +9,7 @@ namespace codectest {
 using testsupport::shellQuote;
 
 TojFrameFormat Format(int width, int height, int samplesPerPixel, int bitsAllocated, int bitsStored, bool planar) {
-    TojFrameFormat format;
-    format.width = width;
-    format.height = height;
-    format.samplesPerPixel = samplesPerPixel;
-    format.bitsAllocated = bitsAllocated;
-    format.bitsStored = bitsStored;
-    format.planar = planar;
-    return format;
+    return {width, height, samplesPerPixel, bitsAllocated, bitsStored, planar};
 }
 
 std::vector<uint8_t> MakeFrame(const TojFrameFormat& format, uint32_t seed) {
