@@ -37,7 +37,42 @@ def okmera_seeds(folder):
     write(folder, "one_line.dat", b"1.2.3 100 200 12 nodule\n")
 
 
+def frame_seeds(folder, encode_args, formats):
+    """Frames encoded by DCMTK from small gradients, each behind the harness's
+    8-byte frame description (columns, rows, samples, bits stored, planar)."""
+    import struct
+    import tempfile
+    folder.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        for n, (cols, rows, spp, bits) in enumerate(formats):
+            alloc = 16 if bits > 8 else 8
+            raw = bytearray()
+            for i in range(cols * rows * spp):
+                value = (i * 37) % (1 << bits)
+                raw += struct.pack("<H", value) if alloc == 16 else bytes([value])
+            (tmp / "in.raw").write_bytes(bytes(raw))
+            jobs = tmp / "jobs"
+            jobs.write_text(f"native {tmp}/native.dcm {tmp}/in.raw {rows} {cols} {spp} {alloc} {bits} 0\n")
+            subprocess.run([sys.executable, str(HERE / "dicomframes.py"), str(jobs)], check=True)
+            for k, args in enumerate(encode_args):
+                out = tmp / f"enc{k}.dcm"
+                if subprocess.run(args + [str(tmp / "native.dcm"), str(out)],
+                                  stderr=subprocess.DEVNULL).returncode != 0:
+                    continue
+                jobs.write_text(f"frame {out} {tmp}/frame.raw\n")
+                subprocess.run([sys.executable, str(HERE / "dicomframes.py"), str(jobs)], check=True)
+                head = struct.pack("<HHBBBB", cols, rows, spp, bits, 0, 0)
+                write(folder, f"seed{n}_{k}", head + (tmp / "frame.raw").read_bytes())
+
+
+GREY_AND_RGB = [(16, 8, 1, 8), (12, 10, 1, 12), (9, 7, 1, 16), (8, 6, 3, 8)]
+
 SEEDS = {
+    "fuzz_rle": lambda f: frame_seeds(f, [["dcmcrle"]], GREY_AND_RGB),
+    "fuzz_lossless_jpeg": lambda f: frame_seeds(
+        f, [["dcmcjpeg", "+e1"], ["dcmcjpeg", "+el", "+sv", "6"]], GREY_AND_RGB),
+    "fuzz_baseline_jpeg": lambda f: frame_seeds(f, [["dcmcjpeg", "+eb"]], [(16, 8, 1, 8), (8, 6, 3, 8)]),
     "fuzz_statinfo": statinfo_seeds,
     "fuzz_okmera": okmera_seeds,
 }
