@@ -1,6 +1,8 @@
 #include "ui/TUserInterface.h"
 
 #include <QCloseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
 #include <iostream>
 
@@ -17,14 +19,26 @@ namespace {
 
 const QColor kSilver(192, 192, 192);
 
-QToolButton* SpeedButton(QWidget* parent, int left, QStyle::StandardPixmap glyph) {
+QToolButton* SpeedButton(QWidget* parent, int left, const QIcon& glyph) {
     auto* button = new QToolButton(parent);
     button->setGeometry(left, 2, 39, 35);
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setIcon(glyph);
     button->setIconSize(QSize(24, 24));
     return button;
+}
+
+// The close button's glyph: a dark red cross.
+QIcon CloseGlyph() {
+    QPixmap image(24, 24);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(128, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(5, 5, 19, 19);
+    painter.drawLine(19, 5, 5, 19);
+    return QIcon(image);
 }
 
 }  // namespace
@@ -52,9 +66,9 @@ TUserInterface::TUserInterface(QWidget* parent)
     PanelSpeedButtons->setGeometry(0, 0, 82, 39);
     PanelSpeedButtons->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelSpeedButtons->setAutoFillBackground(true);
-    sbPreselectForm = SpeedButton(PanelSpeedButtons, 2, QStyle::SP_FileDialogDetailedView);
+    sbPreselectForm = SpeedButton(PanelSpeedButtons, 2, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     sbPreselectForm->setToolTip("Series browser");
-    sbClose = SpeedButton(PanelSpeedButtons, 41, QStyle::SP_TitleBarCloseButton);
+    sbClose = SpeedButton(PanelSpeedButtons, 41, CloseGlyph());
     sbClose->setToolTip("Close");
     connect(sbPreselectForm, &QToolButton::clicked, this, [this] { sbPreselectFormClick(); });
     connect(sbClose, &QToolButton::clicked, this, [this] { sbCloseClick(); });
