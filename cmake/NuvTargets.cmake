@@ -26,10 +26,6 @@ function(nuv_test_folder name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} nuv_test_support GTest::gmock GTest::gtest_main)
-  # CMake 3.25 splits a list-valued ENVIRONMENT property of discovered tests
-  # into separate words and keeps only its first entry, so the environment is
-  # set by running each test through env(1) instead.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "/usr/bin/env;${NUV_TEST_ENV};${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/Text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +17,6 @@
 namespace platform {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n'; }
-
-std::string Trim(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && IsBlank(text[begin])) ++begin;
-    while (end > begin && IsBlank(text[end - 1])) --end;
-    return std::string(text.substr(begin, end - begin));
-}
 
 // Lower case of one Windows-1252 byte; other bytes are returned as they are.
 unsigned char FoldCase(unsigned char c) {
@@ -98,14 +90,14 @@ struct IniFile::Content {
 
     static Line ParseLine(std::string text) {
         Line line;
-        std::string trimmed = Trim(text);
+        std::string trimmed = trim(text);
         line.text = std::move(text);
         if (trimmed.empty() || trimmed[0] == ';') return line;
         if (trimmed[0] == '[') {
             size_t close = trimmed.rfind(']');
             if (close != std::string::npos) {
                 line.kind = Line::Section;
-                line.name = Trim(std::string_view(trimmed).substr(1, close - 1));
+                line.name = trim(std::string_view(trimmed).substr(1, close - 1));
                 return line;
             }
         }
@@ -114,8 +106,8 @@ struct IniFile::Content {
         if (equals == std::string::npos) {
             line.name = trimmed;
         } else {
-            line.name = Trim(std::string_view(trimmed).substr(0, equals));
-            line.value = Trim(std::string_view(trimmed).substr(equals + 1));
+            line.name = trim(std::string_view(trimmed).substr(0, equals));
+            line.value = trim(std::string_view(trimmed).substr(equals + 1));
             line.hasValue = true;
         }
         return line;
@@ -257,7 +249,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         throw IniFileError("ini file " + path_.string() + ": cannot write [" + section + "] " + key + ": " + why);
     };
     if (section.find_first_of("\r\n]") != std::string::npos) refuse("the section name holds a line end or ']'");
-    std::string name = Trim(key);
+    std::string name = trim(key);
     if (name.empty() || name.find_first_of("\r\n=") != std::string::npos || name[0] == ';' || name[0] == '[')
         refuse("the key name is empty or holds a line end, '=', or a leading ';' or '['");
     if (value.find_first_of("\r\n") != std::string::npos) refuse("the value holds a line end");

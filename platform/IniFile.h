@@ -5,7 +5,7 @@
 //   - section and key names are compared without regard to case (ASCII and
 //     the letters of Windows-1252); the first section and the first key of a
 //     name win;
-//   - names and values are trimmed of blanks and tabs; a value enclosed in a
+//   - names and values are trimmed of blanks and control characters; a value enclosed in a
 //     pair of matching quotes (' or ") loses them when read;
 //   - lines starting with ';' are comments: kept, never read as keys;
 //   - lines end in CR LF when written; CR LF, LF and a lone CR are read;
