@@ -99,4 +99,13 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
+CurrentDirScope::CurrentDirScope(const fs::path& folder) : previous_(fs::current_path()) {
+    fs::current_path(folder);
+}
+
+CurrentDirScope::~CurrentDirScope() {
+    std::error_code ignored;
+    fs::current_path(previous_, ignored);
+}
+
 }  // namespace testsupport

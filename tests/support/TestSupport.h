@@ -54,4 +54,16 @@ private:
     fs::path path_;
 };
 
+// Makes a folder the process's current folder for the object's lifetime.
+class CurrentDirScope {
+public:
+    explicit CurrentDirScope(const fs::path& folder);
+    ~CurrentDirScope();
+    CurrentDirScope(const CurrentDirScope&) = delete;
+    CurrentDirScope& operator=(const CurrentDirScope&) = delete;
+
+private:
+    fs::path previous_;
+};
+
 }  // namespace testsupport

@@ -1,0 +1,42 @@
+#include "app/Pylaxon.h"
+
+#include <exception>
+#include <memory>
+
+#include "platform/qt/Application.h"
+#include "platform/qt/MessageService.h"
+#include "ui/TUserInterface.h"
+
+namespace app {
+
+namespace {
+
+// The application's standard display of an exception: its text in an error box.
+void ShowException(const std::string& what) {
+    platform::MessageBox(what, platform::Application::Title(), platform::MessageButtons::Ok,
+                         platform::MessageIcon::Error);
+}
+
+}  // namespace
+
+int RunPylaxon(int& argc, char** argv) {
+    platform::Application application(argc, argv);
+    std::unique_ptr<TUserInterface> form;
+    try {
+        platform::Application::SetTitle("  Pylaxon  ");
+        // The short date format "dd/mm/yyyy" with '/' is the one every date
+        // helper of this system formats and reads with; nothing to set here.
+        form = std::make_unique<TUserInterface>();
+        UserInterface = form.get();
+        form->show();
+        application.exec();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
+    } catch (...) {
+        ShowException("");
+    }
+    UserInterface = nullptr;
+    return 0;
+}
+
+}  // namespace app

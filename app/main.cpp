@@ -1,0 +1,3 @@
+#include "app/Pylaxon.h"
+
+int main(int argc, char** argv) { return app::RunPylaxon(argc, argv); }

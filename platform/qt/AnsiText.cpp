@@ -1,0 +1,47 @@
+#include "platform/qt/AnsiText.h"
+
+namespace platform {
+
+namespace {
+
+// Windows-1252 0x80..0x9F; 0 where the code page leaves the byte undefined
+// (those bytes map to the C1 control of the same value, as Windows does).
+const char16_t kHighControls[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+char16_t Decode(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] != 0) return kHighControls[byte - 0x80];
+    return byte;
+}
+
+}  // namespace
+
+QString FromAnsi(const std::string& text) {
+    QString result;
+    result.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text) result.append(QChar(Decode(static_cast<unsigned char>(c))));
+    return result;
+}
+
+std::string ToAnsi(const QString& text) {
+    std::string result;
+    result.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        char16_t unit = c.unicode();
+        char byte = '?';
+        if (unit < 0x80 || (unit >= 0xA0 && unit < 0x100)) {
+            byte = static_cast<char>(unit);
+        } else {
+            for (int i = 0; i < 32; ++i) {
+                if (Decode(static_cast<unsigned char>(0x80 + i)) == unit) byte = static_cast<char>(0x80 + i);
+            }
+        }
+        result.push_back(byte);
+    }
+    return result;
+}
+
+}  // namespace platform

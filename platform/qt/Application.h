@@ -1,0 +1,44 @@
+#pragma once
+// The application object and the process-wide services that hang on it:
+// the title, the hook for exceptions that reach the event loop, processing
+// pending messages, leaving the event loop, and ending the process at once.
+#include <QApplication>
+#include <string>
+
+#include "platform/EventClosure.h"
+
+namespace platform {
+
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv);
+
+    // The title users see on message boxes.
+    static void SetTitle(const std::string& title);
+    static const std::string& Title();
+
+    // The pause before a hint (tool tip) appears.
+    static void SetHintPause(int ms);
+
+    // Fired with the text of an exception that an event handler let escape
+    // (empty for one that is no std::exception). Unset, the exception is
+    // written to standard error. The event is dropped either way.
+    EventClosure<const std::string&> OnException;
+
+    // The running application object, or null.
+    static Application* Instance();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Handles the pending events of the user-interface thread and returns.
+void ProcessMessages();
+
+// Leaves the event loop after the current event, as an orderly end does.
+void TerminateApplication();
+
+// Ends the process at once with the exit code: no handler, destructor or
+// event runs.
+[[noreturn]] void TerminateProcess(int exitCode);
+
+}  // namespace platform

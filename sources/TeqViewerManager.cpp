@@ -1,0 +1,102 @@
+#include "sources/TeqViewerManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "platform/IniFile.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/Cursors.h"
+#include "sources/ClientSettingsFile.h"
+#include "viewer/CursorNumbers.h"
+#include "viewer/ZoomState.h"
+
+TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(mainForm) {
+    // Seam: clear the component globals (ShowDicomPackageManager,
+    // DicomPackageManager, MainMemoryManager, QueueLoadFromFile,
+    // LocolizerComponent, UserInterfaseComponent) as they come to exist.
+    FReadZoomState();
+}
+
+void TeqViewerManager::FReadZoomState() {
+    std::error_code error;
+    platform::IniFile ini(std::filesystem::current_path(error) / kZoomFileName);
+    std::string value = ini.ReadString("ZoomList", "ZoomState", "min");
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    ZoomState = value == "MAX" ? "MAX" : "MIN";
+}
+
+std::string TeqViewerManager::Initialization() {
+    // 1. Seam: GlobalCharSet := a text of one character, code 1 (the study
+    //    catalogue's shared default of the character-set fields).
+
+    // 2. The main form's closures.
+    FMainForm.OnShowPreselect.Set<&TeqViewerManager::FOnShowPreselect>(this);
+    FMainForm.OnCloseApplication.Set<&TeqViewerManager::FOnCloseApplication>(this);
+
+    // 3. Seam: create the user-interface component into UserInterfaseComponent
+    //    and call its manager's Initialization (the tool windows and adapters).
+    // 4. Seam: general adapter SetAboutVisible(true). Pending messages are
+    //    handled here so that the About window is drawn during the rest of
+    //    the start-up.
+    platform::ProcessMessages();
+    // 5. Seam: canvas adapter SetUsualCanvas1..4, then SetLocation(0).
+    // 6. Seam: general adapter OnSelectPatient := FOnShowPreselect,
+    //    OnCloseApplication := FOnCloseApplication.
+
+    // 7. The hourglass, from the current folder; Qt reads no animated
+    //    Windows cursor, so this is its wait cursor unless the file is one
+    //    that Qt can read.
+    platform::LoadCursorFromFile(kHourglassCursor, "Hourglas.ani", Qt::WaitCursor);
+    platform::SetScreenCursor(kHourglassCursor);
+
+    // 8. Seam: create the source manager, Initialization("Pylaxon") (result
+    //    not examined), bind OnSendToView, OnSendToLocalizer,
+    //    OnBeforeSendToView, OnStopCinemator, OnSetMatrix, OnClearLocalizer.
+    // 9. Seam: create MainMemoryManager, Initialization(1000).
+    // 10. Seam: create DicomPackageManager, Initialization; bind
+    //     OnLoadFilePart, OnLoadFilePartWithProgress, OnDicomPackageLoaded,
+    //     OnDicomPackageReplaced.
+
+    // 11. The read time-out of the file-load queue.
+    FBuffersTimeOut = sources::ClientSettingsFile().ReadBuffersTimeOut(0);
+
+    // 12. Seam: create QueueLoadFromFile on the source manager, bind
+    //     OnBusyChanged, SetTimeOut(FBuffersTimeOut).
+    // 13. Seam: create LocolizerComponent, SetMemoryManager, clear its first
+    //     closure, bind OnRefreshMemory.
+    // 14. Seam: create ShowDicomPackageManager, Initialization; bind
+    //     OnCanvasStateChanged, OnHidePreselect, OnLoadFileInfo,
+    //     OnDeleteDicomPackage, OnCanvasClosed.
+    // 15. Seam: source manager DefaultLoading, then ShowPreselect.
+
+    // 16.
+    platform::SetScreenCursor(platform::kDefaultCursor);
+    return "";
+}
+
+TeqViewerManager::~TeqViewerManager() {
+    // Seam, in this order, each only when set and its global cleared after:
+    // ShowDicomPackageManager, DicomPackageManager, MainMemoryManager,
+    // QueueLoadFromFile, LocolizerComponent, the source manager,
+    // UserInterfaseComponent.
+
+    // The main form outlives this object: its closures must not reach it.
+    if (FMainForm.OnShowPreselect == platform::EventClosure<>::Of<&TeqViewerManager::FOnShowPreselect>(this))
+        FMainForm.OnShowPreselect.Clear();
+    if (FMainForm.OnCloseApplication == platform::EventClosure<>::Of<&TeqViewerManager::FOnCloseApplication>(this))
+        FMainForm.OnCloseApplication.Clear();
+}
+
+void TeqViewerManager::FOnShowPreselect() {
+    // Seam: StopCinemator on the package display manager, then the source
+    // manager's ShowPreselect (the browser window).
+}
+
+void TeqViewerManager::FOnCloseApplication() {
+    if (FClosing) return;
+    FClosing = true;
+    // Seam: StopCinemator on the package display manager.
+    FMainForm.BeginClose();
+}

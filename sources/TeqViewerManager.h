@@ -1,0 +1,54 @@
+#pragma once
+// The one object that builds the running system. The main form makes it
+// 50 ms after start and calls Initialization, which creates every long-lived
+// component in a fixed order and binds their event closures to this object's
+// handlers; each handler routes one event on to the next component, so the
+// components never refer to each other. The destructor deletes them in a
+// fixed order.
+//
+// Built so far: the zoom state, the main form's closures, the hourglass
+// cursor, the read time-out and the orderly close. The components that do
+// not exist yet have their place marked "Seam" in Initialization, in the
+// destructor and in the handler list below, in the order they take.
+#include <cstdint>
+#include <string>
+
+#include "sources/MainFormLink.h"
+
+class TeqViewerManager {
+public:
+    static constexpr const char* kZoomFileName = "MaxCountVisibleRecords.ini";
+
+    // Reads the zoom state from the current folder.
+    explicit TeqViewerManager(sources::MainFormLink& mainForm);
+    // Deletes the components it made, in their order.
+    virtual ~TeqViewerManager();
+    TeqViewerManager(const TeqViewerManager&) = delete;
+    TeqViewerManager& operator=(const TeqViewerManager&) = delete;
+
+    // Creates and wires the components. Returns an error text, empty on
+    // success; virtual so that a test can stand in a start-up that fails.
+    virtual std::string Initialization();
+
+    // The read time-out of step 11, for the file-load queue.
+    int32_t GetBuffersTimeOut() const { return FBuffersTimeOut; }
+
+private:
+    // Handlers bound now. Seam: the handlers of the source manager, the DICOM
+    // package manager, the file-load queue, the localizer object and the
+    // package display manager (FOnSendToView, FOnSendToLocalizer,
+    // FOnBeforeSendToView, FOnSetMatrix, FOnClearLocalizer, FOnStopCinemator,
+    // FOnLoadFilePart, FOnLoadFilePartWithProgress, FOnLoadFileInfo,
+    // FOnQueueBusyChanged, FOnDicomPackageLoaded, FOnDicomPackageReplaced,
+    // FOnDeleteDicomPackage, FOnCanvasClosed, FOnCanvasStateChanged,
+    // FOnHidePreselect, FOnRefreshMemory) join them with their components.
+    void FOnShowPreselect();
+    void FOnCloseApplication();
+    void FReadZoomState();
+
+    sources::MainFormLink& FMainForm;
+    // Seam: TeqSourceDicomFileManager* FSourceManager, owned.
+    bool FClosing = false;
+    int FTargetSlot = 0;  // 1..4, chosen by the last send-to-view or send-to-localizer
+    int32_t FBuffersTimeOut = 0;
+};

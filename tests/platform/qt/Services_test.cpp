@@ -1,0 +1,97 @@
+// The application services: messages, text conversion, the exception hook,
+// screens and cursors.
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QObject>
+#include <stdexcept>
+
+#include "platform/qt/AnsiText.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/Cursors.h"
+#include "platform/qt/MessageService.h"
+#include "platform/qt/Screens.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using namespace platform;
+
+TEST(MessageService, AReplacementRecordsMessagesAndAnswers) {
+    RecordedMessages recorded;
+    recorded.answer = MessageResult::No;
+    ShowMessage("There is not enough memory to show one image");
+    EXPECT_EQ(MessageBox("Delete?", "Warning", MessageButtons::YesNo, MessageIcon::Warning), MessageResult::No);
+    ASSERT_EQ(recorded.messages.size(), 2u);
+    EXPECT_EQ(recorded.messages[0].text, "There is not enough memory to show one image");
+    EXPECT_EQ(recorded.messages[1].caption, "Warning");
+    EXPECT_EQ(recorded.messages[1].buttons, MessageButtons::YesNo);
+    {
+        RecordedMessages inner;
+        ShowMessage("inner");
+        EXPECT_EQ(inner.messages.size(), 1u);
+    }
+    ShowMessage("outer again");
+    EXPECT_EQ(recorded.messages.size(), 3u) << "the outer replacement was not restored";
+}
+
+TEST(AnsiText, ConvertsWindows1252BothWays) {
+    const std::string ansi = "Patient\x92s caf\xE9 \x80 \x8A\x9F \x81";
+    QString text = FromAnsi(ansi);
+    EXPECT_EQ(text, QString::fromUtf8("Patient\u2019s caf\u00E9 \u20AC \u0160\u0178 \u0081"));
+    EXPECT_EQ(ToAnsi(text), ansi);
+    EXPECT_EQ(ToAnsi(QString::fromUtf8("\u4E2D")), "?");
+}
+
+// An object whose event handler throws.
+class Thrower : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw std::runtime_error("handler failed");
+        return QObject::event(e);
+    }
+};
+
+struct ExceptionSink {
+    std::vector<std::string> seen;
+    void OnException(const std::string& what) { seen.push_back(what); }
+};
+
+TEST(Application, ExceptionsReachingTheEventLoopGoToTheHook) {
+    Application* app = Application::Instance();
+    ASSERT_NE(app, nullptr);
+    ExceptionSink sink;
+    app->OnException.Set<&ExceptionSink::OnException>(&sink);
+    Thrower thrower;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&thrower, &event);
+    app->OnException.Clear();
+    EXPECT_EQ(sink.seen, (std::vector<std::string>{"handler failed"}));
+}
+
+TEST(Application, TerminateProcessEndsAtOnceWithTheCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(TerminateProcess(3), ::testing::ExitedWithCode(3), "");
+}
+
+TEST(Screens, ListsAtLeastOneMonitor) {
+    std::vector<ScreenRect> monitors = Monitors();
+    ASSERT_FALSE(monitors.empty());
+    EXPECT_GT(monitors[0].width, 0);
+    EXPECT_GT(monitors[0].height, 0);
+}
+
+TEST(Cursors, AFileQtCannotReadGivesTheFallbackShape) {
+    testsupport::TempDir dir;
+    testsupport::writeText(dir / "Hourglas.ani", "RIFF....ACON");
+    LoadCursorFromFile(14, dir / "Hourglas.ani", Qt::WaitCursor);
+    SetScreenCursor(14);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(ScreenCursor(), 14);
+    SetScreenCursor(kDefaultCursor);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "sources/TeqViewerManager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/qt/Cursors.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TestSupport.h"
+#include "viewer/ZoomState.h"
+
+namespace {
+
+using testsupport::CurrentDirScope;
+using testsupport::TempDir;
+using testsupport::writeText;
+
+// Stands in for the main form.
+struct FakeMainForm : sources::MainFormLink {
+    int closeRequests = 0;
+    void BeginClose() override { ++closeRequests; }
+    void ShowForm() override {}
+    void HideForm() override {}
+};
+
+TEST(TeqViewerManager, ReadsTheZoomStateFromTheCurrentFolder) {
+    struct Case {
+        const char* file;  // null: no file
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "MIN"},
+        {"[ZoomList]\r\nZoomState=max\r\n", "MAX"},
+        {"[zoomlist]\r\nzoomstate= Max \r\n", "MAX"},
+        {"[ZoomList]\r\nZoomState=maximum\r\n", "MIN"},
+        {"[ZoomList]\r\nZoomState=MIN\r\n", "MIN"},
+        {"[Other]\r\nZoomState=MAX\r\n", "MIN"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        CurrentDirScope here(dir.path());
+        if (c.file) writeText(dir / "MaxCountVisibleRecords.ini", c.file);
+        ZoomState = "unset";
+        FakeMainForm form;
+        TeqViewerManager manager(form);
+        EXPECT_EQ(ZoomState, c.expected) << (c.file ? c.file : "no file");
+    }
+}
+
+TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    writeText(dir / "VIVAVUvudur.ini", "[Vivavuvudur]\r\nBuffersTimeOutResponce=20000\r\n");
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        EXPECT_EQ(manager.Initialization(), "");
+        EXPECT_EQ(manager.GetBuffersTimeOut(), 20000);
+        EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
+        ASSERT_TRUE(form.OnCloseApplication.IsSet());
+        ASSERT_TRUE(form.OnShowPreselect.IsSet());
+        form.OnShowPreselect();
+        form.OnCloseApplication();
+        form.OnCloseApplication();
+        EXPECT_EQ(form.closeRequests, 1);
+    }
+    // The form outlives the manager: its closures no longer reach it.
+    EXPECT_FALSE(form.OnCloseApplication.IsSet());
+    EXPECT_FALSE(form.OnShowPreselect.IsSet());
+}
+
+}  // namespace

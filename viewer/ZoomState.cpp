@@ -1,0 +1,3 @@
+#include "viewer/ZoomState.h"
+
+std::string ZoomState = "MIN";
