@@ -14,7 +14,6 @@ namespace NUV_dicom {
 class TurDicomFileObjectInfo {
 public:
     TurDicomFileObjectInfo() = default;
-    ~TurDicomFileObjectInfo() { Clear(); }
 
     // Appends one row; the result is its index. The argument order differs
     // from the column order.
@@ -58,7 +57,8 @@ private:
 void AddSetRows(TurDicomFileObjectInfo& info, const TurDDESet<iDDE>& set);
 
 // What a file object lists: the listing is cleared, then the file meta
-// information and the data set are listed in that order.
+// information and the data set are listed in that order. The file object's
+// FillInfo is this call on its MetaGroup and DataSet.
 void FillInfo(TurDicomFileObjectInfo& info, const TurDDESet<iDDE>& metaGroup, const TurDDESet<iDDE>& dataSet);
 
 // A row for an element that came as tag, length and value text (an element
