@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "dicom/codecs/uFrameFormat.h"
+#include "dicom/codecs/uImageConverter.h"
 
 namespace fuzzframe {
 
@@ -41,6 +41,15 @@ void DecodeTwice(const uint8_t* data, size_t size, Decode decode) {
     std::vector<uint8_t> tooSmall(frameBytes - 1);
     if (decode(*format, data + kDescriptionSize, size - kDescriptionSize, tooSmall.data(), tooSmall.size()))
         __builtin_trap();
+}
+
+// One run of a frame-decoder harness for the codec its transfer syntax names.
+inline void FuzzDecoder(NUV_dicom::TojFrameCodec codec, const uint8_t* data, size_t size) {
+    static const NUV_dicom::TojImageConverter converter;
+    DecodeTwice(data, size, [codec](const NUV_dicom::TojFrameFormat& format, const uint8_t* input, size_t inputSize,
+                                    uint8_t* output, size_t outputSize) {
+        return converter.DecodeFrame(codec, format, input, inputSize, output, outputSize);
+    });
 }
 
 }  // namespace fuzzframe
