@@ -1,0 +1,180 @@
+#include "dicom/factories/uExplicitDDEFactory.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "dicom/factories/uElementFamily.h"
+#include "dicom/factories/uImplicitDDEFactory.h"
+#include "dicom/objects/uAssertion.h"
+
+namespace NUV_dicom {
+
+namespace {
+
+bool IsUpperLetter(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+
+// Two upper-case letters: a VR, if perhaps one newer than the library.
+bool LooksLikeVR(uint16_t code) { return IsUpperLetter(code & 0xFF) && IsUpperLetter(code >> 8); }
+
+uint16_t VRAt(const uint8_t* raw) { return static_cast<uint16_t>(raw[4] | (raw[5] << 8)); }
+
+}  // namespace
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::CreateDDE(const uint8_t* raw, uint32_t remaining) {
+    // Malformed values can trip the data model's checks; they mean no element.
+    try {
+        return FCreate(raw, remaining);
+    } catch (const TurAssertion&) {
+        return nullptr;
+    } catch (const std::out_of_range&) {
+        return nullptr;
+    }
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::FCreate(const uint8_t* raw, uint32_t remaining) {
+    using F = TExplicitFamily<ByteOrder>;
+    if (remaining < 8) return nullptr;
+    const uint32_t tag = F::TagAt(raw);
+    if (tag == kItemTag) return ReadItem(raw, remaining);
+    if (tag == kPixelDataTag)
+        if (iDDE* pixels = ReadPixelData(raw, remaining)) return pixels;
+    if ((tag >> 16) == 0xFFFE) return nullptr;  // a delimiter outside a set
+    const uint16_t vr = VRAt(raw);
+    if (vr == VR::SQ) return ReadSequence(raw, remaining);
+    if (vr == VR::UN && remaining >= 12 && typename F::LongHeader(raw).GetVL() == kUndefinedLength)
+        return FReadUndefinedUN(raw, remaining);
+    if (iDDE* element = WithElementClass<F>(
+            vr, [&]<class E>(std::type_identity<E>) { return ReadValueElement<E>(raw, remaining); }))
+        return element;
+    if (!LooksLikeVR(vr)) return nullptr;
+    return ReadValueElement<typename F::LongBytes>(raw, remaining);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::FReadUndefinedUN(const uint8_t* raw, uint32_t remaining) {
+    using F = TExplicitFamily<ByteOrder>;
+    const TDepthGuard depth(FDepth);
+    if (depth.TooDeep()) return nullptr;
+    // The header keeps VR UN, so the element is written back as it came.
+    auto sequence = std::make_unique<typename F::Sequence>(typename F::LongHeader(raw));
+    TurImplicitDDEFactory implicit;
+    if (!implicit.ReadSequenceItems(sequence->GetValue(), raw + 12, remaining - 12, kUndefinedLength)) return nullptr;
+    return sequence.release();
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ReadPixelData(const uint8_t* raw, uint32_t remaining) {
+    using F = TExplicitFamily<ByteOrder>;
+    const uint16_t vr = VRAt(raw);
+    if (vr == VR::OB) return ReadValueElement<typename F::template Long<TurCVArray<uint8_t, TurLEV>>>(raw, remaining);
+    if (vr == VR::OW)
+        return ReadValueElement<typename F::template Long<typename F::template Words<uint16_t>>>(raw, remaining);
+    return nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ReadSequence(const uint8_t* raw, uint32_t remaining) {
+    using F = TExplicitFamily<ByteOrder>;
+    const TDepthGuard depth(FDepth);
+    if (depth.TooDeep() || remaining < 12) return nullptr;
+    auto sequence = std::make_unique<typename F::Sequence>(raw);
+    const uint32_t total = sequence->GetHeader().GetVL();
+    const TFlagGuard icon(FIconImageSequence, sequence->GetTag() == 0x00880200);
+    const bool read = ReadChildren<F>(sequence->GetValue(), raw + 12, remaining - 12, total, kSequenceDelimiterTag,
+                                      [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
+                                          if (tag == kItemTag) return ReadItem(p, left);
+                                          if (tag == kSequenceDelimiterTag) return ReadDelimiter(p, left);
+                                          return nullptr;
+                                      });
+    return read ? sequence.release() : nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t remaining) {
+    using F = TExplicitFamily<ByteOrder>;
+    const TDepthGuard depth(FDepth);
+    if (depth.TooDeep() || remaining < 8) return nullptr;
+    auto item = std::make_unique<typename F::Item>(raw);
+    const uint32_t total = item->GetHeader().GetVL();
+    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, total, kItemDelimiterTag,
+                                      [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
+                                          if (tag == kItemTag) return nullptr;  // no item directly in an item
+                                          if (tag == kItemDelimiterTag) return ReadDelimiter(p, left);
+                                          const TFlagGuard nested(FNestedPixelData, tag == kPixelDataTag);
+                                          return CreateDDE(p, left);
+                                      });
+    return read ? item.release() : nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ReadDelimiter(const uint8_t* raw, uint32_t remaining) {
+    return ReadDelimiterOf<TExplicitFamily<ByteOrder>>(raw, remaining);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ConvertDDE(iDDE*) {
+    return nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::CopyDDE(iDDE* source) {
+    return ConvertDDE(source);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::Decompress(iDDE*) {
+    return nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewPixelData(uint16_t, int32_t, const TFrameBuffer*) {
+    return nullptr;
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
+    const uint32_t tag = MakeTag(group, element);
+    if (tag == kItemTag) {
+        const std::optional<bool> flag = values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+        return flag ? NewItem(*flag) : nullptr;
+    }
+    if (tag == kPixelDataTag) {
+        const TDDEBytes none;
+        const TDDEBytes* bytes = values.empty() ? &none : values.front().GetBytes();
+        if (bytes == nullptr) return nullptr;
+        if (iDDE* pixels = NewNativePixelData(DictionaryVR(group, element), bytes->length,
+                                              static_cast<const uint8_t*>(bytes->data)))
+            return pixels;
+    }
+    return NewElementOf<TExplicitFamily<ByteOrder>>(*this, group, element, values);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewSequence(uint16_t group, uint16_t element, bool undefinedLength) {
+    using F = TExplicitFamily<ByteOrder>;
+    return NewSetElement<typename F::Sequence, typename F::Delimiter>(group, element, VR::SQ, 0xE0DD,
+                                                                       undefinedLength);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewItem(bool undefinedLength) {
+    using F = TExplicitFamily<ByteOrder>;
+    return NewSetElement<typename F::Item, typename F::Delimiter>(0xFFFE, 0xE000, VR::Item, 0xE00D, undefinedLength);
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewNativePixelData(uint16_t vr, uint32_t length, const uint8_t* data) {
+    using F = TExplicitFamily<ByteOrder>;
+    const void* bytes = data;
+    if (vr == VR::OB) return new typename F::template Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, vr, length, bytes);
+    if (vr == VR::OW)
+        return new typename F::template Long<typename F::template Words<uint16_t>>(0x7FE0, 0x0010, vr, length, bytes);
+    return nullptr;
+}
+
+template class TurExplicitDDEFactory<TurLEV>;
+template class TurExplicitDDEFactory<TurBEV>;
+
+}  // namespace NUV_dicom

@@ -1,0 +1,152 @@
+#include "dicom/factories/uImplicitDDEFactory.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "dicom/factories/uElementFamily.h"
+#include "dicom/objects/uAssertion.h"
+
+namespace NUV_dicom {
+
+using F = TImplicitFamily;
+
+iDDE* TurImplicitDDEFactory::CreateDDE(const uint8_t* raw, uint32_t remaining) {
+    // Malformed values can trip the data model's checks; they mean no element.
+    try {
+        return FCreate(raw, remaining);
+    } catch (const TurAssertion&) {
+        return nullptr;
+    } catch (const std::out_of_range&) {
+        return nullptr;
+    }
+}
+
+iDDE* TurImplicitDDEFactory::FCreate(const uint8_t* raw, uint32_t remaining) {
+    if (remaining < 8) return nullptr;
+    const uint32_t tag = GetTagLEV(raw);
+    if (tag == kItemTag) return ReadItem(raw, remaining);
+    if (tag == kPixelDataTag) return CreatePixelDataDDE(raw, remaining);
+    const TurItemHeader<TurLEV> header(raw);
+    const uint16_t vr = header.GetVR();
+    if (vr == VR::SQ) return ReadSequence(raw, remaining);
+    if (vr == VR::UN) return CreateUNDDE(raw, remaining);
+    if (vr == VR::Item) return nullptr;  // a delimiter outside a set
+    iDDE* element = WithElementClass<F>(
+        vr, [&]<class E>(std::type_identity<E>) { return ReadValueElement<E>(raw, remaining); });
+    // A VR the factory does not interpret keeps its bytes.
+    return element != nullptr ? element : ReadValueElement<F::LongBytes>(raw, remaining);
+}
+
+iDDE* TurImplicitDDEFactory::CreateUNDDE(const uint8_t* raw, uint32_t remaining) {
+    const TurItemHeader<TurLEV> header(raw);
+    if (header.GetVL() == kUndefinedLength) return ReadSequence(raw, remaining);
+    return ReadValueElement<F::LongBytes>(raw, remaining);
+}
+
+iDDE* TurImplicitDDEFactory::CreatePixelDataDDE(const uint8_t* raw, uint32_t remaining) {
+    using PixelData = F::Long<TurCVArray<uint16_t, TurLEV>>;
+    TurItemHeader<TurLEV> header(raw);
+    header.vr.Set(VR::OW);
+    const uint32_t length = ValueLengthOf(header);
+    if (length > remaining - 8) return nullptr;
+    return new PixelData(header, raw + 8, length);
+}
+
+bool TurImplicitDDEFactory::ReadSequenceItems(TurDDESet<iDDE>& set, const uint8_t* first, uint32_t available,
+                                              uint32_t total) {
+    return ReadChildren<F>(set, first, available, total, kSequenceDelimiterTag,
+                           [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
+                               if (tag == kItemTag) return ReadItem(p, left);
+                               if (tag == kSequenceDelimiterTag) return ReadDelimiter(p, left);
+                               return nullptr;
+                           });
+}
+
+iDDE* TurImplicitDDEFactory::ReadSequence(const uint8_t* raw, uint32_t remaining) {
+    const TDepthGuard depth(FDepth);
+    if (depth.TooDeep()) return nullptr;
+    TurItemHeader<TurLEV> header(raw);
+    header.vr.Set(VR::SQ);  // also for a tag the dictionary gives UN
+    auto sequence = std::make_unique<F::Sequence>(header);
+    const TFlagGuard icon(FIconImageSequence, header.GetTag() == 0x00880200);
+    if (!ReadSequenceItems(sequence->GetValue(), raw + 8, remaining - 8, header.GetVL())) return nullptr;
+    return sequence.release();
+}
+
+iDDE* TurImplicitDDEFactory::ReadItem(const uint8_t* raw, uint32_t remaining) {
+    const TDepthGuard depth(FDepth);
+    if (depth.TooDeep()) return nullptr;
+    auto item = std::make_unique<F::Item>(raw);
+    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, item->GetHeader().GetVL(),
+                                      kItemDelimiterTag, [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
+                                          if (tag == kItemTag) return nullptr;  // no item directly in an item
+                                          if (tag == kItemDelimiterTag) return ReadDelimiter(p, left);
+                                          const TFlagGuard nested(FNestedPixelData, tag == kPixelDataTag);
+                                          return CreateDDE(p, left);
+                                      });
+    return read ? item.release() : nullptr;
+}
+
+iDDE* TurImplicitDDEFactory::ReadDelimiter(const uint8_t* raw, uint32_t remaining) {
+    return ReadDelimiterOf<F>(raw, remaining);
+}
+
+iDDE* TurImplicitDDEFactory::ConvertDDE(iDDE*) { return nullptr; }
+
+iDDE* TurImplicitDDEFactory::CopyDDE(iDDE* source) { return ConvertDDE(source); }
+
+iDDE* TurImplicitDDEFactory::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
+    const uint32_t tag = MakeTag(group, element);
+    if (tag == kItemTag) {
+        const std::optional<bool> flag = values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+        return flag ? NewItem(*flag) : nullptr;
+    }
+    if (tag == kPixelDataTag) {
+        if (values.empty()) return NewOWPixelData(VR::OW, 0, nullptr);
+        const TDDEBytes* bytes = values.front().GetBytes();
+        return bytes != nullptr ? NewOWPixelData(VR::OW, bytes->length, static_cast<const uint8_t*>(bytes->data))
+                                : nullptr;
+    }
+    return NewElementOf<F>(*this, group, element, values);
+}
+
+iDDE* TurImplicitDDEFactory::NewSequence(uint16_t group, uint16_t element, bool undefinedLength) {
+    return NewSetElement<F::Sequence, F::Delimiter>(group, element, VR::SQ, 0xE0DD, undefinedLength);
+}
+
+iDDE* TurImplicitDDEFactory::NewItem(bool undefinedLength) {
+    return NewSetElement<F::Item, F::Delimiter>(0xFFFE, 0xE000, VR::Item, 0xE00D, undefinedLength);
+}
+
+iDDE* TurImplicitDDEFactory::NewDelimiter(uint16_t group, uint16_t element) {
+    return new F::Delimiter(group, element, VR::Item);
+}
+
+iDDE* TurImplicitDDEFactory::NewPixelData(uint16_t, int32_t, const TFrameBuffer*) { return nullptr; }
+
+iDDE* TurImplicitDDEFactory::NewOWPixelData(uint16_t, uint32_t length, const uint8_t* data) {
+    using PixelData = F::Long<TurCVArray<uint16_t, TurLEV>>;
+    return new PixelData(0x7FE0, 0x0010, VR::OW, length, static_cast<const void*>(data));
+}
+
+iDDE* TurImplicitDDEFactory::CopyNativePixelData(iDDE* source) {
+    if (source->GetVR() == VR::OW) {
+        if (const auto* words = source->AsCVArray<uint16_t, TurBEV>()) {
+            auto* copy = new F::Long<TurCVArray<uint16_t, TurLEV>>(0x7FE0, 0x0010, VR::OW, words->GetSize(),
+                                                                   static_cast<const void*>(nullptr));
+            auto& target = copy->GetValue();
+            for (uint32_t i = 0; i < words->GetCount(); ++i) target.SetValue(i, words->GetValue(i));
+            return copy;
+        }
+    }
+    int columns = -1, rows = -1, bitsStored = -1, bitsAllocated = 0, planar = -1, frames = -1;
+    std::string photometric = "NO";
+    GetImageParameters(columns, rows, bitsStored, bitsAllocated, photometric, planar, frames);
+    const uint32_t size = source->GetValueSize();
+    const uint8_t* bytes = source->GetBuffer();
+    if (bitsAllocated > 8)
+        return new F::Long<TurCVArray<uint16_t, TurLEV>>(0x7FE0, 0x0010, VR::OW, size, static_cast<const void*>(bytes));
+    return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, static_cast<const void*>(bytes));
+}
+
+}  // namespace NUV_dicom
