@@ -1,0 +1,108 @@
+// Every sample file of pydicom in implicit VR, explicit VR little endian and
+// explicit VR big endian is read element by element and compared with
+// DCMTK's dcmdump (tag, VR, length, nesting), and written back byte for byte.
+// Files of the encapsulated transfer syntaxes are read the same way up to
+// their pixel data.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+#include "dicom/factories/uExplicitDDEFactory.h"
+#include "dicom/factories/uImplicitDDEFactory.h"
+#include "tests/dicom/factories/FactoryTestSupport.h"
+
+namespace factories_test {
+namespace {
+
+std::unique_ptr<iDDEFactory> FactoryFor(uint8_t code) {
+    switch (code) {
+        case TransferSyntax::ImplicitLittleEndian: return std::make_unique<TurImplicitDDEFactory>();
+        case TransferSyntax::ExplicitLittleEndian:
+        case TransferSyntax::JpegLossless:
+        case TransferSyntax::Rle:
+        case TransferSyntax::JpegBaseline: return std::make_unique<TurExplicitDDEFactory<TurLEV>>();
+        case TransferSyntax::ExplicitBigEndian: return std::make_unique<TurExplicitDDEFactory<TurBEV>>();
+        default: return nullptr;
+    }
+}
+
+// dcmdump's data set as tree lines; empty when dcmdump rejects the file.
+// dcmdump's data set as tree lines, up to the pixel data when told to stop
+// there; empty when dcmdump rejects the file.
+std::optional<std::vector<std::string>> DcmdumpTree(const std::filesystem::path& path, bool withVR,
+                                                    bool stopAtPixelData) {
+    const auto result = testsupport::run("dcmdump -q -dc +Qo " + testsupport::shellQuote(path.string()) + " 2>/dev/null");
+    if (result.status != 0) return std::nullopt;
+    std::vector<std::string> lines;
+    std::istringstream in(result.output);
+    bool inDataSet = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# Dicom-Data-Set", 0) == 0) inDataSet = true;
+        const size_t open = line.find_first_not_of(' ');
+        if (!inDataSet || open == std::string::npos || line[open] != '(') continue;
+        // Delimiters dcmdump shows for defined-length items and sequences are not in the file.
+        if (line.find("for re-encod") != std::string::npos) continue;
+        if (stopAtPixelData && line.compare(0, 11, "(7fe0,0010)") == 0) break;
+        const size_t hash = line.rfind('#');
+        const size_t lengthAt = line.find_first_not_of(' ', hash + 1);
+        std::string tree = line.substr(0, open + 11);
+        // "up" is DCMTK's name for a UL that points at a DICOMDIR record.
+        if (withVR) tree += " " + (line.substr(open + 12, 2) == "up" ? std::string("UL") : line.substr(open + 12, 2));
+        tree += " " + line.substr(lengthAt, line.find(',', lengthAt) - lengthAt);
+        lines.push_back(tree);
+    }
+    return lines;
+}
+
+TEST(SampleFiles, ReadAsDcmdumpReadsThemAndWriteBackUnchanged) {
+    if (!testsupport::haveProgram("dcmdump")) GTEST_SKIP() << "DCMTK is not installed";
+    const auto files = testsupport::pydicomTestFiles();
+    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    std::map<std::string, std::string> skipped;
+    int compared = 0;
+    for (const auto& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const std::optional<DataSetOfFile> dataSet = ReadDataSetOfFile(path);
+        if (!dataSet) {
+            skipped[path.filename().string()] = "no preamble and meta group";
+            continue;
+        }
+        std::unique_ptr<iDDEFactory> factory = FactoryFor(dataSet->code);
+        if (factory == nullptr) {
+            skipped[path.filename().string()] = "transfer syntax " + dataSet->uid;
+            continue;
+        }
+        const bool explicitVR = dataSet->code != TransferSyntax::ImplicitLittleEndian;
+        const bool encapsulated = dataSet->code >= TransferSyntax::JpegLossless;
+        const auto expected = DcmdumpTree(path, explicitVR, encapsulated);
+        if (!expected) {
+            skipped[path.filename().string()] = "dcmdump rejects it";
+            continue;
+        }
+        size_t failedAt = 0;
+        size_t readTo = 0;
+        const std::optional<Elements> elements = ReadAll(*factory, dataSet->bytes, &failedAt, encapsulated, &readTo);
+        if (!elements) {
+            ADD_FAILURE() << "no element at data-set offset " << failedAt;
+            continue;
+        }
+        std::vector<std::string> lines;
+        for (const auto& element : *elements) TreeLines(*element, 0, explicitVR, lines);
+        EXPECT_EQ(lines, *expected);
+        if (lines != *expected)
+            for (size_t i = 0; i < std::min(lines.size(), expected->size()); ++i)
+                if (lines[i] != (*expected)[i]) {
+                    ADD_FAILURE() << "first difference at line " << i << ": " << lines[i] << " | " << (*expected)[i];
+                    break;
+                }
+        const std::vector<uint8_t> read(dataSet->bytes.begin(), dataSet->bytes.begin() + static_cast<std::ptrdiff_t>(readTo));
+        EXPECT_TRUE(WrittenAll(*elements) == read) << "written back differently";
+        ++compared;
+    }
+    for (const auto& [file, reason] : skipped) std::cout << "skipped " << file << ": " << reason << "\n";
+    EXPECT_GT(compared, 20);
+}
+
+}  // namespace
+}  // namespace factories_test
