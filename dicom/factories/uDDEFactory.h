@@ -109,7 +109,8 @@ public:
 
 class TurDDEFactoryBasis : public iDDEFactory {
 public:
-    // Deepest nesting of sequences and items a reader follows.
+    // Deepest nesting of sequences a reader follows (items nest only
+    // inside sequences, so this bounds them too).
     static constexpr int kMaxDepth = 64;
 
     // Image parameters of the attached data set, else of the owner's target
@@ -135,7 +136,7 @@ public:
     bool FIconImageSequence = false;
 
 protected:
-    // Counts one level of nesting for as long as it lives.
+    // Counts one level of sequence nesting for as long as it lives.
     class TDepthGuard {
     public:
         explicit TDepthGuard(int& depth) : FDepth(++depth) {}

@@ -94,8 +94,7 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadSequence(const uint8_t* raw, uint32_
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t remaining) {
     using F = TExplicitFamily<ByteOrder>;
-    const TDepthGuard depth(FDepth);
-    if (depth.TooDeep() || remaining < 8) return nullptr;
+    if (remaining < 8) return nullptr;
     auto item = std::make_unique<typename F::Item>(raw);
     const uint32_t total = item->GetHeader().GetVL();
     const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, total, kItemDelimiterTag,

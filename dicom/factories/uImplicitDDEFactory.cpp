@@ -74,8 +74,6 @@ iDDE* TurImplicitDDEFactory::ReadSequence(const uint8_t* raw, uint32_t remaining
 }
 
 iDDE* TurImplicitDDEFactory::ReadItem(const uint8_t* raw, uint32_t remaining) {
-    const TDepthGuard depth(FDepth);
-    if (depth.TooDeep()) return nullptr;
     auto item = std::make_unique<F::Item>(raw);
     const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, item->GetHeader().GetVL(),
                                       kItemDelimiterTag, [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
