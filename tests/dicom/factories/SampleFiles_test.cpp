@@ -106,3 +106,56 @@ TEST(SampleFiles, ReadAsDcmdumpReadsThemAndWriteBackUnchanged) {
 
 }  // namespace
 }  // namespace factories_test
+
+namespace factories_test {
+namespace {
+
+// Every value of an element as text, whatever its class and byte order;
+// items and sequences as the values of their elements.
+std::string AllValues(const iDDE& element) {
+    if (const TurDDESet<iDDE>* set = SetOf(element)) {
+        std::string text = "{";
+        for (const iDDE* child : set->FElements) text += child->GetTagText() + "=" + AllValues(*child) + ";";
+        return text + "}";
+    }
+    std::string text;
+    auto words = [&](const auto* array) {
+        for (uint32_t i = 0; i < array->GetCount(); ++i) text += std::to_string(array->GetValue(i)) + " ";
+    };
+    if (const auto* array = element.AsCVArray<uint16_t, TurLEV>()) words(array);
+    else if (const auto* array = element.AsCVArray<uint16_t, TurBEV>()) words(array);
+    else if (const auto* array = element.AsCVArray<uint32_t, TurLEV>()) words(array);
+    else if (const auto* array = element.AsCVArray<uint32_t, TurBEV>()) words(array);
+    else if (element.GetBuffer() != nullptr) text.assign(reinterpret_cast<const char*>(element.GetBuffer()), element.GetValueSize());
+    else
+        for (uint32_t i = 0; i < element.GetCount(); ++i) text += element.GetValueText(i) + " ";
+    return text;
+}
+
+TEST(SampleFiles, BigEndianTwinHoldsTheSameValues) {
+    const auto dir = testsupport::pydicomDataDir() / "test_files";
+    if (testsupport::pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    const auto little = ReadDataSetOfFile(dir / "MR_small.dcm");
+    const auto big = ReadDataSetOfFile(dir / "MR_small_bigendian.dcm");
+    ASSERT_TRUE(little && big);
+    TurExplicitDDEFactory<TurLEV> littleFactory;
+    TurExplicitDDEFactory<TurBEV> bigFactory;
+    const auto littleElements = ReadAll(littleFactory, little->bytes);
+    const auto bigElements = ReadAll(bigFactory, big->bytes);
+    ASSERT_TRUE(littleElements && bigElements);
+    std::map<uint32_t, const iDDE*> byTag;
+    for (const auto& element : *littleElements) byTag[element->GetTag()] = element.get();
+    // The little-endian file ends with trailing padding that its twin lacks.
+    EXPECT_EQ(bigElements->size() + 1, littleElements->size());
+    for (const auto& element : *bigElements) {
+        SCOPED_TRACE(element->GetTagText());
+        ASSERT_TRUE(byTag.count(element->GetTag()));
+        const iDDE& twin = *byTag[element->GetTag()];
+        EXPECT_EQ(element->GetVR(), twin.GetVR());
+        EXPECT_EQ(AllValues(*element), AllValues(twin));
+    }
+    EXPECT_EQ(bigElements->back()->GetValueSize(), 64u * 64u * 2u);  // the pixel words are compared too
+}
+
+}  // namespace
+}  // namespace factories_test
