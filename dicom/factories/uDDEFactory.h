@@ -15,11 +15,13 @@
 // and give null for bytes that do not form an element.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "dicom/objects/uAssertion.h"
 #include "dicom/objects/uDDE.h"
 #include "dicom/objects/uDDESet.h"
 #include "platform/EventClosure.h"
@@ -136,6 +138,19 @@ public:
     bool FIconImageSequence = false;
 
 protected:
+    // read(), or null when a malformed value trips one of the data model's
+    // checks (TurAssertion, std::out_of_range) while it is read.
+    template <class Read>
+    static iDDE* NullOnMalformed(Read&& read) {
+        try {
+            return read();
+        } catch (const TurAssertion&) {
+            return nullptr;
+        } catch (const std::out_of_range&) {
+            return nullptr;
+        }
+    }
+
     // Counts one level of sequence nesting for as long as it lives.
     class TDepthGuard {
     public:

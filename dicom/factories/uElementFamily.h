@@ -132,6 +132,12 @@ bool ReadChildren(TurDDESet<iDDE>& set, const uint8_t* first, uint32_t available
     return offset == total || last == endTag;
 }
 
+// The undefined-length flag of a new item or sequence: the first value, or
+// false without values; empty when the first value is no flag or number.
+inline std::optional<bool> LengthFlagOf(const TDDEValueList& values) {
+    return values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+}
+
 // A new element of the family with the dictionary's VR of the tag and the
 // initial values (numbers and text components appended in order; one text
 // for AS, LT, ST and UT; one byte run for the byte and word VRs; the length
@@ -140,7 +146,7 @@ template <class F>
 iDDE* NewElementOf(iDDEFactory& factory, uint16_t group, uint16_t element, const TDDEValueList& values) {
     const uint16_t vr = DictionaryVR(group, element);
     if (vr == VR::SQ) {
-        const std::optional<bool> flag = values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+        const std::optional<bool> flag = LengthFlagOf(values);
         return flag ? factory.NewSequence(group, element, *flag) : nullptr;
     }
     return WithElementClass<F>(vr, [&]<class E>(std::type_identity<E>) -> iDDE* {

@@ -1,11 +1,9 @@
 #include "dicom/factories/uExplicitDDEFactory.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include "dicom/factories/uElementFamily.h"
 #include "dicom/factories/uImplicitDDEFactory.h"
-#include "dicom/objects/uAssertion.h"
 
 namespace NUV_dicom {
 
@@ -22,14 +20,7 @@ uint16_t VRAt(const uint8_t* raw) { return static_cast<uint16_t>(raw[4] | (raw[5
 
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::CreateDDE(const uint8_t* raw, uint32_t remaining) {
-    // Malformed values can trip the data model's checks; they mean no element.
-    try {
-        return FCreate(raw, remaining);
-    } catch (const TurAssertion&) {
-        return nullptr;
-    } catch (const std::out_of_range&) {
-        return nullptr;
-    }
+    return NullOnMalformed([&] { return FCreate(raw, remaining); });
 }
 
 template <template <class> class ByteOrder>
@@ -136,7 +127,7 @@ template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
     const uint32_t tag = MakeTag(group, element);
     if (tag == kItemTag) {
-        const std::optional<bool> flag = values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+        const std::optional<bool> flag = LengthFlagOf(values);
         return flag ? NewItem(*flag) : nullptr;
     }
     if (tag == kPixelDataTag) {

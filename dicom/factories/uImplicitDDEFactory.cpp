@@ -1,24 +1,15 @@
 #include "dicom/factories/uImplicitDDEFactory.h"
 
 #include <memory>
-#include <stdexcept>
 
 #include "dicom/factories/uElementFamily.h"
-#include "dicom/objects/uAssertion.h"
 
 namespace NUV_dicom {
 
 using F = TImplicitFamily;
 
 iDDE* TurImplicitDDEFactory::CreateDDE(const uint8_t* raw, uint32_t remaining) {
-    // Malformed values can trip the data model's checks; they mean no element.
-    try {
-        return FCreate(raw, remaining);
-    } catch (const TurAssertion&) {
-        return nullptr;
-    } catch (const std::out_of_range&) {
-        return nullptr;
-    }
+    return NullOnMalformed([&] { return FCreate(raw, remaining); });
 }
 
 iDDE* TurImplicitDDEFactory::FCreate(const uint8_t* raw, uint32_t remaining) {
@@ -96,7 +87,7 @@ iDDE* TurImplicitDDEFactory::CopyDDE(iDDE* source) { return ConvertDDE(source); 
 iDDE* TurImplicitDDEFactory::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
     const uint32_t tag = MakeTag(group, element);
     if (tag == kItemTag) {
-        const std::optional<bool> flag = values.empty() ? std::optional<bool>(false) : values.front().GetFlag();
+        const std::optional<bool> flag = LengthFlagOf(values);
         return flag ? NewItem(*flag) : nullptr;
     }
     if (tag == kPixelDataTag) {

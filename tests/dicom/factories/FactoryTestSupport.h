@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "dicom/factories/uExplicitDDEFactory.h"
 #include "dicom/factories/uTransferSyntax.h"
 #include "dicom/objects/uDDE.h"
@@ -39,6 +41,18 @@ inline std::vector<uint8_t> Written(const iDDE& element) {
     std::vector<uint8_t> bytes(element.GetSize());
     element.WriteTo(bytes.data());
     return bytes;
+}
+
+// A new element against the bytes it should write; an empty text wants none.
+inline void ExpectWritten(const iDDE* made, const std::string& hex) {
+    const std::unique_ptr<const iDDE> element(made);
+    if (hex.empty()) {
+        EXPECT_EQ(element, nullptr);
+    } else if (element == nullptr) {
+        ADD_FAILURE() << "no element";
+    } else {
+        EXPECT_EQ(Written(*element), Hex(hex));
+    }
 }
 
 // Reads elements one after the other until the bytes end; empty when one

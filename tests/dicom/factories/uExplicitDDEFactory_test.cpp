@@ -187,13 +187,7 @@ TEST(ExplicitDDEFactory, NewElementsFromInitialValues) {
         LittleEndian little;
         BigEndian big;
         iDDEFactory& factory = c.bigEndian ? static_cast<iDDEFactory&>(big) : little;
-        const std::unique_ptr<iDDE> element(factory.NewDDE(c.group, c.element, c.values));
-        if (std::string(c.written).empty()) {
-            EXPECT_EQ(element, nullptr);
-            continue;
-        }
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(Written(*element), Hex(c.written));
+        ExpectWritten(factory.NewDDE(c.group, c.element, c.values), c.written);
     }
 }
 
@@ -212,9 +206,8 @@ TEST(ExplicitDDEFactory, LaterInsertionsGoBeforeTheDelimiterAndLengthsFollow) {
 
 TEST(ExplicitDDEFactory, NativePixelDataOnlyOfOBOrOW) {
     LittleEndian factory;
-    EXPECT_EQ(std::unique_ptr<iDDE>(factory.NewNativePixelData(VR::OF, 0, nullptr)), nullptr);
-    const std::unique_ptr<iDDE> bytes(factory.NewNativePixelData(VR::OB, 3, kVersion));
-    EXPECT_EQ(Written(*bytes), Hex(R"(e0 7f 10 00 "OB" 00 00 04 00 00 00 00 01 02 00)"));
+    ExpectWritten(factory.NewNativePixelData(VR::OF, 0, nullptr), "");
+    ExpectWritten(factory.NewNativePixelData(VR::OB, 3, kVersion), R"(e0 7f 10 00 "OB" 00 00 04 00 00 00 00 01 02 00)");
 }
 
 }  // namespace

@@ -114,14 +114,9 @@ TEST(ImplicitDDEFactory, NewElementsFromInitialValues) {
     for (const NewCase& c : kNewCases) {
         SCOPED_TRACE(c.what);
         TurImplicitDDEFactory factory;
-        const std::unique_ptr<iDDE> element(factory.NewDDE(c.group, c.element, c.values));
-        if (std::string(c.written).empty()) {
-            EXPECT_EQ(element, nullptr);
-            continue;
-        }
-        ASSERT_NE(element, nullptr);
-        EXPECT_EQ(Written(*element), Hex(c.written));
+        ExpectWritten(factory.NewDDE(c.group, c.element, c.values), c.written);
         if (std::string(c.text).size() > 0) {
+            const std::unique_ptr<iDDE> element(factory.NewDDE(c.group, c.element, c.values));
             EXPECT_EQ(element->GetText(), c.text);
         }
     }
