@@ -58,6 +58,7 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::FReadUndefinedUN(const uint8_t* raw, uin
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::ReadPixelData(const uint8_t* raw, uint32_t remaining) {
     using F = TExplicitFamily<ByteOrder>;
+    if (remaining < 12) return nullptr;
     const uint16_t vr = VRAt(raw);
     if (vr == VR::OB) return ReadValueElement<typename F::template Long<TurCVArray<uint8_t, TurLEV>>>(raw, remaining);
     if (vr == VR::OW)
