@@ -136,6 +136,10 @@ public:
     bool FNestedPixelData = false;
     // True while the items of the Icon Image Sequence (0088,0200) are read or converted.
     bool FIconImageSequence = false;
+    // Transfer-syntax code of the data being converted, set by the owner
+    // before a conversion: encapsulated frames are decoded with the codec it
+    // names (0: unknown, and then they cannot be decoded).
+    uint8_t FSourceTransferSyntax = 0;
 
 protected:
     // read(), or null when a malformed value trips one of the data model's

@@ -27,7 +27,7 @@ public:
     // VR SQ whatever the dictionary holds for the tag.
     iDDE* NewSequence(uint16_t group, uint16_t element, bool undefinedLength) override;
     iDDE* NewItem(bool undefinedLength) override;
-    // Pixel data from frames: none yet.
+    // Native pixel data of VR vr (OB or OW) of all frames joined in order.
     iDDE* NewPixelData(uint16_t vr, int32_t count, const TFrameBuffer* frames) override;
 
     // 8. Native pixel data of VR OB or OW holding the bytes (in this
@@ -37,7 +37,10 @@ public:
     // 9. Native OB or OW pixel data read from raw (empty for an undefined
     // length); null for another VR, which CreateDDE then reads by its VR.
     virtual iDDE* ReadPixelData(const uint8_t* raw, uint32_t remaining);
-    // 10. Pixel data of any factory in this factory's form: none yet.
+    // 10. Pixel data of any factory in this factory's form: encapsulated
+    // frames decoded (codec of FSourceTransferSyntax) into native OB or OW by
+    // bits allocated, native pixel data copied (words swapped between byte
+    // orders). Null when a frame cannot be decoded.
     virtual iDDE* Decompress(iDDE* source);
 
     // An item with its elements, a sequence with its items, and a delimiter,

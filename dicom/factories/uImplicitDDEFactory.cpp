@@ -138,4 +138,6 @@ iDDE* TurImplicitDDEFactory::CopyNativePixelData(iDDE* source) {
     return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, static_cast<const void*>(bytes));
 }
 
+iDDE* TurImplicitDDEFactory::Decompress(iDDE*) { return nullptr; }
+
 }  // namespace NUV_dicom

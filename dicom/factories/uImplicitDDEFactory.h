@@ -23,7 +23,7 @@ public:
     // VR SQ whatever the dictionary holds for the tag.
     iDDE* NewSequence(uint16_t group, uint16_t element, bool undefinedLength) override;
     iDDE* NewItem(bool undefinedLength) override;
-    // Pixel data from frames: none yet.
+    // Native OW pixel data of all frames joined in order (vr is not used).
     iDDE* NewPixelData(uint16_t vr, int32_t count, const TFrameBuffer* frames) override;
 
     // Native OW pixel data (7FE0,0010) holding the bytes, padded to even;
@@ -35,6 +35,11 @@ public:
     // words byte-reversed into OW; otherwise OW when bits allocated is above
     // 8, else OB, the bytes as they are.
     iDDE* CopyNativePixelData(iDDE* source);
+    // Pixel data of any factory in this factory's classes: encapsulated
+    // frames decoded (codec of FSourceTransferSyntax) into native OB or OW by
+    // bits allocated, native pixel data through CopyNativePixelData. Null
+    // when a frame cannot be decoded.
+    iDDE* Decompress(iDDE* source);
 
     // Reads the items of a sequence value that starts at `first` (until
     // `total` bytes or the sequence delimiter) into set. Explicit VR readers
