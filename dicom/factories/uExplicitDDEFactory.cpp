@@ -4,6 +4,7 @@
 
 #include "dicom/factories/uElementFamily.h"
 #include "dicom/factories/uImplicitDDEFactory.h"
+#include "dicom/factories/uPixelDataElements.h"
 
 namespace NUV_dicom {
 
@@ -115,13 +116,42 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::CopyDDE(iDDE* source) {
 }
 
 template <template <class> class ByteOrder>
-iDDE* TurExplicitDDEFactory<ByteOrder>::Decompress(iDDE*) {
-    return nullptr;
+iDDE* TurExplicitDDEFactory<ByteOrder>::Decompress(iDDE* source) {
+    if (source == nullptr) return nullptr;
+    return NullOnMalformed([&]() -> iDDE* {
+        if (!IsUndefinedLength(source)) return FCopyNativePixelData(*source);
+        std::optional<TDecodedPixelData> decoded = DecodePixelData(*this, *source);
+        if (!decoded) return nullptr;
+        if constexpr (ByteOrder<uint16_t>::IsBigEndian)
+            if (decoded->words) SwapWords(decoded->bytes);
+        return NewNativePixelData(decoded->words ? VR::OW : VR::OB, uint32_t(decoded->bytes.size()),
+                                  decoded->bytes.data());
+    });
 }
 
 template <template <class> class ByteOrder>
-iDDE* TurExplicitDDEFactory<ByteOrder>::NewPixelData(uint16_t, int32_t, const TFrameBuffer*) {
-    return nullptr;
+iDDE* TurExplicitDDEFactory<ByteOrder>::FCopyNativePixelData(const iDDE& source) {
+    int columns = -1, rows = -1, bitsStored = -1, bitsAllocated = 0, planar = -1, frames = -1;
+    std::string photometric = "NO";
+    GetImageParameters(columns, rows, bitsStored, bitsAllocated, photometric, planar, frames);
+    const uint8_t* bytes = source.GetBuffer();
+    const uint32_t size = bytes != nullptr ? source.GetValueSize() : 0;
+    if (bitsAllocated <= 8) return NewNativePixelData(VR::OB, size, bytes);
+    // Words of the other byte order are turned round; any other value is
+    // taken to hold its bytes in this factory's order already.
+    using Other = std::conditional_t<ByteOrder<uint16_t>::IsBigEndian, TurCVArray<uint16_t, TurLEV>,
+                                     TurCVArray<uint16_t, TurBEV>>;
+    if (dynamic_cast<const Other*>(source.GetValueObject()) == nullptr) return NewNativePixelData(VR::OW, size, bytes);
+    std::vector<uint8_t> turned(bytes, bytes + size);
+    SwapWords(turned);
+    return NewNativePixelData(VR::OW, size, turned.data());
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::NewPixelData(uint16_t vr, int32_t count, const TFrameBuffer* frames) {
+    const std::optional<std::vector<uint8_t>> joined = JoinFrames(count, frames);
+    if (!joined) return nullptr;
+    return NewNativePixelData(vr, uint32_t(joined->size()), joined->empty() ? nullptr : joined->data());
 }
 
 template <template <class> class ByteOrder>

@@ -50,6 +50,8 @@ public:
     iDDE* ReadDelimiter(const uint8_t* raw, uint32_t remaining);
 
 private:
+    // Native pixel data of any factory: OB up to 8 bits allocated, else OW.
+    iDDE* FCopyNativePixelData(const iDDE& source);
     iDDE* FCreate(const uint8_t* raw, uint32_t remaining);
     iDDE* FReadUndefinedUN(const uint8_t* raw, uint32_t remaining);
 };

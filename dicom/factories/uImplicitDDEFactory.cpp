@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "dicom/factories/uElementFamily.h"
+#include "dicom/factories/uPixelDataElements.h"
 
 namespace NUV_dicom {
 
@@ -111,7 +112,11 @@ iDDE* TurImplicitDDEFactory::NewDelimiter(uint16_t group, uint16_t element) {
     return new F::Delimiter(group, element, VR::Item);
 }
 
-iDDE* TurImplicitDDEFactory::NewPixelData(uint16_t, int32_t, const TFrameBuffer*) { return nullptr; }
+iDDE* TurImplicitDDEFactory::NewPixelData(uint16_t, int32_t count, const TFrameBuffer* frames) {
+    const std::optional<std::vector<uint8_t>> joined = JoinFrames(count, frames);
+    if (!joined) return nullptr;
+    return NewOWPixelData(VR::OW, uint32_t(joined->size()), joined->empty() ? nullptr : joined->data());
+}
 
 iDDE* TurImplicitDDEFactory::NewOWPixelData(uint16_t, uint32_t length, const uint8_t* data) {
     using PixelData = F::Long<TurCVArray<uint16_t, TurLEV>>;
@@ -138,6 +143,17 @@ iDDE* TurImplicitDDEFactory::CopyNativePixelData(iDDE* source) {
     return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, static_cast<const void*>(bytes));
 }
 
-iDDE* TurImplicitDDEFactory::Decompress(iDDE*) { return nullptr; }
+iDDE* TurImplicitDDEFactory::Decompress(iDDE* source) {
+    if (source == nullptr) return nullptr;
+    return NullOnMalformed([&]() -> iDDE* {
+        if (!IsUndefinedLength(source)) return CopyNativePixelData(source);
+        const std::optional<TDecodedPixelData> decoded = DecodePixelData(*this, *source);
+        if (!decoded) return nullptr;
+        const uint32_t size = uint32_t(decoded->bytes.size());
+        const void* bytes = decoded->bytes.data();
+        if (decoded->words) return NewOWPixelData(VR::OW, size, decoded->bytes.data());
+        return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, bytes);
+    });
+}
 
 }  // namespace NUV_dicom

@@ -5,7 +5,11 @@
 // fixed when it is made; frames are never coded by any other codec.
 #include <cstdint>
 
+#include <optional>
+#include <vector>
+
 #include "dicom/factories/uExplicitDDEFactory.h"
+#include "dicom/factories/uPixelDataCompressor.h"
 #include "dicom/factories/uTransferSyntax.h"
 
 namespace NUV_dicom {
@@ -45,7 +49,26 @@ protected:
     struct TAnyCode {};
     TurLosslessDDEFactory(uint8_t transferSyntax, TAnyCode);
 
+    // Native frames of a source value: its bytes (words little endian), the
+    // size of one frame and their number.
+    struct TNativeFrames {
+        std::vector<uint8_t> bytes;
+        uint32_t frameSize = 0;
+        int count = 0;
+    };
+    // Empty when the source is not OB or OW or its value is short of the
+    // frames that the image parameters describe.
+    static std::optional<TNativeFrames> FNativeFrames(const iDDE& source, const TurImageParameters& image);
+    // Encapsulated pixel data of one fragment per frame, each encoded with
+    // this factory's codec (lossless) or as a grey baseline JPEG (lossy).
+    iDDE* FEncodeFrames(const TNativeFrames& native, const TurImageParameters& image, bool lossy);
+
     const uint8_t FTransferSyntax;
+
+private:
+    iDDE* FReadEncapsulated(const uint8_t* raw, uint32_t remaining);
+    // The frames of encapsulated pixel data copied, one fragment each.
+    iDDE* FCopyEncapsulated(const iDDE& source);
 };
 
 }  // namespace NUV_dicom

@@ -1,9 +1,32 @@
 #include "dicom/factories/uLossyDDEFactory.h"
 
+#include <memory>
+
+#include "dicom/factories/uPixelDataElements.h"
+
 namespace NUV_dicom {
 
 TurLossyDDEFactory::TurLossyDDEFactory() : TurLosslessDDEFactory(TransferSyntax::JpegBaseline, TAnyCode{}) {}
 
-iDDE* TurLossyDDEFactory::Compress(iDDE*) { return nullptr; }
+iDDE* TurLossyDDEFactory::Compress(iDDE* source) {
+    if (source == nullptr) return nullptr;
+    return NullOnMalformed([&]() -> iDDE* {
+        TurImageParameters image;
+        image.planarConfiguration = 0;  // the element goes once the frames are grey
+        GetImageParameters(image.columns, image.rows, image.bitsStored, image.bitsAllocated,
+                           image.photometricInterpretation, image.planarConfiguration, image.numberOfFrames);
+        const std::optional<TNativeFrames> native = FNativeFrames(*source, image);
+        if (!native) return nullptr;
+        std::unique_ptr<iDDE> target(FEncodeFrames(*native, image, true));
+        if (target == nullptr) return nullptr;
+        // The frames are grey now, whatever they were.
+        PutInTarget(*this, NewDDE(0x0028, 0x0002, {1}));
+        PutInTarget(*this, NewDDE(0x0028, 0x0004, {"MONOCHROME2"}));
+        RemoveFromTarget(*this, 0x00280006);
+        PutInTarget(*this, NewDDE(0x0028, 0x2110, {"01"}));
+        PutInTarget(*this, NewDDE(0x0028, 0x2112, {"10"}));
+        return target.release();
+    });
+}
 
 }  // namespace NUV_dicom

@@ -1,0 +1,152 @@
+#include "dicom/factories/uPixelDataElements.h"
+
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "dicom/objects/uFrames.h"
+
+namespace NUV_dicom {
+
+namespace {
+
+// The fragment's bytes appended to frame; false when it holds none to give.
+bool AppendFragment(const iDDE& fragment, std::vector<uint8_t>& frame) {
+    const uint32_t size = fragment.GetValueSize();
+    if (size == 0) return true;
+    const uint8_t* bytes = fragment.GetBuffer();
+    if (bytes == nullptr) return false;
+    frame.insert(frame.end(), bytes, bytes + size);
+    return true;
+}
+
+// Without an offset table each fragment is a frame when their numbers agree.
+std::optional<TFrameBytes> FragmentPerFrame(const TurEPDValue& value, int numberOfFrames) {
+    const uint32_t items = value.GetCount();
+    if (numberOfFrames <= 1 || items < 2 || items - 2 != uint32_t(numberOfFrames)) return std::nullopt;
+    TFrameBytes frames(static_cast<size_t>(numberOfFrames));
+    for (uint32_t i = 0; i < frames.size(); ++i)
+        if (!AppendFragment(*value.GetAt(i + 1), frames[i])) return std::nullopt;
+    return frames;
+}
+
+}  // namespace
+
+std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames) {
+    const auto* value = dynamic_cast<const TurEPDValue*>(source.GetValueObject());
+    if (value == nullptr || value->IsEmpty()) return std::nullopt;
+    const TurFrames& frames = value->FFrames;
+    if (!frames.HasOffsetTable())
+        if (std::optional<TFrameBytes> each = FragmentPerFrame(*value, numberOfFrames)) return each;
+    const uint32_t count = frames.GetCount();
+    if (count == 0) return std::nullopt;
+    TFrameBytes result(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        const TurFrame frame(&frames, int32_t(k));
+        const uint32_t fragments = frame.GetFragmentCount();
+        result[k].reserve(frame.GetSize());
+        for (uint32_t j = 0; j < fragments; ++j)
+            if (!AppendFragment(*frame.GetFragment(j), result[k])) return std::nullopt;
+    }
+    return result;
+}
+
+namespace {
+
+// Baseline JPEG frames decode to interleaved RGB: the data set says so,
+// and its ratio no longer describes the pixel data.
+void TellTargetDecodedLossy(TurDDEFactoryBasis& factory) {
+    PutInTarget(factory, factory.NewDDE(0x0028, 0x0002, {3}));
+    PutInTarget(factory, factory.NewDDE(0x0028, 0x0004, {"RGB"}));
+    PutInTarget(factory, factory.NewDDE(0x0028, 0x0006, {0}));
+    RemoveFromTarget(factory, 0x00282112);
+}
+
+}  // namespace
+
+std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, const iDDE& source) {
+    const std::optional<TojFrameCodec> codec = TurPixelDataCompressor::CodecOf(factory.FSourceTransferSyntax);
+    if (!codec) return std::nullopt;
+    const bool lossy = *codec == TojFrameCodec::BaselineJPEG;
+    TurImageParameters image;
+    if (lossy) {
+        int none = -1, noPlanar = -1;
+        std::string photometric = "NO";
+        factory.GetImageParameters(image.columns, image.rows, none, none, photometric, noPlanar,
+                                   image.numberOfFrames);
+    } else {
+        image.planarConfiguration = 0;  // what the data set holds afterwards
+        factory.GetImageParameters(image.columns, image.rows, image.bitsStored, image.bitsAllocated,
+                                   image.photometricInterpretation, image.planarConfiguration,
+                                   image.numberOfFrames);
+    }
+    const std::optional<TFrameBytes> frames = GatherFrames(source, image.numberOfFrames);
+    if (!frames) return std::nullopt;
+
+    TDecodedPixelData decoded;
+    if (!lossy) {
+        const std::optional<TojFrameFormat> format = TurPixelDataCompressor::FrameFormat(image);
+        if (!format) return std::nullopt;
+        decoded.words = format->SampleBytes() == 2;
+    }
+    for (const std::vector<uint8_t>& frame : *frames) {
+        if (frame.empty() || frame.size() > std::numeric_limits<uint32_t>::max()) return std::nullopt;
+        std::vector<uint8_t> out;
+        uint32_t outSize = 0;
+        const TurPixelDataCompressor compressor;
+        const bool done =
+            lossy ? compressor.LossyDecode(image.columns, image.rows, frame.data(), uint32_t(frame.size()), out,
+                                           outSize)
+                  : compressor.LossLessDecode(*codec, frame.data(), uint32_t(frame.size()), out, outSize, image);
+        if (!done) return std::nullopt;
+        if (uint64_t(decoded.bytes.size()) + outSize > std::numeric_limits<uint32_t>::max() - 1) return std::nullopt;
+        decoded.bytes.insert(decoded.bytes.end(), out.begin(), out.begin() + outSize);
+    }
+    if (lossy) TellTargetDecodedLossy(factory);
+    return decoded;
+}
+
+std::vector<uint8_t> LittleEndianPixelBytes(const iDDE& source) {
+    const uint8_t* bytes = source.GetBuffer();
+    std::vector<uint8_t> result;
+    if (bytes != nullptr) result.assign(bytes, bytes + source.GetValueSize());
+    if (source.GetVR() == VR::OW && source.AsCVArray<uint16_t, TurBEV>() != nullptr) SwapWords(result);
+    return result;
+}
+
+void SwapWords(std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+}
+
+std::optional<std::vector<uint8_t>> JoinFrames(int32_t count, const TFrameBuffer* frames) {
+    std::vector<uint8_t> joined;
+    if (count <= 0 || frames == nullptr) return joined;
+    uint64_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (frames[i].size > 0 && frames[i].buffer == nullptr) return std::nullopt;
+        total += frames[i].size;
+    }
+    if (total > std::numeric_limits<uint32_t>::max() - 1) return std::nullopt;
+    joined.reserve(size_t(total));
+    for (int32_t i = 0; i < count; ++i)
+        if (frames[i].size > 0) joined.insert(joined.end(), frames[i].buffer, frames[i].buffer + frames[i].size);
+    return joined;
+}
+
+void PutInTarget(TurDDEFactoryBasis& factory, iDDE* element) {
+    if (element == nullptr) return;
+    std::unique_ptr<iDDE> owned(element);
+    if (factory.FDataSet != nullptr) {
+        factory.FDataSet->RemoveTag(element->GetTag());
+        factory.FDataSet->Insert(owned.release());
+    } else if (factory.FOnAddDDE.IsSet()) {
+        factory.FOnAddDDE(owned.release());
+    }
+}
+
+void RemoveFromTarget(TurDDEFactoryBasis& factory, uint32_t tag) {
+    if (factory.FDataSet != nullptr) factory.FDataSet->RemoveTag(tag);
+    else factory.FOnRemoveDDE(tag);
+}
+
+}  // namespace NUV_dicom
