@@ -106,6 +106,11 @@ inline std::vector<uint8_t> NativePixels(const TurDDESet<iDDE>& set) {
     return bytes;
 }
 
+// 16-bit words turned round in place.
+inline void SwapWordsOf(std::vector<uint8_t>& bytes) {
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+}
+
 // Sample values of native pixel bytes: words when `words`, else bytes.
 inline std::vector<uint16_t> Samples(const std::vector<uint8_t>& bytes, bool words) {
     std::vector<uint16_t> samples;
