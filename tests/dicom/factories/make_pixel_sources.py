@@ -2,11 +2,16 @@
 """Native explicit little-endian images for the pixel-data tests: NAME.dcm, and
 NAME.raw with the pixels a decoder should give (all frames, colour interleaved,
 16-bit samples as little-endian words). Argument 1: the folder to write to."""
+import os
 import sys
+
 import numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
-SC = "1.2.840.10008.5.1.4.1.1.7"
+from pydicom.uid import ExplicitVRLittleEndian
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tools"))
+from dicomframes import make_dataset  # noqa: E402
+
+
 def make(folder, name, rows, cols, spp, alloc, stored, planar, frames, smooth=False):
     rng = np.random.default_rng(len(name) * 7 + rows)
     top = (1 << stored) - 1
@@ -28,37 +33,13 @@ def make(folder, name, rows, cols, spp, alloc, stored, planar, frames, smooth=Fa
         native = np.ascontiguousarray(inter.transpose(0, 3, 1, 2))
     else:
         native = inter
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = SC
-    meta.MediaStorageSOPInstanceUID = generate_uid()
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.is_little_endian = True
-    ds.is_implicit_VR = False
-    ds.SOPClassUID = SC
-    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
-    ds.StudyInstanceUID = generate_uid()
-    ds.SeriesInstanceUID = generate_uid()
-    ds.PatientName = "Pixel^Test"
-    ds.PatientID = "PIXEL"
-    ds.Modality = "OT"
-    ds.SamplesPerPixel = spp
-    ds.PhotometricInterpretation = "RGB" if spp == 3 else "MONOCHROME2"
-    if spp == 3:
-        ds.PlanarConfiguration = planar
-    if frames > 1:
-        ds.NumberOfFrames = frames
-    ds.Rows = rows
-    ds.Columns = cols
-    ds.BitsAllocated = alloc
-    ds.BitsStored = stored
-    ds.HighBit = stored - 1
-    ds.PixelRepresentation = 0
+    ds = make_dataset(rows, cols, spp, alloc, stored, planar, ExplicitVRLittleEndian, frames)
     ds.PixelData = native.tobytes()
     ds.save_as(f"{folder}/{name}.dcm", write_like_original=False)
     with open(f"{folder}/{name}.raw", "wb") as f:
         f.write(inter.tobytes())
+
+
 folder = sys.argv[1]
 make(folder, "g8", 30, 41, 1, 8, 8, 0, 2)
 make(folder, "g12", 23, 37, 1, 16, 12, 0, 1)
