@@ -106,7 +106,9 @@ public:
     platform::EventClosure<uint32_t> FOnRemoveDDE;
     // GetImageParameters applied to the target data set.
     platform::EventClosure<int&, int&, int&, int&, std::string&, int&, int&> FOnGetImageParameters;
-    platform::EventClosure<int&, int&, int&, int&, std::string&, int&, int&> FOnGetIconImageParameters;
+    // Columns, rows, bits stored, bits allocated and samples per pixel of the
+    // icon image (item 0 of (0088,0200)) of the source data set.
+    platform::EventClosure<int&, int&, int&, int&, int&> FOnGetIconImageParameters;
 };
 
 class TurDDEFactoryBasis : public iDDEFactory {

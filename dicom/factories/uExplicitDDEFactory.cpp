@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dicom/factories/uElementConversion.h"
 #include "dicom/factories/uElementFamily.h"
 #include "dicom/factories/uImplicitDDEFactory.h"
 #include "dicom/factories/uPixelDataElements.h"
@@ -106,8 +107,15 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadDelimiter(const uint8_t* raw, uint32
 }
 
 template <template <class> class ByteOrder>
-iDDE* TurExplicitDDEFactory<ByteOrder>::ConvertDDE(iDDE*) {
-    return nullptr;
+iDDE* TurExplicitDDEFactory<ByteOrder>::ConvertDDE(iDDE* source) {
+    // Top-level pixel data goes through the table (the JPEG and RLE
+    // factories convert it their way); pixel data inside an item is always
+    // made native by this encoding's own conversion.
+    auto pixels = [this](iDDE* pixelData) { return Decompress(pixelData); };
+    auto nestedPixels = [this](iDDE* pixelData) { return TurExplicitDDEFactory::Decompress(pixelData); };
+    TElementConversion<TExplicitFamily<ByteOrder>, decltype(pixels), decltype(nestedPixels)> conversion(
+        *this, FDepth, pixels, nestedPixels, false);
+    return NullOnMalformed([&] { return conversion.Convert(source); });
 }
 
 template <template <class> class ByteOrder>

@@ -18,7 +18,11 @@ public:
     // the long form and kept as its bytes; UN of undefined length is a
     // sequence whose items are implicit VR little endian.
     iDDE* CreateDDE(const uint8_t* raw, uint32_t remaining) override;
-    // Conversion between encodings: none yet.
+    // A new element of this factory's classes with the tag, VR and values of
+    // source, whatever factory made it; null when it cannot be converted
+    // whole (a VR without a class here, a value too long for the short
+    // header form, a child of an item or sequence, or pixel data that its
+    // conversion cannot bring over).
     iDDE* ConvertDDE(iDDE* source) override;
     iDDE* CopyDDE(iDDE* source) override;
     // The item tag gives NewItem (first value: the undefined-length flag);

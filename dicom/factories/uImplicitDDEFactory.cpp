@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "dicom/factories/uElementConversion.h"
 #include "dicom/factories/uElementFamily.h"
 #include "dicom/factories/uPixelDataElements.h"
 
@@ -81,7 +82,15 @@ iDDE* TurImplicitDDEFactory::ReadDelimiter(const uint8_t* raw, uint32_t remainin
     return ReadDelimiterOf<F>(raw, remaining);
 }
 
-iDDE* TurImplicitDDEFactory::ConvertDDE(iDDE*) { return nullptr; }
+iDDE* TurImplicitDDEFactory::ConvertDDE(iDDE* source) {
+    // SEAM(pixel): both become the implicit Decompress once it exists; until
+    // then native pixel data is copied and encapsulated pixel data fails.
+    auto pixels = [this](iDDE* pixelData) -> iDDE* {
+        return IsUndefinedLength(pixelData) ? nullptr : CopyNativePixelData(pixelData);
+    };
+    TElementConversion<F, decltype(pixels), decltype(pixels)> conversion(*this, FDepth, pixels, pixels, true);
+    return NullOnMalformed([&] { return conversion.Convert(source); });
+}
 
 iDDE* TurImplicitDDEFactory::CopyDDE(iDDE* source) { return ConvertDDE(source); }
 

@@ -14,7 +14,11 @@ public:
     // public tags newer than the dictionary) keeps its bytes, or is read as
     // a sequence when its length is undefined. Delimiters outside a set give null.
     iDDE* CreateDDE(const uint8_t* raw, uint32_t remaining) override;
-    // Conversion between encodings: none yet.
+    // A new element of this factory's classes with the tag, VR and values of
+    // source, whatever factory made it; null when it cannot be converted
+    // whole (a VR without a class here, a value too long for the short
+    // header form, a child of an item or sequence, or pixel data that its
+    // conversion cannot bring over).
     iDDE* ConvertDDE(iDDE* source) override;
     iDDE* CopyDDE(iDDE* source) override;
     // The item tag gives NewItem (first value: the undefined-length flag);

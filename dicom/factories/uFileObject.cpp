@@ -1,0 +1,102 @@
+#include "dicom/factories/uFileObject.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "dicom/factories/uDicomFileObjectInfo.h"
+#include "dicom/factories/uFactoryHolders.h"
+#include "dicom/factories/uTransferSyntax.h"
+#include "platform/MappedFile.h"
+
+namespace NUV_dicom {
+
+namespace {
+
+constexpr char kPrefix[] = "DICM";
+constexpr uint32_t kTransferSyntaxUIDTag = 0x00020010;
+
+std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
+
+}  // namespace
+
+TurPreamble::TurPreamble(const uint8_t* raw) {
+    if (raw != nullptr)
+        std::memcpy(FBytes.data(), raw, kSize);
+    else
+        std::memcpy(FBytes.data() + 128, kPrefix, 4);
+}
+
+std::string TurPreamble::GetPrefix() const { return std::string(FBytes.begin() + 128, FBytes.end()); }
+
+bool TurPreamble::IsValid() const { return std::memcmp(FBytes.data() + 128, kPrefix, 4) == 0; }
+
+TurDicomFileObject::TurDicomFileObject() { MetaGroup.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian); }
+
+TurDicomFileObject::~TurDicomFileObject() { Clear(); }
+
+void TurDicomFileObject::Clear() {
+    MetaGroup.Clear();
+    DataSet.Clear();
+}
+
+void TurDicomFileObject::FillInfo(TurDicomFileObjectInfo& info) const { NUV_dicom::FillInfo(info, MetaGroup, DataSet); }
+
+uint8_t TurDicomFileObject::FGetTransferSyntaxCode(const std::string& uid) { return TransferSyntaxCode(uid); }
+
+uint8_t TurDicomFileObject::GetTransferSyntax() {
+    if (FTransferSyntax == 0)
+        if (const iDDE* uid = MetaGroup.Find(kTransferSyntaxUIDTag)) FTransferSyntax = FGetTransferSyntaxCode(uid->GetText());
+    return FTransferSyntax;
+}
+
+std::string TurDicomFileObject::LoadHeader(const std::string& fileName, bool drop) {
+    return FLoad(fileName, false, drop);
+}
+
+std::string TurDicomFileObject::Load(const std::string& fileName, bool drop) { return FLoad(fileName, true, drop); }
+
+std::string TurDicomFileObject::FLoadFile(const std::string& fileName, platform::MappedFile& file,
+                                          uint32_t& dataSetStart, bool drop) {
+    if (!file.map(fileName)) {
+        if (file.errorText().empty()) return "Unable to open the file " + Quoted(fileName) + " to read.";
+        return file.errorText() + " (" + fileName + ").";
+    }
+    if (file.size() < TurPreamble::kSize || !TurPreamble(file.data()).IsValid())
+        return "Preamble of the file " + Quoted(fileName) + " does not correspond with DICOM 3.0.";
+    FPreamble = TurPreamble(file.data());
+    // Readers take 32-bit sizes; a larger file ends in an unreadable content.
+    uint32_t size = static_cast<uint32_t>(
+        std::min<size_t>(file.size() - TurPreamble::kSize, std::numeric_limits<uint32_t>::max()));
+    const TurIODFactory meta(TransferSyntax::ExplicitLittleEndian);
+    if (!meta.GetFactory()->ReadIODUntil(&MetaGroup, file.data() + TurPreamble::kSize, size, 0x0002, 0xFFFF, drop))
+        return "Unable to read a header of the file " + Quoted(fileName);
+    // The meta elements themselves, not (0002,0000), say where the data set starts.
+    dataSetStart = TurPreamble::kSize + size;
+    return "";
+}
+
+std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFile, bool drop) {
+    Clear();
+    platform::MappedFile file;
+    uint32_t start = 0;
+    if (std::string error = FLoadFile(fileName, file, start, drop); !error.empty()) return error;
+    const iDDE* uid = MetaGroup.Find(kTransferSyntaxUIDTag);
+    if (uid == nullptr) return "Transfer Syntax UID is not presented for the file " + Quoted(fileName) + " .";
+    const std::string uidText = uid->GetText();
+    FTransferSyntax = FGetTransferSyntaxCode(uidText);
+    if (FTransferSyntax == TransferSyntax::Unknown)
+        return "The file " + Quoted(fileName) + " has an unsupported representation type (" + uidText + ") .";
+    DataSet.SetTransferSyntax(FTransferSyntax);
+    const TurIODFactory reader(FTransferSyntax);
+    uint32_t size = static_cast<uint32_t>(std::min<size_t>(file.size() - start, std::numeric_limits<uint32_t>::max()));
+    const uint8_t* data = file.data() + start;
+    const bool read = wholeFile ? reader.GetFactory()->ReadIOD(&DataSet, data, size, drop)
+                                : reader.GetFactory()->ReadIODUntil(&DataSet, data, size, 0x7FE0, 0x0000, drop);
+    if (!read) return "Unable to read a content of the file " + Quoted(fileName);
+    FFileName = fileName;
+    FPixelData = wholeFile ? DataSet.Find(kPixelDataTag) != nullptr : true;
+    return "";
+}
+
+}  // namespace NUV_dicom

@@ -1,0 +1,239 @@
+#include "dicom/factories/uIODFactory.h"
+
+#include "dicom/factories/uExplicitDDEFactory.h"
+#include "dicom/factories/uImplicitDDEFactory.h"
+#include "dicom/objects/uAssertion.h"
+#include "dicom/objects/uItems.h"
+
+namespace NUV_dicom {
+
+namespace {
+
+// Clears the operation's data sets on every way out.
+class TOperation {
+public:
+    TOperation(TurIOD*& target, TurDDESet<iDDE>*& source) : FTarget(target), FSource(source) {}
+    ~TOperation() {
+        FTarget = nullptr;
+        FSource = nullptr;
+    }
+    TOperation(const TOperation&) = delete;
+    TOperation& operator=(const TOperation&) = delete;
+
+private:
+    TurIOD*& FTarget;
+    TurDDESet<iDDE>*& FSource;
+};
+
+// An element of an even group that the dictionary does not know.
+bool IsUnknownPublicUN(const iDDE& element) {
+    return (element.GetGroup() & 1) == 0 && element.GetVR() == VR::UN && element.GetName() == "UNKNOWN";
+}
+
+bool IsGroupLengthAboveMeta(const iDDE& element) { return element.GetGroup() > 0x0002 && element.GetElement() == 0; }
+
+}  // namespace
+
+template <class F>
+TurIODFactoryTemplate<F>::TurIODFactoryTemplate() {
+    FFactory.FOnAddDDE.template Set<&TurIODFactoryTemplate::FAddDDE>(this);
+    FFactory.FOnGetDDE.template Set<&TurIODFactoryTemplate::FGetDDE>(this);
+    FFactory.FOnRemoveDDE.template Set<&TurIODFactoryTemplate::FRemoveDDE>(this);
+    FFactory.FOnGetImageParameters.template Set<&TurIODFactoryTemplate::FGetImageParameters>(this);
+    FFactory.FOnGetIconImageParameters.template Set<&TurIODFactoryTemplate::FGetIconImageParameters>(this);
+}
+
+template <class F>
+TurIOD* TurIODFactoryTemplate<F>::NewIOD() {
+    auto* iod = new TurIOD();
+    iod->SetTransferSyntax(FTransferSyntaxCode);
+    return iod;
+}
+
+template <class F>
+iDDE* TurIODFactoryTemplate<F>::FCreate(const uint8_t* raw, uint32_t remaining) {
+    try {
+        return FFactory.CreateDDE(raw, remaining);
+    } catch (...) {
+        return nullptr;  // whatever went wrong, the element is not made
+    }
+}
+
+template <class F>
+iDDE* TurIODFactoryTemplate<F>::FPlaceholder(uint32_t tag) {
+    try {
+        return FFactory.NewDDE(static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::FRejected(const iDDE& element) const {
+    if (IsUnknownPublicUN(element)) return true;
+    const iDDE* last = FTarget->GetLast();
+    return last != nullptr && last->GetTag() > element.GetTag();
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::FRead(TurIOD* target, const uint8_t* buffer, uint32_t& size, const uint32_t* limit,
+                                     bool drop) {
+    FTarget = target;
+    const TOperation operation(FTarget, FSource);
+    const bool bigEndian = target->GetTransferSyntax() == 3;
+    const uint32_t end = size;
+    uint32_t position = 0;
+    bool ok = true;
+    while (position < end) {
+        const uint32_t remaining = end - position;
+        // Fewer bytes than a header: no tag is read from them.
+        if (remaining < 8) {
+            ok = false;
+            break;
+        }
+        const uint8_t* raw = buffer + position;
+        const uint32_t tag = bigEndian ? GetTagBEV(raw) : GetTagLEV(raw);
+        if (limit != nullptr && tag > *limit) break;
+        std::unique_ptr<iDDE> element(FCreate(raw, remaining));
+        if (element == nullptr || element->GetSize() > remaining) {
+            ok = false;
+            if (!drop)
+                if (iDDE* placeholder = FPlaceholder(tag)) target->Add(placeholder);
+            break;
+        }
+        position += element->GetSize();
+        if (FRejected(*element)) {
+            ok = false;
+            if (drop) continue;
+        }
+        target->Add(element.release());
+    }
+    size = position;
+    return limit != nullptr ? ok : ok && position == end;
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::ReadIOD(TurIOD* target, const uint8_t* buffer, uint32_t& size, bool drop) {
+    return FRead(target, buffer, size, nullptr, drop);
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::ReadIODUntil(TurIOD* target, const uint8_t* buffer, uint32_t& size, uint16_t group,
+                                            uint16_t element, bool drop) {
+    const uint32_t limit = MakeTag(group, element);
+    return FRead(target, buffer, size, &limit, drop);
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted, bool placeholderOnFailure) {
+    FSource = &source;
+    for (iDDE* element : source.FElements) {
+        if (skipUnwanted && (IsGroupLengthAboveMeta(*element) || IsUnknownPublicUN(*element))) continue;
+        iDDE* copy = nullptr;
+        try {
+            copy = FFactory.CopyDDE(element);
+        } catch (...) {
+            copy = nullptr;
+        }
+        if (copy == nullptr) {
+            if (placeholderOnFailure)
+                if (iDDE* placeholder = FPlaceholder(element->GetTag())) FTarget->Insert(placeholder);
+            return false;
+        }
+        FTarget->Insert(copy);
+    }
+    return true;
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::CopyIOD(TurIOD* target, TurDDESet<iDDE>* source) {
+    FTarget = target;
+    const TOperation operation(FTarget, FSource);
+    return FCopy(*source, true, true);
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::CopyIODForward(TurIOD* target, TurDDESet<iDDE>* source) {
+    return CopyIOD(target, source);
+}
+
+template <class F>
+bool TurIODFactoryTemplate<F>::FillIOD(TurIOD* target, int32_t count, TurDDESet<iDDE>* const* sets) {
+    FTarget = target;
+    const TOperation operation(FTarget, FSource);
+    for (int32_t i = 0; i < count; ++i)
+        if (!FCopy(*sets[i], false, false)) return false;
+    return true;
+}
+
+template <class F>
+void TurIODFactoryTemplate<F>::FAddDDE(iDDE* element) {
+    if (FTarget == nullptr) {
+        delete element;
+        NUV_ASSERT(FTarget != nullptr);
+    }
+    FTarget->RemoveTag(element->GetTag());
+    FTarget->Insert(element);
+}
+
+template <class F>
+void TurIODFactoryTemplate<F>::FGetDDE(uint32_t tag, iDDE*& element, bool fromTarget) {
+    const TurDDESet<iDDE>* set = fromTarget ? FTarget : FSource;
+    element = set != nullptr ? set->Find(tag) : nullptr;
+}
+
+template <class F>
+void TurIODFactoryTemplate<F>::FRemoveDDE(uint32_t tag) {
+    if (FTarget != nullptr) FTarget->RemoveTag(tag);
+}
+
+namespace {
+
+// Attaches a data set to an element factory for as long as it lives.
+class TAttach {
+public:
+    TAttach(TurDDEFactoryBasis& factory, TurDDESet<iDDE>* set) : FFactory(factory), FPrevious(factory.FDataSet) {
+        FFactory.FDataSet = set;
+    }
+    ~TAttach() { FFactory.FDataSet = FPrevious; }
+    TAttach(const TAttach&) = delete;
+    TAttach& operator=(const TAttach&) = delete;
+
+private:
+    TurDDEFactoryBasis& FFactory;
+    TurDDESet<iDDE>* FPrevious;
+};
+
+}  // namespace
+
+template <class F>
+void TurIODFactoryTemplate<F>::FGetImageParameters(int& columns, int& rows, int& bitsStored, int& bitsAllocated,
+                                                   std::string& photometricInterpretation, int& planarConfiguration,
+                                                   int& numberOfFrames) {
+    NUV_ASSERT(FTarget != nullptr);
+    // The element factory applies the rules to a data set attached to it;
+    // the photometric interpretation is filled on every call.
+    const TAttach attach(FFactory, FTarget);
+    photometricInterpretation.clear();
+    FFactory.GetImageParameters(columns, rows, bitsStored, bitsAllocated, photometricInterpretation,
+                                planarConfiguration, numberOfFrames);
+}
+
+template <class F>
+void TurIODFactoryTemplate<F>::FGetIconImageParameters(int& columns, int& rows, int& bitsStored, int& bitsAllocated,
+                                                       int& samplesPerPixel) {
+    const iDDE* icon = FSource != nullptr ? FSource->Find(0x00880200) : nullptr;
+    NUV_ASSERT(icon != nullptr);
+    TurItems items(icon->GetSQValue());
+    const TAttach attach(FFactory, items.GetItem(0));
+    std::string photometric;
+    int planar = -1, frames = -1;
+    FFactory.GetImageParameters(columns, rows, bitsStored, bitsAllocated, photometric, planar, frames);
+    if (samplesPerPixel > -1) samplesPerPixel = photometric.find("MONOCHROME") != std::string::npos ? 1 : 3;
+}
+
+template class TurIODFactoryTemplate<TurImplicitDDEFactory>;
+template class TurIODFactoryTemplate<TurExplicitDDEFactory<TurLEV>>;
+template class TurIODFactoryTemplate<TurExplicitDDEFactory<TurBEV>>;
+
+}  // namespace NUV_dicom
