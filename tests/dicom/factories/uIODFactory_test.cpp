@@ -1,0 +1,185 @@
+// The data-set reading loop, the copy and fill of data sets, the image
+// parameter service, and the holders that choose a factory by code.
+#include "dicom/factories/uIODFactory.h"
+
+#include <gtest/gtest.h>
+
+#include "dicom/factories/uExplicitDDEFactory.h"
+#include "dicom/factories/uFactoryHolders.h"
+#include "dicom/factories/uImplicitDDEFactory.h"
+#include "tests/dicom/factories/FactoryTestSupport.h"
+
+namespace factories_test {
+namespace {
+
+// The tags of a set as "gggg,eeee" texts joined by blanks.
+std::string Tags(const TurDDESet<iDDE>& set) {
+    std::string text;
+    for (const iDDE* element : set.FElements) text += (text.empty() ? "" : " ") + element->GetTagText();
+    return text;
+}
+
+struct ReadResult {
+    bool ok = false;
+    uint32_t size = 0;
+    std::string tags;
+};
+
+// Reads hex bytes with the data-set factory of a code; with `until` up to that tag.
+ReadResult ReadWith(uint8_t code, const std::string& hex, bool drop = false, std::optional<uint32_t> until = {}) {
+    const std::vector<uint8_t> bytes = Hex(hex);
+    TurIODFactory holder(code);
+    TurIOD iod;
+    iod.SetTransferSyntax(code);
+    ReadResult result;
+    result.size = static_cast<uint32_t>(bytes.size());
+    result.ok = until ? holder.GetFactory()->ReadIODUntil(&iod, bytes.data(), result.size,
+                                                          static_cast<uint16_t>(*until >> 16),
+                                                          static_cast<uint16_t>(*until), drop)
+                      : holder.GetFactory()->ReadIOD(&iod, bytes.data(), result.size, drop);
+    result.tags = Tags(iod);
+    return result;
+}
+
+const char* kMeta = R"(02 00 00 00 "UL" 04 00 1a 00 00 00 02 00 10 00 "UI" 12 00 "1.2.840.10008.1.2" 00)";
+
+TEST(IODFactory, ReadingLoop) {
+    const std::string meta = kMeta;
+    const std::string sopClass = R"( 08 00 16 00 "UI" 04 00 "1.2" 00)";  // 12 bytes
+    const std::string rows = R"( 28 00 10 00 "US" 02 00 00 02)";         // 10 bytes
+    const std::string pixels = R"( e0 7f 10 00 "OB" 00 00 02 00 00 00 01 02)";
+    struct Case {
+        const char* what;
+        std::string hex;
+        bool drop;
+        std::optional<uint32_t> until;
+        ReadResult expected;
+    };
+    const Case cases[] = {
+        {"nothing to read", "", false, {}, {true, 0, ""}},
+        {"meta group up to its limit", meta + sopClass, false, 0x0002FFFF, {true, 38, "0002,0000 0002,0010"}},
+        {"up to (7FE0,0000): the pixel data is not read", meta + rows + pixels, false, 0x7FE00000,
+         {true, 48, "0002,0000 0002,0010 0028,0010"}},
+        {"an element equal to the limit is read", rows + R"( e0 7f 00 00 "UL" 04 00 00 00 00 00)" + pixels, false,
+         0x7FE00000, {true, 22, "0028,0010 7FE0,0000"}},
+        {"two elements of one tag are both kept", rows + rows, false, {}, {true, 20, "0028,0010 0028,0010"}},
+        {"an element out of order is kept", rows + sopClass, false, {}, {false, 22, "0028,0010 0008,0016"}},
+        {"or dropped; the read goes on", rows + sopClass + pixels, true, {}, {false, 36, "0028,0010 7FE0,0010"}},
+        {"an unknown UN of an even group is refused",
+         R"(08 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {}, {false, 22, "0008,9999 0028,0010"}},
+        {"one of an odd group is not", R"(09 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {},
+         {true, 22, "0009,9999 0028,0010"}},
+        {"an unreadable element ends the read with an empty one of its tag", sopClass + R"( 28 00 10 00 "US" 08 00 01 00)",
+         false, {}, {false, 12, "0008,0016 0028,0010"}},
+        {"unless dropped", sopClass + R"( 28 00 10 00 "US" 08 00 01 00)", true, {}, {false, 12, "0008,0016"}},
+        {"a delimiter at the top level cannot be read", sopClass + " fe ff dd e0 00 00 00 00", false, {},
+         {false, 12, "0008,0016"}},
+        {"a tail shorter than a header is not read", sopClass + " 28 00 10 00 55", false, {}, {false, 12, "0008,0016"}},
+        {"also not when reading up to a limit", sopClass + " 28 00 10", false, 0x7FE00000, {false, 12, "0008,0016"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReadResult result = ReadWith(TransferSyntax::ExplicitLittleEndian, c.hex, c.drop, c.until);
+        EXPECT_EQ(result.ok, c.expected.ok);
+        EXPECT_EQ(result.size, c.expected.size);
+        EXPECT_EQ(result.tags, c.expected.tags);
+    }
+}
+
+TEST(IODFactory, TagsAreReadInTheByteOrderOfTheCode) {
+    // Big endian: the limit is compared with the tag as the data set's byte order gives it.
+    const ReadResult big = ReadWith(TransferSyntax::ExplicitBigEndian,
+                                    R"(00 28 00 10 "US" 00 02 02 00 7f e0 00 10 "OB" 00 00 00 00 00 00)", false,
+                                    0x7FE00000);
+    EXPECT_TRUE(big.ok);
+    EXPECT_EQ(big.size, 10u);
+    // Implicit: a public tag the dictionary does not know is UN, and refused.
+    const ReadResult implicit = ReadWith(TransferSyntax::ImplicitLittleEndian, "08 00 99 99 00 00 00 00");
+    EXPECT_FALSE(implicit.ok);
+    EXPECT_EQ(implicit.tags, "0008,9999");
+}
+
+TEST(IODFactory, CopyConvertsLeavingOutGroupLengthsAndUnknownPublicElements) {
+    TurImplicitDDEFactory implicit;
+    TurIOD source;
+    for (const std::string hex : {"00 00 00 00 04 00 00 00 08 00 00 00", "02 00 00 00 04 00 00 00 1a 00 00 00",
+                                  "08 00 00 00 04 00 00 00 0c 00 00 00", R"(08 00 16 00 04 00 00 00 "1.2" 00)",
+                                  "08 00 99 99 02 00 00 00 01 02", "09 00 99 99 02 00 00 00 01 02"}) {
+        const std::vector<uint8_t> bytes = Hex(hex);
+        source.Add(implicit.CreateDDE(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    TurIODFactory holder(TransferSyntax::ExplicitBigEndian);
+    const std::unique_ptr<TurIOD> target(holder.GetFactory()->NewIOD());
+    EXPECT_EQ(target->GetTransferSyntax(), TransferSyntax::ExplicitBigEndian);
+    EXPECT_TRUE(holder.GetFactory()->CopyIOD(target.get(), &source));
+    EXPECT_EQ(Tags(*target), "0000,0000 0002,0000 0008,0016 0009,9999");
+    EXPECT_EQ(Written(*target->GetAt(2)), Hex(R"(00 08 00 16 "UI" 00 04 "1.2" 00)"));
+    EXPECT_EQ(source.GetCount(), 6u);  // the source is left as it was
+}
+
+TEST(IODFactory, CopyEndsAtAnElementThatCannotBeConvertedAndFillDoesToo) {
+    TurExplicitDDEFactory<TurLEV> little;
+    TurIOD source;
+    for (const std::string hex : {R"(08 00 16 00 "UI" 04 00 "1.2" 00)", R"(08 00 99 99 "OL" 00 00 00 00 00 00)",
+                                  R"(10 00 10 00 "PN" 02 00 "AB")"}) {
+        const std::vector<uint8_t> bytes = Hex(hex);
+        source.Add(little.CreateDDE(bytes.data(), static_cast<uint32_t>(bytes.size())));
+    }
+    TurIODFactory holder(TransferSyntax::ImplicitLittleEndian);
+    TurIOD copied;
+    EXPECT_FALSE(holder.GetFactory()->CopyIOD(&copied, &source));
+    EXPECT_EQ(Tags(copied), "0008,0016 0008,9999");  // an empty element stands in for the one that failed
+    TurIOD filled;
+    TurDDESet<iDDE>* sets[] = {&source};
+    EXPECT_FALSE(holder.GetFactory()->FillIOD(&filled, 1, sets));
+    EXPECT_EQ(Tags(filled), "0008,0016");
+    EXPECT_TRUE(holder.GetFactory()->FillIOD(&filled, 0, sets));
+}
+
+TEST(IODFactory, FillCopiesEverySetInOrderIntoTagOrder) {
+    TurExplicitDDEFactory<TurLEV> little;
+    TurIOD first, second;
+    first.Add(little.NewDDE(0x0010, 0x0010, {"A"}));
+    first.Add(little.NewDDE(0x0008, 0x0000, {4}));
+    second.Add(little.NewDDE(0x0008, 0x0016, {"1.2"}));
+    TurIODFactory holder(TransferSyntax::ExplicitLittleEndian);
+    TurIOD target;
+    TurDDESet<iDDE>* sets[] = {&first, &second};
+    EXPECT_TRUE(holder.GetFactory()->FillIOD(&target, 2, sets));
+    EXPECT_EQ(Tags(target), "0008,0000 0008,0016 0010,0010");  // group lengths too
+}
+
+TEST(IODFactory, PixelDataConversionReadsImageParametersOfTheDataSetBeingBuilt) {
+    // Native 16-bit words of a big-endian data set, converted to implicit VR:
+    // the words are swapped and bits allocated (from the copy) makes them OW.
+    TurExplicitDDEFactory<TurBEV> big;
+    TurIOD source;
+    source.SetTransferSyntax(TransferSyntax::ExplicitBigEndian);
+    source.Add(big.NewDDE(0x0028, 0x0100, {16}));
+    const uint8_t words[] = {0x01, 0x02, 0x03, 0x04};
+    source.Add(big.NewDDE(0x7FE0, 0x0010, {TDDEBytes{4, words}}));
+    TurIODFactory holder(TransferSyntax::ImplicitLittleEndian);
+    TurIOD target;
+    ASSERT_TRUE(holder.GetFactory()->CopyIOD(&target, &source));
+    EXPECT_EQ(Written(*target.GetAt(1)), Hex("e0 7f 10 00 04 00 00 00 02 01 04 03"));
+}
+
+TEST(FactoryHolders, CodesChooseFactories) {
+    for (const uint8_t code : {0, 4, 8, 127, 128, 255}) {
+        EXPECT_EQ(TurDDEFactory(code).GetFactory(), nullptr) << int(code);
+        EXPECT_EQ(TurIODFactory(code).GetFactory(), nullptr) << int(code);
+    }
+    EXPECT_NE(dynamic_cast<TurImplicitDDEFactory*>(TurDDEFactory(1).GetFactory()), nullptr);
+    EXPECT_NE(dynamic_cast<TurExplicitDDEFactory<TurLEV>*>(TurDDEFactory(2).GetFactory()), nullptr);
+    EXPECT_NE(dynamic_cast<TurExplicitDDEFactory<TurBEV>*>(TurDDEFactory(3).GetFactory()), nullptr);
+    const TurDDEFactory lossless(5), rle(6);
+    EXPECT_EQ(typeid(*lossless.GetFactory()), typeid(*rle.GetFactory()));
+    for (const uint8_t code : {1, 2, 3, 5, 6, 7}) {
+        const std::unique_ptr<TurIOD> iod(TurIODFactory(code).GetFactory()->NewIOD());
+        EXPECT_EQ(iod->GetTransferSyntax(), code);
+        EXPECT_EQ(iod->GetTransferSyntaxUID(), TransferSyntaxUID(code));
+    }
+}
+
+}  // namespace
+}  // namespace factories_test
