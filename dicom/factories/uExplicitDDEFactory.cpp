@@ -38,10 +38,14 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::FCreate(const uint8_t* raw, uint32_t rem
     if (vr == VR::SQ) return ReadSequence(raw, remaining);
     if (vr == VR::UN && remaining >= 12 && typename F::LongHeader(raw).GetVL() == kUndefinedLength)
         return FReadUndefinedUN(raw, remaining);
-    if (iDDE* element = WithElementClass<F>(
-            vr, [&]<class E>(std::type_identity<E>) { return ReadValueElement<E>(raw, remaining); }))
-        return element;
-    if (!LooksLikeVR(vr)) return nullptr;
+    bool known = false;
+    iDDE* element = WithElementClass<F>(vr, [&]<class E>(std::type_identity<E>) {
+        known = true;
+        return ReadValueElement<E>(raw, remaining);
+    });
+    // Only a VR without a class here is read in the long form: a known VR
+    // whose value does not fit is no element, not a long one of another length.
+    if (known || !LooksLikeVR(vr)) return element;
     return ReadValueElement<typename F::LongBytes>(raw, remaining);
 }
 

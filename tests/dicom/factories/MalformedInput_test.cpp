@@ -71,6 +71,14 @@ TEST(MalformedInput, NestingDeeperThanTheLimitGivesNoElement) {
     }
 }
 
+// A short-form element cut inside its value, where the cut leaves as many
+// bytes as a long-form header: not to be read as a long-form element.
+TEST(MalformedInput, AKnownVRCutShortIsNotReadInTheLongForm) {
+    const std::vector<uint8_t> bytes = Hex(R"(43 00 1b 10 "SS" 0a 00 00 00 00 00)");
+    EXPECT_EQ(std::unique_ptr<iDDE>(FactoryFor(2)->CreateDDE(bytes.data(), static_cast<uint32_t>(bytes.size()))),
+              nullptr);
+}
+
 TEST(MalformedInput, EmptyInputGivesNoElement) {
     for (const uint8_t code : {1, 2, 3}) EXPECT_EQ(FactoryFor(code)->CreateDDE(nullptr, 0), nullptr) << int(code);
 }

@@ -1,0 +1,284 @@
+// Reading DICOM files: the outcome for every pydicom sample file, the error
+// texts of each way a read fails, what the object holds afterwards, and
+// every prefix of real files read without harm.
+#include "dicom/factories/uFileObject.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "dicom/factories/uDicomFileObjectInfo.h"
+#include "tests/dicom/factories/FactoryTestSupport.h"
+
+namespace factories_test {
+namespace {
+
+// Encapsulated pixel data is read by the JPEG and RLE factories.
+constexpr bool kEncapsulatedPixelDataReadable = false;
+
+enum class Outcome { Ok, Encapsulated, Preamble, Header, NoTransferSyntax, Unsupported, Content };
+
+// The message the file object gives for an outcome.
+std::string Message(Outcome outcome, const std::string& file, const std::string& uid = "") {
+    const std::string quoted = "\"" + file + "\"";
+    switch (outcome) {
+        case Outcome::Ok: return "";
+        case Outcome::Encapsulated: return kEncapsulatedPixelDataReadable ? "" : Message(Outcome::Content, file);
+        case Outcome::Preamble: return "Preamble of the file " + quoted + " does not correspond with DICOM 3.0.";
+        case Outcome::Header: return "Unable to read a header of the file " + quoted;
+        case Outcome::NoTransferSyntax: return "Transfer Syntax UID is not presented for the file " + quoted + " .";
+        case Outcome::Unsupported: return "The file " + quoted + " has an unsupported representation type (" + uid + ") .";
+        case Outcome::Content: return "Unable to read a content of the file " + quoted;
+    }
+    return "?";
+}
+
+TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
+    using enum Outcome;
+    struct Expected {
+        Outcome load, header;
+        std::string uid = "";  // of an unsupported transfer syntax
+    };
+    const std::string j2k = "1.2.840.10008.1.2.4.90", j2kAny = "1.2.840.10008.1.2.4.91";
+    const std::map<std::string, Expected> expected = {
+        {"693_J2KI.dcm", {Unsupported, Unsupported, j2kAny}},
+        {"CT_small.dcm", {Ok, Ok}},
+        {"ExplVR_BigEnd.dcm", {Ok, Ok}},
+        {"ExplVR_BigEndNoMeta.dcm", {Preamble, Preamble}},
+        {"ExplVR_LitEndNoMeta.dcm", {Preamble, Preamble}},
+        {"GDCMJ2K_TextGBR.dcm", {Unsupported, Unsupported, j2k}},
+        {"J2K_pixelrep_mismatch.dcm", {Unsupported, Unsupported, j2k}},
+        {"JPEG-lossy.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.4.51"}},
+        {"JPEG2000-embedded-sequence-delimiter.dcm", {Unsupported, Unsupported, j2kAny}},
+        {"JPEG2000.dcm", {Unsupported, Unsupported, j2kAny}},
+        {"JPGExtended.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.4.51"}},
+        {"MR_small.dcm", {Ok, Ok}},
+        {"MR_small_RLE.dcm", {Encapsulated, Ok}},
+        {"MR_small_bigendian.dcm", {Ok, Ok}},
+        {"MR_small_expb.dcm", {Ok, Ok}},
+        {"MR_small_implicit.dcm", {Ok, Ok}},
+        {"MR_small_jp2klossless.dcm", {Unsupported, Unsupported, j2k}},
+        {"MR_small_jpeg_ls_lossless.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.4.80"}},
+        {"MR_small_padded.dcm", {Ok, Ok}},
+        {"MR_truncated.dcm", {Content, Ok}},  // cut inside the pixel data
+        {"SC_jpeg_no_color_transform.dcm", {Encapsulated, Ok}},
+        {"SC_jpeg_no_color_transform_2.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cr.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+n1.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+n2.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+np.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+s2.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+s4.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_gdcm_KY.dcm", {Unsupported, Unsupported, j2kAny}},
+        {"SC_rgb_jpeg.dcm", {Content, Content}},  // a length of 1329808723 in (0008,0008)
+        {"SC_rgb_jpeg_app14_dcmd.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_jpeg_dcmd.dcm", {Ok, Ok}},
+        {"SC_rgb_jpeg_dcmtk.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_jpeg_gdcm.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_jpeg_lossy_gdcm.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle_16bit.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle_16bit_2frame.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle_2frame.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle_32bit.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_rle_32bit_2frame.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_small_odd.dcm", {Ok, Ok}},
+        {"SC_rgb_small_odd_jpeg.dcm", {Encapsulated, Ok}},
+        {"SC_ybr_full_422_uncompressed.dcm", {Ok, Ok}},
+        {"UN_sequence.dcm", {Ok, Ok}},
+        {"badVR.dcm", {Ok, Ok}},
+        {"DICOMDIR-empty.dcm", {Ok, Ok}},
+        {"empty_charset_LEI.dcm", {Ok, Ok}},
+        {"image_dfl.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.1.99"}},
+        {"liver_1frame.dcm", {Ok, Ok}},
+        {"liver_expb_1frame.dcm", {Ok, Ok}},
+        // Group 0001 elements follow the meta group; they are read with it and cannot be.
+        {"meta_missing_tsyntax.dcm", {Header, Header}},
+        {"nested_priv_SQ.dcm", {Header, Header}},
+        {"no_meta.dcm", {Preamble, Preamble}},
+        {"no_meta_group_length.dcm", {Ok, Ok}},
+        {"priv_SQ.dcm", {Ok, Ok}},
+        {"reportsi.dcm", {Ok, Ok}},
+        {"reportsi_with_empty_number_tags.dcm", {Ok, Ok}},
+        {"rtdose.dcm", {Ok, Ok}},
+        {"rtdose_1frame.dcm", {Ok, Ok}},
+        {"rtdose_expb.dcm", {Ok, Ok}},
+        {"rtdose_expb_1frame.dcm", {Ok, Ok}},
+        {"rtdose_rle.dcm", {Encapsulated, Ok}},
+        {"rtdose_rle_1frame.dcm", {Encapsulated, Ok}},
+        {"rtplan.dcm", {Ok, Ok}},
+        {"rtplan_truncated.dcm", {Content, Content}},
+        {"rtstruct.dcm", {Preamble, Preamble}},
+        {"test-SR.dcm", {Ok, Ok}},
+        {"waveform_ecg.dcm", {Ok, Ok}},
+    };
+    const auto files = testsupport::pydicomTestFiles();
+    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    TurDicomFileObject file;  // one object reads them all in turn
+    for (const auto& path : files) {
+        const std::string name = path.filename().string();
+        SCOPED_TRACE(name);
+        const auto row = expected.find(name);
+        if (row == expected.end()) {
+            ADD_FAILURE() << "no expected outcome";
+            continue;
+        }
+        const std::string wanted = Message(row->second.load, path.string(), row->second.uid);
+        EXPECT_EQ(file.Load(path.string()), wanted);
+        if (wanted.empty()) {
+            EXPECT_EQ(file.FFileName, path.string());
+            EXPECT_EQ(file.FPixelData, file.DataSet.Find(kPixelDataTag) != nullptr);
+            EXPECT_EQ(file.GetTransferSyntax(), file.DataSet.GetTransferSyntax());
+        }
+        EXPECT_EQ(file.LoadHeader(path.string()), Message(row->second.header, path.string(), row->second.uid));
+        EXPECT_EQ(file.DataSet.Find(kPixelDataTag), nullptr);
+    }
+}
+
+// A Part 10 file: zero preamble, "DICM", then the hex bytes.
+std::vector<uint8_t> Part10(const std::string& hex, const char* prefix = "DICM") {
+    std::vector<uint8_t> bytes(128, 0);
+    bytes.insert(bytes.end(), prefix, prefix + 4);
+    const std::vector<uint8_t> rest = Hex(hex);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+}
+
+// Meta information naming a transfer syntax, with a group length that does not fit it.
+std::string Meta(const std::string& uidHex) {
+    return R"(02 00 00 00 "UL" 04 00 ff 00 00 00 02 00 10 00 "UI" )" + uidHex;
+}
+const std::string kExplicitLittle = Meta(R"(14 00 "1.2.840.10008.1.2.1" 00)");
+const std::string kImplicitWithPad = Meta(R"(12 00 "1.2.840.10008.1.2" 00)");
+const std::string kSopClass = R"( 08 00 16 00 "UI" 04 00 "1.2" 00)";
+const std::string kPixels = R"( e0 7f 10 00 "OW" 00 00 02 00 00 00 01 02)";
+
+TEST(FileObject, ErrorTextsOfEachWayAReadFails) {
+    const testsupport::TempDir dir;
+    struct Case {
+        const char* what;
+        std::optional<std::vector<uint8_t>> bytes;  // none: no file at all
+        std::string expected;                      // "%" stands for the file name
+    };
+    const Case cases[] = {
+        {"missing file", std::nullopt, "No such file or directory (%)."},
+        {"empty file", std::vector<uint8_t>{}, "The file is empty (%)."},
+        {"131 bytes", std::vector<uint8_t>(131, 0), "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
+        {"no DICM", Part10(kExplicitLittle, "DICX"), "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
+        {"a data set without preamble", Hex(R"(08 00 16 00 "UI" 04 00 "1.2" 00)"),
+         "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
+        {"meta group cut short", Part10(R"(02 00 00 00 "UL" 04 00 ff)"), "Unable to read a header of the file \"%\""},
+        {"no transfer syntax", Part10(R"(02 00 01 00 "OB" 00 00 02 00 00 00 00 01)" + kSopClass),
+         "Transfer Syntax UID is not presented for the file \"%\" ."},
+        {"JPEG 2000", Part10(Meta(R"(16 00 "1.2.840.10008.1.2.4.90")") + kSopClass),
+         "The file \"%\" has an unsupported representation type (1.2.840.10008.1.2.4.90) ."},
+        {"content cut short", Part10(kExplicitLittle + kSopClass + R"( 10 00 10 00 "PN" 08 00 "AB")"),
+         "Unable to read a content of the file \"%\""},
+        {"content ending in fewer bytes than a header", Part10(kExplicitLittle + kSopClass + " 10 00 10 00 50"),
+         "Unable to read a content of the file \"%\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = (dir / "file.dcm").string();
+        std::filesystem::remove(name);
+        if (c.bytes) testsupport::writeBytes(name, *c.bytes);
+        std::string expected = c.expected;
+        expected.replace(expected.find('%'), 1, name);
+        TurDicomFileObject file;
+        EXPECT_EQ(file.Load(name), expected);
+        EXPECT_EQ(file.LoadHeader(name), expected);
+        EXPECT_TRUE(file.FFileName.empty());
+    }
+    TurDicomFileObject file;
+    EXPECT_EQ(file.Load(dir.path().string()), "Is a directory (" + dir.path().string() + ").");
+}
+
+TEST(FileObject, WhatAReadLeavesInTheObject) {
+    const testsupport::TempDir dir;
+    const std::string good = (dir / "good.dcm").string(), bad = (dir / "bad.dcm").string(),
+                      unsupported = (dir / "j2k.dcm").string(), padded = (dir / "padded.dcm").string();
+    testsupport::writeBytes(good, Part10(kExplicitLittle + kSopClass + kPixels + " fc ff fc ff \"OB\" 00 00 00 00 00 00"));
+    testsupport::writeBytes(bad, Part10(kExplicitLittle + kSopClass + R"( 10 00 10 00 "PN" 08 00 "AB")"));
+    testsupport::writeBytes(unsupported, Part10(Meta(R"(16 00 "1.2.840.10008.1.2.4.90")")));
+    // Implicit VR with the NUL pad of its UID, and no pixel data.
+    testsupport::writeBytes(padded, Part10(kImplicitWithPad + R"( 08 00 16 00 04 00 00 00 "1.2" 00)"));
+
+    TurDicomFileObject file;
+    EXPECT_EQ(file.GetTransferSyntax(), 0);
+    EXPECT_FALSE(file.FPreamble.GetPrefix().empty());
+    EXPECT_TRUE(file.FPreamble.IsValid());
+    EXPECT_EQ(file.MetaGroup.GetTransferSyntax(), TransferSyntax::ExplicitLittleEndian);
+
+    // The header stops in front of the pixel data, whatever follows it.
+    EXPECT_EQ(file.LoadHeader(good), "");
+    EXPECT_EQ(file.DataSet.GetCount(), 1u);
+    EXPECT_TRUE(file.FPixelData);
+    EXPECT_EQ(file.GetTransferSyntax(), TransferSyntax::ExplicitLittleEndian);
+    EXPECT_EQ(file.MetaGroup.GetCount(), 2u);  // its wrong group length did not matter
+
+    EXPECT_EQ(file.Load(good), "");
+    EXPECT_EQ(file.DataSet.GetCount(), 3u);
+    EXPECT_TRUE(file.FPixelData);
+
+    EXPECT_EQ(file.Load(padded), "");
+    EXPECT_EQ(file.GetTransferSyntax(), TransferSyntax::ImplicitLittleEndian);
+    EXPECT_EQ(file.DataSet.GetTransferSyntax(), TransferSyntax::ImplicitLittleEndian);
+    EXPECT_EQ(file.DataSet.GetCount(), 1u);
+    EXPECT_FALSE(file.FPixelData);
+    EXPECT_EQ(file.FFileName, padded);
+
+    // A failed read keeps what it read, and the last good file's name.
+    EXPECT_NE(file.Load(bad), "");
+    EXPECT_EQ(file.DataSet.GetCount(), 2u);  // (0008,0016) and an empty (0010,0010)
+    EXPECT_EQ(file.DataSet.GetAt(1)->GetValueSize(), 0u);
+    EXPECT_EQ(file.FFileName, padded);
+    EXPECT_EQ(file.GetTransferSyntax(), TransferSyntax::ExplicitLittleEndian);
+
+    EXPECT_NE(file.Load(unsupported), "");
+    EXPECT_EQ(file.FTransferSyntax, 0);
+    EXPECT_TRUE(file.DataSet.IsEmpty());
+
+    TurDicomFileObjectInfo info;
+    ASSERT_EQ(file.Load(good), "");
+    file.FillInfo(info);
+    EXPECT_EQ(info.GetCount(), 2 + 3);
+    EXPECT_EQ(info.Locate("(7FE0,0010)"), 3);
+}
+
+// Every prefix of a few real files reads to an error or to a data set that
+// covers the prefix exactly (the sanitizers watch every byte read).
+TEST(FileObject, EveryPrefixOfRealFilesReadsSafely) {
+    if (testsupport::pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    const testsupport::TempDir dir;
+    const std::string name = (dir / "prefix.dcm").string();
+    std::mt19937 random(20240611);
+    for (const char* sample :
+         {"CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm", "SC_rgb_rle_2frame.dcm", "UN_sequence.dcm"}) {
+        SCOPED_TRACE(sample);
+        const std::vector<uint8_t> whole = testsupport::readBytes(testsupport::pydicomDataDir() / "test_files" / sample);
+        std::vector<size_t> cuts;
+        for (size_t cut = 0; cut < std::min<size_t>(4096, whole.size()); ++cut) cuts.push_back(cut);
+        for (int i = 0; i < 64 && whole.size() > 4096; ++i)
+            cuts.push_back(4096 + random() % (whole.size() - 4096));
+        TurDicomFileObject file;
+        for (const size_t cut : cuts) {
+            const std::vector<uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            testsupport::writeBytes(name, prefix);
+            if (file.Load(name).empty()) {
+                std::vector<uint8_t> written(132);
+                std::copy_n(prefix.begin(), 132, written.begin());
+                for (const TurIOD* set : {&file.MetaGroup, &file.DataSet})
+                    for (const iDDE* element : set->FElements) {
+                        const std::vector<uint8_t> bytes = Written(*element);
+                        written.insert(written.end(), bytes.begin(), bytes.end());
+                    }
+                ASSERT_TRUE(written == prefix) << "read as whole when cut to " << cut << " bytes";
+            }
+            file.LoadHeader(name);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace factories_test
