@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the factory tests: raw bytes from hex text, an element's
-// written bytes, the data set of a Part 10 file (until the file object
-// can read one), reading a whole data set, and the element tree as lines.
+// written bytes, the raw data set of a file, reading a whole data set, and
+// the element tree as lines.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "dicom/factories/uExplicitDDEFactory.h"
+#include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uTransferSyntax.h"
 #include "dicom/objects/uDDE.h"
 #include "dicom/objects/uDDESet.h"
@@ -95,21 +96,20 @@ struct DataSetOfFile {
 };
 
 // The data set of a file with a preamble, "DICM" and a meta group; empty for
-// any other file. The meta group is read through the explicit little-endian factory.
+// any other file. The file object reads the meta group; the data set starts
+// after its group 0002 elements, even when the file object cannot read on.
 inline std::optional<DataSetOfFile> ReadDataSetOfFile(const std::filesystem::path& path) {
-    const std::vector<uint8_t> file = testsupport::readBytes(path);
-    if (file.size() < 132 || std::string(file.begin() + 128, file.begin() + 132) != "DICM") return std::nullopt;
-    TurExplicitDDEFactory<TurLEV> meta;
+    TurDicomFileObject file;
+    file.LoadHeader(path.string());
+    if (file.MetaGroup.IsEmpty()) return std::nullopt;
     DataSetOfFile result;
-    size_t position = 132;
-    while (position + 8 <= file.size() && (GetTagLEV(file.data() + position) >> 16) == 0x0002) {
-        std::unique_ptr<iDDE> element(meta.CreateDDE(file.data() + position, static_cast<uint32_t>(file.size() - position)));
-        if (element == nullptr) return std::nullopt;
-        if (element->GetTag() == 0x00020010) result.uid = element->GetText();
-        position += element->GetSize();
-    }
-    result.code = TransferSyntaxCode(result.uid);
-    result.bytes.assign(file.begin() + static_cast<std::ptrdiff_t>(position), file.end());
+    size_t start = TurPreamble::kSize;
+    for (const iDDE* element : file.MetaGroup.FElements)
+        if (element->GetGroup() == 0x0002) start += element->GetSize();
+    if (const iDDE* uid = file.MetaGroup.Find(0x00020010)) result.uid = uid->GetText();
+    result.code = file.GetTransferSyntax();
+    const std::vector<uint8_t> bytes = testsupport::readBytes(path);
+    result.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
     return result;
 }
 
