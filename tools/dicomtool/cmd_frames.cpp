@@ -2,8 +2,9 @@
 // to OUTDIR as frame0000.raw, frame0001.raw, ...: samples little endian at
 // the width Bits Allocated gives, colour interleaved (R G B ...). Prints one
 // line per frame: its file name, rows, columns, samples per pixel and bits
-// allocated, tab-separated. Data sets other than explicit VR little endian
-// are first converted into it, which decodes encapsulated frames.
+// allocated, tab-separated. Encapsulated data sets are first converted
+// into explicit VR little endian, which decodes their frames.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -77,12 +78,14 @@ int runFrames(const dicomtool::Args& args) {
     if (args.size() != 2) return dicomtool::usageError("frames");
     TurDicomFileObject file;
     if (const std::string error = file.Load(args[0]); !error.empty()) return Fail(error);
-    // Native little-endian data sets are read as they are; the others are
-    // converted into explicit VR little endian first.
+    // Native data sets are read as they are (big-endian samples reversed
+    // below); encapsulated ones are converted into explicit VR little
+    // endian, which decodes their frames.
     TurDDESet<iDDE>* set = &file.DataSet;
     std::unique_ptr<TurIOD> converted;
     const uint8_t code = file.GetTransferSyntax();
-    if (code != TransferSyntax::ExplicitLittleEndian && code != TransferSyntax::ImplicitLittleEndian) {
+    const bool bigEndian = code == TransferSyntax::ExplicitBigEndian;
+    if (code >= TransferSyntax::JpegLossless) {
         const TurIODFactory target(TransferSyntax::ExplicitLittleEndian);
         converted.reset(target.GetFactory()->NewIOD());
         if (!target.GetFactory()->CopyIOD(converted.get(), &file.DataSet))
@@ -104,6 +107,12 @@ int runFrames(const dicomtool::Args& args) {
         std::vector<uint8_t> out = layout.planar == 1 && layout.samples > 1
                                        ? Interleaved(frame, layout)
                                        : std::vector<uint8_t>(frame, frame + frameSize);
+        // Samples of a big-endian data set are stored whole in that order,
+        // whatever their width.
+        if (bigEndian)
+            for (size_t at = 0; at < out.size(); at += layout.bitsAllocated / 8)
+                std::reverse(out.begin() + static_cast<std::ptrdiff_t>(at),
+                             out.begin() + static_cast<std::ptrdiff_t>(at + layout.bitsAllocated / 8));
         char name[32];
         std::snprintf(name, sizeof name, "frame%04u.raw", f);
         std::ofstream stream(folder / name, std::ios::binary);
