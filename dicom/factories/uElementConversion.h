@@ -4,7 +4,7 @@
 // form and byte order. Items and sequences are rebuilt child by child; a
 // child that cannot be converted makes its item or sequence fail, so a
 // conversion never reports success with something left behind. Pixel data
-// goes to the factory's own pixel-data conversion.
+// goes to the factory's own pixel-data conversion (Decompress).
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
@@ -47,25 +47,15 @@ public:
     iDDE* Convert(iDDE* source) {
         const uint32_t tag = source->GetTag();
         if (tag == kItemTag) return ConvertItem(source);
-        if (tag == kPixelDataTag) return ConvertPixelData(source, FPixels);
+        // Pixel data that its conversion cannot bring over fails the conversion:
+        // taken by its VR, encapsulated frames would become pad bytes and
+        // native frames would land unencoded in an encapsulated data set.
+        if (tag == kPixelDataTag) return FPixels(source);
         return ConvertByVR(source);
     }
 
 private:
     using Guard = std::unique_ptr<iDDE>;
-
-    // A native value the pixel-data conversion could not convert is taken
-    // by its VR; an encapsulated one fails, since its frames cannot be
-    // carried over as plain bytes.
-    template <class Convert>
-    iDDE* ConvertPixelData(iDDE* source, Convert& convert) {
-        if (iDDE* converted = convert(source)) return converted;
-        // Until the pixel-data conversions of every factory exist, native
-        // pixel data is converted by its VR here.
-        if (!TurDDEFactoryBasis::IsUndefinedLength(source) && dynamic_cast<TurValueBuffer*>(source->GetValueObject()))
-            return ConvertByVR(source);
-        return nullptr;
-    }
 
     iDDE* ConvertByVR(iDDE* source) {
         const uint16_t vr = source->GetVR();
@@ -168,7 +158,7 @@ private:
                         factory.FNestedPixelData = false;
                     }
                 } detach{FFactory};
-                child.reset(ConvertPixelData(element, FNestedPixels));
+                child.reset(FNestedPixels(element));
             } else {
                 child.reset(FFactory.ConvertDDE(element));
                 if (child != nullptr && TurDDEFactoryBasis::IsUndefinedLength(child.get())) closing = true;

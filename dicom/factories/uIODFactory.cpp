@@ -1,7 +1,11 @@
 #include "dicom/factories/uIODFactory.h"
 
+#include <type_traits>
+
 #include "dicom/factories/uExplicitDDEFactory.h"
 #include "dicom/factories/uImplicitDDEFactory.h"
+#include "dicom/factories/uLosslessDDEFactory.h"
+#include "dicom/factories/uLossyDDEFactory.h"
 #include "dicom/objects/uAssertion.h"
 #include "dicom/objects/uItems.h"
 
@@ -35,7 +39,13 @@ bool IsGroupLengthAboveMeta(const iDDE& element) { return element.GetGroup() > 0
 }  // namespace
 
 template <class F>
-TurIODFactoryTemplate<F>::TurIODFactoryTemplate() {
+F TurIODFactoryTemplate<F>::FMakeFactory(uint8_t code) {
+    if constexpr (std::is_constructible_v<F, uint8_t>) return F(code);
+    else return F();
+}
+
+template <class F>
+TurIODFactoryTemplate<F>::TurIODFactoryTemplate(uint8_t code) : FTransferSyntaxCode(code), FFactory(FMakeFactory(code)) {
     FFactory.FOnAddDDE.template Set<&TurIODFactoryTemplate::FAddDDE>(this);
     FFactory.FOnGetDDE.template Set<&TurIODFactoryTemplate::FGetDDE>(this);
     FFactory.FOnRemoveDDE.template Set<&TurIODFactoryTemplate::FRemoveDDE>(this);
@@ -127,6 +137,9 @@ bool TurIODFactoryTemplate<F>::ReadIODUntil(TurIOD* target, const uint8_t* buffe
 template <class F>
 bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted, bool placeholderOnFailure) {
     FSource = &source;
+    // Encapsulated frames are decoded with the codec of their own transfer syntax.
+    const auto* iod = dynamic_cast<const TurIOD*>(&source);
+    FFactory.FSourceTransferSyntax = iod != nullptr ? iod->GetTransferSyntax() : 0;
     for (iDDE* element : source.FElements) {
         if (skipUnwanted && (IsGroupLengthAboveMeta(*element) || IsUnknownPublicUN(*element))) continue;
         iDDE* copy = nullptr;
@@ -235,5 +248,7 @@ void TurIODFactoryTemplate<F>::FGetIconImageParameters(int& columns, int& rows, 
 template class TurIODFactoryTemplate<TurImplicitDDEFactory>;
 template class TurIODFactoryTemplate<TurExplicitDDEFactory<TurLEV>>;
 template class TurIODFactoryTemplate<TurExplicitDDEFactory<TurBEV>>;
+template class TurIODFactoryTemplate<TurLosslessDDEFactory>;
+template class TurIODFactoryTemplate<TurLossyDDEFactory>;
 
 }  // namespace NUV_dicom

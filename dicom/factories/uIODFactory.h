@@ -45,7 +45,9 @@ public:
 template <class F>
 class TurIODFactoryTemplate final : public iIODFactory {
 public:
-    TurIODFactoryTemplate();
+    // code: the transfer syntax of the data sets it makes (FTransferSyntaxCode);
+    // the JPEG lossless and RLE element factory is made for it.
+    explicit TurIODFactoryTemplate(uint8_t code);
     ~TurIODFactoryTemplate() override = default;
     TurIODFactoryTemplate(const TurIODFactoryTemplate&) = delete;
     TurIODFactoryTemplate& operator=(const TurIODFactoryTemplate&) = delete;
@@ -83,6 +85,7 @@ private:
     // or a tag below the last one read.
     bool FRejected(const iDDE& element) const;
     bool FCopy(TurDDESet<iDDE>& source, bool skipUnwanted, bool placeholderOnFailure);
+    static F FMakeFactory(uint8_t code);
 
     F FFactory;
 };

@@ -83,11 +83,7 @@ iDDE* TurImplicitDDEFactory::ReadDelimiter(const uint8_t* raw, uint32_t remainin
 }
 
 iDDE* TurImplicitDDEFactory::ConvertDDE(iDDE* source) {
-    // SEAM(pixel): both become the implicit Decompress once it exists; until
-    // then native pixel data is copied and encapsulated pixel data fails.
-    auto pixels = [this](iDDE* pixelData) -> iDDE* {
-        return IsUndefinedLength(pixelData) ? nullptr : CopyNativePixelData(pixelData);
-    };
+    auto pixels = [this](iDDE* pixelData) { return Decompress(pixelData); };
     TElementConversion<F, decltype(pixels), decltype(pixels)> conversion(*this, FDepth, pixels, pixels, true);
     return NullOnMalformed([&] { return conversion.Convert(source); });
 }

@@ -72,3 +72,61 @@ TEST(DicomtoolFrames, PrintsOneLinePerFrameAndRefusesWhatItCannotWrite) {
                   1)
             << name;
 }
+
+namespace {
+
+// Runs a command on `in`, writing `out`.
+bool Tool(const std::string& command, const fs::path& in, const fs::path& out) {
+    return run(command + " " + shellQuote(in.string()) + " " + shellQuote(out.string()) + " 2>/dev/null").status == 0;
+}
+
+// DCMTK marks lossless JPEG of a predictor other than 1 as process 14
+// (1.2.840.10008.1.2.4.57), which the file object does not take; the stream
+// itself names its predictor, so the file is marked as first-order JPEG lossless.
+void MarkAsFirstOrderLossless(const fs::path& file) {
+    std::vector<uint8_t> bytes = readBytes(file);
+    const std::string from = "1.2.840.10008.1.2.4.57", to = "1.2.840.10008.1.2.4.70";
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    writeBytes(file, bytes);
+}
+
+}  // namespace
+
+// Files that DCMTK encodes give exactly the frames that DCMTK decodes:
+// lossless JPEG with every predictor, RLE grey and colour (interleaved and
+// planar), several fragments a frame, and an empty offset table.
+TEST(DicomtoolFrames, EncapsulatedFramesAreDcmtksDecodedPixels) {
+    if (!haveProgram("dcmcjpeg") || !haveProgram("dcmcrle")) GTEST_SKIP() << "DCMTK is not installed";
+    TempDir dir;
+    const fs::path script = sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
+    ASSERT_EQ(run(shellQuote(python3()) + " " + shellQuote(script.string()) + " " + shellQuote(dir.path().string())).status,
+              0);
+    struct Case {
+        const char* source;
+        std::string encoder, decoder;
+    };
+    std::vector<Case> cases;
+    for (int sv = 1; sv <= 7; ++sv) cases.push_back({"g12", "dcmcjpeg +el +sv " + std::to_string(sv), "dcmdjpeg"});
+    for (const char* source : {"g8", "g16", "rgb", "rgbp"}) cases.push_back({source, "dcmcrle", "dcmdrle"});
+    cases.push_back({"big12", "dcmcjpeg +e1 +fs 1", "dcmdjpeg"});
+    cases.push_back({"big12", "dcmcrle +fs 1", "dcmdrle"});
+    cases.push_back({"big12", "dcmcjpeg +e1 -ot", "dcmdjpeg"});
+    cases.push_back({"g8", "dcmcrle -ot", "dcmdrle"});
+    cases.push_back({"g12", "dcmcjpeg +e1 +fs 1 -ot", "dcmdjpeg"});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " by " + c.encoder);
+        const fs::path encoded = dir / ("encoded" + std::to_string(n) + ".dcm");
+        const fs::path decoded = dir / ("decoded" + std::to_string(n++) + ".dcm");
+        ASSERT_TRUE(Tool(c.encoder, dir / (std::string(c.source) + ".dcm"), encoded));
+        MarkAsFirstOrderLossless(encoded);
+        ASSERT_TRUE(Tool(c.decoder, encoded, decoded));
+        const auto ours = Frames(encoded, dir / "ours");
+        const auto theirs = Frames(decoded, dir / "theirs");
+        ASSERT_TRUE(ours.has_value());
+        ASSERT_TRUE(theirs.has_value());
+        EXPECT_TRUE(*ours == *theirs);
+        EXPECT_TRUE(*ours == readBytes(dir / (std::string(c.source) + ".raw")));
+    }
+}

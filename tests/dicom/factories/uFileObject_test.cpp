@@ -14,17 +14,13 @@
 namespace factories_test {
 namespace {
 
-// Encapsulated pixel data is read by the JPEG and RLE factories.
-constexpr bool kEncapsulatedPixelDataReadable = false;
-
-enum class Outcome { Ok, Encapsulated, Preamble, Header, NoTransferSyntax, Unsupported, Content };
+enum class Outcome { Ok, Preamble, Header, NoTransferSyntax, Unsupported, Content };
 
 // The message the file object gives for an outcome.
 std::string Message(Outcome outcome, const std::string& file, const std::string& uid = "") {
     const std::string quoted = "\"" + file + "\"";
     switch (outcome) {
         case Outcome::Ok: return "";
-        case Outcome::Encapsulated: return kEncapsulatedPixelDataReadable ? "" : Message(Outcome::Content, file);
         case Outcome::Preamble: return "Preamble of the file " + quoted + " does not correspond with DICOM 3.0.";
         case Outcome::Header: return "Unable to read a header of the file " + quoted;
         case Outcome::NoTransferSyntax: return "Transfer Syntax UID is not presented for the file " + quoted + " .";
@@ -54,7 +50,7 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
         {"JPEG2000.dcm", {Unsupported, Unsupported, j2kAny}},
         {"JPGExtended.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.4.51"}},
         {"MR_small.dcm", {Ok, Ok}},
-        {"MR_small_RLE.dcm", {Encapsulated, Ok}},
+        {"MR_small_RLE.dcm", {Ok, Ok}},
         {"MR_small_bigendian.dcm", {Ok, Ok}},
         {"MR_small_expb.dcm", {Ok, Ok}},
         {"MR_small_implicit.dcm", {Ok, Ok}},
@@ -62,29 +58,29 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
         {"MR_small_jpeg_ls_lossless.dcm", {Unsupported, Unsupported, "1.2.840.10008.1.2.4.80"}},
         {"MR_small_padded.dcm", {Ok, Ok}},
         {"MR_truncated.dcm", {Content, Ok}},  // cut inside the pixel data
-        {"SC_jpeg_no_color_transform.dcm", {Encapsulated, Ok}},
-        {"SC_jpeg_no_color_transform_2.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cr.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cy+n1.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cy+n2.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cy+np.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cy+s2.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_dcmtk_+eb+cy+s4.dcm", {Encapsulated, Ok}},
+        {"SC_jpeg_no_color_transform.dcm", {Ok, Ok}},
+        {"SC_jpeg_no_color_transform_2.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cr.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+n1.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+n2.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+np.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+s2.dcm", {Ok, Ok}},
+        {"SC_rgb_dcmtk_+eb+cy+s4.dcm", {Ok, Ok}},
         {"SC_rgb_gdcm_KY.dcm", {Unsupported, Unsupported, j2kAny}},
         {"SC_rgb_jpeg.dcm", {Content, Content}},  // a length of 1329808723 in (0008,0008)
-        {"SC_rgb_jpeg_app14_dcmd.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_jpeg_app14_dcmd.dcm", {Ok, Ok}},
         {"SC_rgb_jpeg_dcmd.dcm", {Ok, Ok}},
-        {"SC_rgb_jpeg_dcmtk.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_jpeg_gdcm.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_jpeg_lossy_gdcm.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle_16bit.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle_16bit_2frame.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle_2frame.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle_32bit.dcm", {Encapsulated, Ok}},
-        {"SC_rgb_rle_32bit_2frame.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_jpeg_dcmtk.dcm", {Ok, Ok}},
+        {"SC_rgb_jpeg_gdcm.dcm", {Ok, Ok}},
+        {"SC_rgb_jpeg_lossy_gdcm.dcm", {Ok, Ok}},
+        {"SC_rgb_rle.dcm", {Ok, Ok}},
+        {"SC_rgb_rle_16bit.dcm", {Ok, Ok}},
+        {"SC_rgb_rle_16bit_2frame.dcm", {Ok, Ok}},
+        {"SC_rgb_rle_2frame.dcm", {Ok, Ok}},
+        {"SC_rgb_rle_32bit.dcm", {Ok, Ok}},
+        {"SC_rgb_rle_32bit_2frame.dcm", {Ok, Ok}},
         {"SC_rgb_small_odd.dcm", {Ok, Ok}},
-        {"SC_rgb_small_odd_jpeg.dcm", {Encapsulated, Ok}},
+        {"SC_rgb_small_odd_jpeg.dcm", {Ok, Ok}},
         {"SC_ybr_full_422_uncompressed.dcm", {Ok, Ok}},
         {"UN_sequence.dcm", {Ok, Ok}},
         {"badVR.dcm", {Ok, Ok}},
@@ -105,8 +101,8 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
         {"rtdose_1frame.dcm", {Ok, Ok}},
         {"rtdose_expb.dcm", {Ok, Ok}},
         {"rtdose_expb_1frame.dcm", {Ok, Ok}},
-        {"rtdose_rle.dcm", {Encapsulated, Ok}},
-        {"rtdose_rle_1frame.dcm", {Encapsulated, Ok}},
+        {"rtdose_rle.dcm", {Ok, Ok}},
+        {"rtdose_rle_1frame.dcm", {Ok, Ok}},
         {"rtplan.dcm", {Ok, Ok}},
         {"rtplan_truncated.dcm", {Content, Content}},
         {"rtstruct.dcm", {Preamble, Preamble}},
