@@ -6,8 +6,10 @@
 
 #include "dicom/factories/uExplicitDDEFactory.h"
 #include "dicom/factories/uFactoryHolders.h"
+#include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uImplicitDDEFactory.h"
 #include "tests/dicom/factories/FactoryTestSupport.h"
+#include "tests/dicom/factories/PixelDataTestSupport.h"
 
 namespace factories_test {
 namespace {
@@ -162,6 +164,61 @@ TEST(IODFactory, PixelDataConversionReadsImageParametersOfTheDataSetBeingBuilt) 
     TurIOD target;
     ASSERT_TRUE(holder.GetFactory()->CopyIOD(&target, &source));
     EXPECT_EQ(Written(*target.GetAt(1)), Hex("e0 7f 10 00 04 00 00 00 02 01 04 03"));
+}
+
+// The pixel data of a set, as bytes.
+std::vector<uint8_t> PixelBytes(const TurDDESet<iDDE>& set) {
+    const iDDE* pixels = set.Find(kPixelDataTag);
+    if (pixels == nullptr || pixels->GetBuffer() == nullptr) return {};
+    return std::vector<uint8_t>(pixels->GetBuffer(), pixels->GetBuffer() + pixels->GetValueSize());
+}
+
+// A copy of source in the encoding of `code`; null when the copy fails.
+std::unique_ptr<TurIOD> CopyInto(uint8_t code, TurIOD& source) {
+    const TurIODFactory holder(code);
+    std::unique_ptr<TurIOD> target(holder.GetFactory()->NewIOD());
+    if (!holder.GetFactory()->CopyIOD(target.get(), &source)) return nullptr;
+    return target;
+}
+
+// DCMTK's lossless JPEG and RLE files, made native and encoded again by our
+// factories, decode to the same pixels: nothing is lost on the way.
+TEST(IODFactory, LosslessFilesGoToExplicitLittleEndianAndBackWithoutLoss) {
+    if (!testsupport::haveProgram("dcmcjpeg") || !testsupport::haveProgram("dcmcrle"))
+        GTEST_SKIP() << "DCMTK is not installed";
+    const testsupport::TempDir dir;
+    const fs::path script = testsupport::sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
+    ASSERT_EQ(testsupport::run(testsupport::python3() + " " + testsupport::shellQuote(script.string()) + " " +
+                               testsupport::shellQuote(dir.path().string()))
+                  .status,
+              0);
+    struct Case {
+        const char* source;
+        const char* encoder;
+        uint8_t code;
+    };
+    for (const Case& c : {Case{"big12", "dcmcjpeg +e1", TransferSyntax::JpegLossless},
+                          Case{"g8", "dcmcjpeg +e1", TransferSyntax::JpegLossless},
+                          Case{"rgbp", "dcmcrle", TransferSyntax::Rle}, Case{"big12", "dcmcrle", TransferSyntax::Rle}}) {
+        SCOPED_TRACE(std::string(c.source) + " by " + c.encoder);
+        const fs::path encoded = dir / "encoded.dcm";
+        ASSERT_EQ(testsupport::run(std::string(c.encoder) + " " + testsupport::shellQuote((dir / c.source).string() + ".dcm") +
+                                   " " + testsupport::shellQuote(encoded.string()))
+                      .status,
+                  0);
+        TurDicomFileObject file;
+        ASSERT_EQ(file.Load(encoded.string()), "");
+        ASSERT_EQ(file.GetTransferSyntax(), c.code);
+        const std::unique_ptr<TurIOD> native = CopyInto(TransferSyntax::ExplicitLittleEndian, file.DataSet);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(PixelBytes(*native), Padded(testsupport::readBytes(dir / (std::string(c.source) + ".raw"))));
+        const std::unique_ptr<TurIOD> again = CopyInto(c.code, *native);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->Find(kPixelDataTag)->GetVL(), kUndefinedLength);
+        const std::unique_ptr<TurIOD> back = CopyInto(TransferSyntax::ExplicitLittleEndian, *again);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(PixelBytes(*back), PixelBytes(*native));
+    }
 }
 
 TEST(FactoryHolders, CodesChooseFactories) {
