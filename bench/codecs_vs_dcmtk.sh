@@ -42,20 +42,13 @@ done
 
 NUV_BENCH_FRAMES="$work" "$bench" --benchmark_format=json --benchmark_min_time=1 > "$work/ours.json" 2> /dev/null
 
-/usr/bin/python3 - "$work" "$frames" "${cases[@]}" <<'PY'
+PYTHONPATH="$root/bench" /usr/bin/python3 - "$work" "$frames" "${cases[@]}" <<'PY'
 import json, subprocess, sys, time
+from timing import best_time
 work, frames, cases = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 ours = {b["name"]: b["MP/s"] for b in json.load(open(f"{work}/ours.json"))["benchmarks"]}
 bench_of = {"rle_grey16": "BM_RleDecodeGrey16", "rle_rgb8": "BM_RleDecodeRgb8",
             "jpeg_sv1": "BM_LosslessDecodeGrey16Sv1", "jpeg_sv6": "BM_LosslessDecodeGrey16Sv6"}
-
-def best_time(cmd, runs=5):
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        best = min(best, time.perf_counter() - start)
-    return best
 
 print(f"{'frame':<12} {'ours MP/s':>10} {'DCMTK MP/s':>11} {'ratio':>7}")
 for case in cases:

@@ -22,12 +22,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/native" "$work/jpeg"
 
-/usr/bin/python3 - "$work/native" "$count" <<'PY'
+PYTHONPATH="$root/tools" /usr/bin/python3 - "$work/native" "$count" <<'PY'
 import sys
 import numpy as np
-from pydicom.dataset import Dataset, FileMetaDataset
+from pydicom.dataset import Dataset
 from pydicom.sequence import Sequence
 from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+from dicomframes import make_dataset
 
 folder, count = sys.argv[1], int(sys.argv[2])
 CT = "1.2.840.10008.5.1.4.1.1.2"
@@ -35,16 +36,10 @@ study, series, frame = generate_uid(), generate_uid(), generate_uid()
 y, x = np.mgrid[0:512, 0:512]
 rng = np.random.default_rng(1)
 for i in range(count):
-    meta = FileMetaDataset()
-    meta.MediaStorageSOPClassUID = CT
-    meta.MediaStorageSOPInstanceUID = generate_uid()
-    meta.TransferSyntaxUID = ExplicitVRLittleEndian
-    ds = Dataset()
-    ds.file_meta = meta
-    ds.is_little_endian, ds.is_implicit_VR = True, False
+    ds = make_dataset(512, 512, 1, 16, 12, 0, ExplicitVRLittleEndian, 1)
+    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID = CT
     ds.SpecificCharacterSet = "ISO_IR 100"
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"]
-    ds.SOPClassUID, ds.SOPInstanceUID = CT, meta.MediaStorageSOPInstanceUID
     ds.StudyDate = ds.SeriesDate = ds.ContentDate = "20240611"
     ds.StudyTime = ds.SeriesTime = ds.ContentTime = "101500.000000"
     ds.AccessionNumber, ds.Modality, ds.Manufacturer = "A12345", "CT", "Bench"
@@ -61,10 +56,7 @@ for i in range(count):
     ds.ImagePositionPatient = ["-250", "-250", f"{-i * 1.25:.2f}"]
     ds.ImageOrientationPatient = ["1", "0", "0", "0", "1", "0"]
     ds.SliceLocation = f"{-i * 1.25:.2f}"
-    ds.SamplesPerPixel, ds.PhotometricInterpretation = 1, "MONOCHROME2"
-    ds.Rows = ds.Columns = 512
     ds.PixelSpacing = ["0.7", "0.7"]
-    ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 16, 12, 11, 0
     ds.WindowCenter, ds.WindowWidth = "40", "400"
     ds.RescaleIntercept, ds.RescaleSlope = "-1024", "1"
     image = ((x * 3 + y * 2 + i) % 4096).astype("<u2")
@@ -74,20 +66,12 @@ for i in range(count):
 PY
 ls "$work/native" | xargs -P "$(nproc)" -I{} dcmcjpeg +e1 "$work/native/{}" "$work/jpeg/{}"
 
-/usr/bin/python3 - "$tool" "$work" "$count" <<'PY'
-import subprocess, sys, time
+PYTHONPATH="$root/bench" /usr/bin/python3 - "$tool" "$work" "$count" <<'PY'
+import subprocess, sys
+from timing import best_time
 tool, work, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
 tags = ["-t", "0010,0010", "-t", "0020,000d", "-t", "0020,000e", "-t", "0008,0018", "-t", "0020,0013",
         "-t", "0028,0010", "-t", "0028,1053"]
-
-def best_time(cmd, runs=5):
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)  # warm the cache
-    best = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        best = min(best, time.perf_counter() - start)
-    return best
 
 print(f"{'series':<8} {'ours files/s':>13} {'dcmdump':>10} {'gdcmscanner':>12} {'vs dcmdump':>11} {'vs gdcm':>9}")
 worst = float("inf")
@@ -95,9 +79,9 @@ for series in ("native", "jpeg"):
     folder = f"{work}/{series}"
     out = subprocess.run([tool, "scan", folder], check=True, capture_output=True, text=True).stdout
     assert out == f"read\t{count}\nrefused\t0\n", out
-    ours = best_time([tool, "scan", folder])
-    dcmtk = best_time(["dcmdump", "+sd", "+r", "-q", folder])
-    gdcm = best_time(["gdcmscanner", "-r", "-d", folder] + tags)
+    ours = best_time([tool, "scan", folder], warm=True)
+    dcmtk = best_time(["dcmdump", "+sd", "+r", "-q", folder], warm=True)
+    gdcm = best_time(["gdcmscanner", "-r", "-d", folder] + tags, warm=True)
     worst = min(worst, dcmtk / ours, gdcm / ours)
     print(f"{series:<8} {count / ours:>13.0f} {count / dcmtk:>10.0f} {count / gdcm:>12.0f} "
           f"{dcmtk / ours:>10.2f}x {gdcm / ours:>8.2f}x")
