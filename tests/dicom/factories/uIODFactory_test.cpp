@@ -218,6 +218,10 @@ TEST(IODFactory, LosslessFilesGoToExplicitLittleEndianAndBackWithoutLoss) {
         const std::unique_ptr<TurIOD> back = CopyInto(TransferSyntax::ExplicitLittleEndian, *again);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(PixelBytes(*back), PixelBytes(*native));
+        // Frames whose codec is not known cannot be decoded: the copy fails
+        // rather than keep pixel data that is not there.
+        file.DataSet.SetTransferSyntax(TransferSyntax::Unknown);
+        EXPECT_EQ(CopyInto(TransferSyntax::ExplicitLittleEndian, file.DataSet), nullptr);
     }
 }
 
