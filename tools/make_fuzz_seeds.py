@@ -66,9 +66,51 @@ def frame_seeds(folder, encode_args, formats):
                 write(folder, f"seed{n}_{k}", head + (tmp / "frame.raw").read_bytes())
 
 
+def dicom_file_seeds(folder):
+    """Small Part 10 files in every transfer syntax the library reads, with a
+    nested sequence, made by pydicom and converted by DCMTK."""
+    import tempfile
+    sys.path.insert(0, str(HERE))
+    from dicomframes import make_dataset
+    from pydicom.dataset import Dataset
+    from pydicom.sequence import Sequence
+    from pydicom.uid import ExplicitVRLittleEndian
+    folder.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        for name, (spp, bits, frames) in {"grey16": (1, 12, 2), "grey8": (1, 8, 1), "rgb": (3, 8, 1)}.items():
+            alloc = 16 if bits > 8 else 8
+            ds = make_dataset(6, 5, spp, alloc, bits, 0, ExplicitVRLittleEndian, frames)
+            ds.PixelData = bytes((i * 7) % 251 for i in range(6 * 5 * spp * (alloc // 8) * frames))
+            inner = Dataset()
+            inner.CodeValue = "T-A0100"
+            inner.CodeMeaning = "Brain"
+            item = Dataset()
+            item.AnatomicRegionSequence = Sequence([inner])
+            item.ReferencedSOPInstanceUID = "1.2.3.4"
+            ds.ReferencedImageSequence = Sequence([item, Dataset()])
+            native = tmp / f"{name}.dcm"
+            ds.save_as(native, write_like_original=False)
+            write(folder, f"{name}_explicit_le.dcm", native.read_bytes())
+            conversions = {
+                "implicit": ["dcmconv", "+ti"],
+                "big_endian": ["dcmconv", "+tb"],
+                "jpeg_lossless": ["dcmcjpeg", "+e1"],
+                "rle": ["dcmcrle"],
+                "jpeg_baseline": ["dcmcjpeg", "+eb"],
+            }
+            for kind, args in conversions.items():
+                out = tmp / f"{name}_{kind}.dcm"
+                if subprocess.run(args + [str(native), str(out)], stderr=subprocess.DEVNULL).returncode == 0:
+                    write(folder, out.name, out.read_bytes())
+
+
 GREY_AND_RGB = [(16, 8, 1, 8), (12, 10, 1, 12), (9, 7, 1, 16), (8, 6, 3, 8)]
 
 SEEDS = {
+    "fuzz_file_load": dicom_file_seeds,
+    "fuzz_file_header": dicom_file_seeds,
+    "fuzz_listing": dicom_file_seeds,
     "fuzz_rle": lambda f: frame_seeds(f, [["dcmcrle"]], GREY_AND_RGB),
     "fuzz_lossless_jpeg": lambda f: frame_seeds(
         f, [["dcmcjpeg", "+e1"], ["dcmcjpeg", "+el", "+sv", "6"]], GREY_AND_RGB),
