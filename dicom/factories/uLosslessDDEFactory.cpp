@@ -105,8 +105,9 @@ iDDE* TurLosslessDDEFactory::FCopyEncapsulated(const iDDE& source) {
     int columns = -1, rows = -1, bitsStored = -1, bitsAllocated = -1, planar = -1, numberOfFrames = 0;
     std::string photometric = "NO";
     GetImageParameters(columns, rows, bitsStored, bitsAllocated, photometric, planar, numberOfFrames);
-    const std::optional<TFrameBytes> frames = GatherFrames(source, numberOfFrames);
-    if (!frames) return nullptr;
+    const std::optional<TFrameBytes> frames = GatherFrames(source, numberOfFrames, FTransferSyntax != TransferSyntax::Rle);
+    // A copy whose frames no longer match Number of Frames would lose images.
+    if (!frames || frames->size() != size_t(numberOfFrames)) return nullptr;
     std::vector<TFrameBuffer> buffers;
     for (const std::vector<uint8_t>& frame : *frames)
         buffers.push_back({uint32_t(frame.size()), frame.empty() ? nullptr : frame.data()});

@@ -30,14 +30,34 @@ std::optional<TFrameBytes> FragmentPerFrame(const TurEPDValue& value, int number
     return frames;
 }
 
+// Without an offset table a JPEG frame may still span several fragments:
+// each frame's first fragment opens with the start-of-image marker.
+std::optional<TFrameBytes> FramesByStartOfImage(const TurEPDValue& value, int numberOfFrames) {
+    const uint32_t items = value.GetCount();
+    if (numberOfFrames <= 1 || items < 2) return std::nullopt;
+    TFrameBytes frames;
+    for (uint32_t i = 1; i + 1 < items; ++i) {
+        const iDDE& fragment = *value.GetAt(i);
+        const uint8_t* bytes = fragment.GetBuffer();
+        const bool startsImage = bytes != nullptr && fragment.GetValueSize() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+        if (startsImage) frames.emplace_back();
+        if (frames.empty() || !AppendFragment(fragment, frames.back())) return std::nullopt;
+    }
+    if (frames.size() != size_t(numberOfFrames)) return std::nullopt;
+    return frames;
+}
+
 }  // namespace
 
-std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames) {
+std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames, bool jpeg) {
     const auto* value = dynamic_cast<const TurEPDValue*>(source.GetValueObject());
     if (value == nullptr || value->IsEmpty()) return std::nullopt;
     const TurFrames& frames = value->FFrames;
-    if (!frames.HasOffsetTable())
+    if (!frames.HasOffsetTable()) {
         if (std::optional<TFrameBytes> each = FragmentPerFrame(*value, numberOfFrames)) return each;
+        if (jpeg)
+            if (std::optional<TFrameBytes> split = FramesByStartOfImage(*value, numberOfFrames)) return split;
+    }
     const uint32_t count = frames.GetCount();
     if (count == 0) return std::nullopt;
     TFrameBytes result(count);
@@ -80,8 +100,12 @@ std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, co
                                    image.photometricInterpretation, image.planarConfiguration,
                                    image.numberOfFrames);
     }
-    const std::optional<TFrameBytes> frames = GatherFrames(source, image.numberOfFrames);
+    const std::optional<TFrameBytes> frames =
+        GatherFrames(source, image.numberOfFrames, *codec != TojFrameCodec::RLE);
     if (!frames) return std::nullopt;
+    // Frames that cannot be told apart would decode as fewer images than the
+    // data set holds: refuse rather than drop the rest.
+    if (frames->size() != size_t(image.numberOfFrames)) return std::nullopt;
 
     TDecodedPixelData decoded;
     if (!lossy) {

@@ -15,9 +15,11 @@ using TFrameBytes = std::vector<std::vector<uint8_t>>;
 
 // The encoded bytes of each frame of encapsulated pixel data, its
 // fragments back to back. Without an offset table, as many fragments as
-// numberOfFrames (above 1) are one frame each; otherwise all fragments make
-// one frame. Empty when the value holds no frame or is not encapsulated.
-std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames);
+// numberOfFrames (above 1) are one frame each; for JPEG, a fragment that
+// opens with the start-of-image marker starts a frame; otherwise all
+// fragments make one frame. Empty when the value holds no frame or is not
+// encapsulated. Callers check the count against Number of Frames.
+std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames, bool jpeg);
 
 // Native pixel data decoded from encapsulated frames: grey samples of more
 // than 8 bits allocated are little-endian words.

@@ -273,3 +273,67 @@ TEST(PixelDataElements, FramesThatCannotBeDecodedGiveNoElement) {
 
 }  // namespace
 }  // namespace factories_test
+
+namespace factories_test {
+namespace {
+
+// Encapsulated bytes with an empty offset table in which every frame is
+// split over two fragments, as some writers store large JPEG frames.
+std::vector<uint8_t> SplitFramesWithoutTable(const iDDE& encoded) {
+    const TurDDESet<iDDE>& items = *SetOf(encoded);
+    std::vector<uint8_t> bytes = Hex("E0 7F 10 00 \"OB\" 00 00 FF FF FF FF  FE FF 00 E0 00 00 00 00");
+    const auto item = [&bytes](const uint8_t* data, uint32_t size) {
+        const std::vector<uint8_t> head = Hex("FE FF 00 E0");
+        bytes.insert(bytes.end(), head.begin(), head.end());
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(size >> shift));
+        bytes.insert(bytes.end(), data, data + size);
+    };
+    for (uint32_t i = 1; i + 1 < items.GetCount(); ++i) {
+        const std::vector<uint8_t> frame = ValueBytes(*items.GetAt(i));
+        const uint32_t half = uint32_t(frame.size() / 4 * 2);
+        item(frame.data(), half);
+        item(frame.data() + half, uint32_t(frame.size()) - half);
+    }
+    const std::vector<uint8_t> end = Hex("FE FF DD E0 00 00 00 00");
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    return bytes;
+}
+
+TEST(PixelDataElements, FramesSplitOverFragmentsWithoutTableDecodeOrAreRefusedNeverCut) {
+    struct Case {
+        uint8_t code;
+        bool decodes;  // JPEG frames are found by their start-of-image marker; RLE ones cannot be
+    };
+    for (const Case c : {Case{TransferSyntax::JpegLossless, true}, Case{TransferSyntax::Rle, false}}) {
+        SCOPED_TRACE(int(c.code));
+        TurExplicitDDEFactory<TurLEV> maker;
+        std::vector<uint8_t> expected;
+        const auto set = ImageSet(maker, 6, 5, 1, 16, 12, 3, &expected);
+        TurLosslessDDEFactory factory(c.code);
+        factory.FDataSet = set.get();
+        const std::unique_ptr<iDDE> encoded(factory.Compress(set->Find(kPixelDataTag)));
+        ASSERT_NE(encoded, nullptr);
+        const std::vector<uint8_t> split = SplitFramesWithoutTable(*encoded);
+        const std::unique_ptr<iDDE> read(factory.CreateDDE(split.data(), uint32_t(split.size())));
+        ASSERT_NE(read, nullptr);
+
+        const std::unique_ptr<iDDE> decoded = DecodedBy(*set, c.code, read.get());
+        if (c.decodes) {
+            ASSERT_NE(decoded, nullptr);
+            EXPECT_EQ(ValueBytes(*decoded), Padded(expected));
+        } else {
+            EXPECT_EQ(decoded, nullptr);
+        }
+        factory.FSourceTransferSyntax = c.code;
+        const std::unique_ptr<iDDE> copied(factory.Decompress(read.get()));
+        if (c.decodes) {
+            ASSERT_NE(copied, nullptr);
+            EXPECT_EQ(TurFrames(copied->GetEPDValue()).GetCount(), 3u);
+        } else {
+            EXPECT_EQ(copied, nullptr);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace factories_test
