@@ -117,7 +117,9 @@ public:
     std::vector<std::unique_ptr<TeqDICOMFileInfo>> FileInfos;
     std::vector<std::string> OtherFiles;  // the series' instance files that are not images
     std::string Folder;                   // put directly in front of each file name
-    uint16_t FirstRecordIndex = 0;        // of the series' first record in the folder's "StatInfo.dat"
+    // Of the series' first record in the folder's "StatInfo.dat"; 32 bits, so
+    // the indexes of a file set of more than 65535 images do not wrap.
+    uint32_t FirstRecordIndex = 0;
     int32_t LocationStatus = kLocationOnLine;
 
 private:

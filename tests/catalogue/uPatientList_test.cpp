@@ -16,7 +16,7 @@ std::unique_ptr<TeqPatientContainerNode> makePatient() {
         TeqSeriesContainerNode* series = study->AddSeries(std::make_unique<TeqSeriesContainerNode>(12, 3));
         series->SetField(TeqSeriesContainer::Modality, s == 0 ? "CT" : "MR");
         series->Folder = "/disc/SE" + std::to_string(s) + "/";
-        series->FirstRecordIndex = static_cast<uint16_t>(7 * s);
+        series->FirstRecordIndex = static_cast<uint32_t>(70000 * s);
         series->LocationStatus = kLocationLocal;
         auto buffer = std::make_unique<TurBufferObject>();
         buffer->Append(5, "route");
@@ -80,7 +80,7 @@ TEST(PatientList, SeriesCountsFollowTheLoadedRecordsAndNames) {
     EXPECT_EQ(series.GetCountFiles(), 0);  // the announced count was dropped
     EXPECT_EQ(series.GetCountOtherFiles(), 0);
     EXPECT_EQ(series.LocationStatus, kLocationOnLine);
-    EXPECT_EQ(series.FirstRecordIndex, 0);
+    EXPECT_EQ(series.FirstRecordIndex, 0u);
 }
 
 TEST(PatientList, CloneIsAnIndependentTreeLinkedToItself) {
@@ -115,7 +115,7 @@ TEST(PatientList, CloneIsAnIndependentTreeLinkedToItself) {
     const TeqSeriesContainerNode& mr = *copy->Studies[1]->Series[1];
     EXPECT_EQ(mr.GetField(TeqSeriesContainer::Modality), "MR");
     EXPECT_EQ(mr.Folder, "/disc/SE1/");
-    EXPECT_EQ(mr.FirstRecordIndex, 7);
+    EXPECT_EQ(mr.FirstRecordIndex, 70000u);  // past 16 bits: indexes of large file sets do not wrap
     EXPECT_EQ(mr.FileInfos[1]->FileName, "IM1");
 }
 
