@@ -1,12 +1,10 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/Text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -289,52 +287,10 @@ void IniFile::EraseSection(const std::string& section) {
 }
 
 void IniFile::Save(const Content& content) {
-    std::filesystem::path target = path_;
-    std::error_code ignored;
-    if (std::filesystem::is_symlink(target, ignored)) target = std::filesystem::weakly_canonical(target, ignored);
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw IniFileError(Describe(path_, "cannot create a temporary file in " + folder.string(), errno));
-
-    auto fail = [&](const std::string& what) {
-        int error = errno;
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        throw IniFileError(Describe(path_, what, error));
-    };
-    struct stat old{};
-    mode_t mode = 0666;
-    if (::stat(target.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) fail("cannot set the permissions of the temporary file");
-    std::string bytes = content.Render();
-    size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("cannot write the temporary file");
-        }
-        written += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("cannot flush the temporary file");
-    if (::close(fd) != 0) {
-        int error = errno;
-        ::unlink(pattern.c_str());
-        throw IniFileError(Describe(path_, "cannot close the temporary file", error));
-    }
-    if (::rename(pattern.c_str(), target.c_str()) != 0) {
-        int error = errno;
-        ::unlink(pattern.c_str());
-        throw IniFileError(Describe(path_, "cannot replace the file", error));
-    }
+    AtomicFile file(path_);
+    const std::string bytes = content.Render();
+    if (!file.create() || !file.write(bytes.data(), bytes.size()) || !file.commit())
+        throw IniFileError(Describe(path_, file.failure(), file.error()));
     cache_.reset();
 }
 

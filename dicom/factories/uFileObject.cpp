@@ -1,12 +1,17 @@
 #include "dicom/factories/uFileObject.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "dicom/factories/uDicomFileObjectInfo.h"
 #include "dicom/factories/uFactoryHolders.h"
 #include "dicom/factories/uTransferSyntax.h"
+#include "platform/AtomicFile.h"
 #include "platform/MappedFile.h"
 
 namespace NUV_dicom {
@@ -28,6 +33,11 @@ TurPreamble::TurPreamble(const uint8_t* raw) {
 }
 
 std::string TurPreamble::GetPrefix() const { return std::string(FBytes.begin() + 128, FBytes.end()); }
+
+void TurPreamble::WriteDefault(uint8_t* buffer) {
+    std::memset(buffer, 0, 128);
+    std::memcpy(buffer + 128, kPrefix, 4);
+}
 
 bool TurPreamble::IsValid() const { return std::memcmp(FBytes.data() + 128, kPrefix, 4) == 0; }
 
@@ -97,6 +107,69 @@ std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFil
     FFileName = fileName;
     FPixelData = wholeFile ? DataSet.Find(kPixelDataTag) != nullptr : true;
     return "";
+}
+
+bool TurDicomFileObject::FBuildMetaGroup() {
+    static const uint8_t kVersion[2] = {0x00, 0x01};
+    const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
+    iDDEFactory& factory = *holder.GetFactory();
+    // A UID of the data set, or an element without value when it is absent.
+    const auto uidOf = [&](uint16_t element, uint32_t tag) {
+        const iDDE* source = DataSet.Find(tag);
+        return source != nullptr ? factory.NewDDE(0x0002, element, {source->GetText()}) : factory.NewDDE(0x0002, element);
+    };
+    std::vector<std::unique_ptr<iDDE>> group;
+    group.emplace_back(factory.NewDDE(0x0002, 0x0001, {TDDEBytes{2, kVersion}}));
+    group.emplace_back(uidOf(0x0002, 0x00080016));
+    group.emplace_back(uidOf(0x0003, 0x00080018));
+    group.emplace_back(factory.NewDDE(0x0002, 0x0010, {DataSet.GetTransferSyntaxUID()}));
+    group.emplace_back(factory.NewDDE(0x0002, 0x0012, {ImplementationClassUID}));
+    group.emplace_back(factory.NewDDE(0x0002, 0x0013, {"NUV_V3"}));
+    group.emplace_back(factory.NewDDE(0x0002, 0x0016, {"No AETitle"}));
+    uint32_t length = 0;
+    for (const auto& element : group) {
+        if (element == nullptr) return false;
+        length += element->GetSize();
+    }
+    std::unique_ptr<iDDE> groupLength(factory.NewDDE(0x0002, 0x0000, {length}));
+    if (groupLength == nullptr) return false;
+    for (auto& element : group) MetaGroup.Add(element.release());
+    MetaGroup.Insert(groupLength.release());
+    return true;
+}
+
+bool TurDicomFileObject::Save(const std::string& fileName, bool buffered) {
+    platform::AtomicFile file(fileName);
+    if (!file.create()) return false;
+    // A failure of our own ends with errno telling it, as one of the file's does.
+    const auto fail = [&](int error) {
+        file.discard();
+        errno = error;
+        return false;
+    };
+    if (MetaGroup.IsEmpty() && !FBuildMetaGroup()) return fail(EINVAL);
+    const size_t metaSize = MetaGroup.GetSize();
+    const size_t size = TurPreamble::kSize + metaSize + DataSet.GetSize();
+    const auto fill = [&](uint8_t* out) {
+        TurPreamble::WriteDefault(out);
+        MetaGroup.WriteToBuffer(out + TurPreamble::kSize);
+        DataSet.WriteToBuffer(out + TurPreamble::kSize + metaSize);
+    };
+    if (buffered) {
+        std::vector<uint8_t> buffer;
+        try {
+            buffer.resize(size);
+        } catch (const std::bad_alloc&) {
+            return fail(ENOMEM);
+        }
+        fill(buffer.data());
+        if (!file.write(buffer.data(), buffer.size())) return false;
+    } else {
+        uint8_t* view = file.map(size);
+        if (view == nullptr) return false;
+        fill(view);
+    }
+    return file.commit();
 }
 
 }  // namespace NUV_dicom

@@ -8,6 +8,9 @@
 //   TurDicomFileObject file;
 //   const std::string error = file.LoadHeader(name);  // empty on success
 //   if (error.empty()) use(file.DataSet);              // tag order, no pixel data
+//
+// Save writes the object back as a DICOM file, each element as its own class
+// encodes it.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -30,6 +33,9 @@ public:
     // Zero bytes and "DICM" without raw; else a copy of the 132 bytes at raw.
     explicit TurPreamble(const uint8_t* raw = nullptr);
 
+    // 128 zero bytes and "DICM" at buffer, whatever this preamble holds.
+    static void WriteDefault(uint8_t* buffer);
+
     std::string GetPrefix() const;
     // The prefix is exactly "DICM".
     bool IsValid() const;
@@ -41,6 +47,14 @@ private:
 
 class TurDicomFileObject {
 public:
+    // The Implementation Class UID of this library: a UID below the root
+    // 2.25 (a UUID written as a decimal number).
+    static constexpr const char* kDefaultImplementationClassUID = "2.25.106269690092977151656337303429486246508";
+    // The Implementation Class UID that Save writes into the file meta
+    // information it builds; a setting of the program, the default above
+    // until it is changed.
+    static inline std::string ImplementationClassUID = kDefaultImplementationClassUID;
+
     TurDicomFileObject();
     ~TurDicomFileObject();
     TurDicomFileObject(const TurDicomFileObject&) = delete;
@@ -64,6 +78,20 @@ public:
     // Lists MetaGroup and then DataSet into info, which is cleared first.
     void FillInfo(TurDicomFileObjectInfo& info) const;
 
+    // Writes the file: 128 zero bytes, "DICM", MetaGroup and DataSet, every
+    // element as its own class encodes it (nothing is converted, so the
+    // caller keeps (0002,0010) and the elements in agreement). An empty
+    // MetaGroup is first built from DataSet; one that holds anything is
+    // written as it is. The old file is replaced only by the complete new
+    // one: the bytes go into a temporary file in the same folder, flushed
+    // to the disc before it is renamed over fileName. False when any step
+    // fails; the old file, if any, is then as it was and no temporary file
+    // is left, and errno holds the system's error number of what failed.
+    // buffered: the file is made in one buffer and written out with write
+    // calls; otherwise it is made in a mapping of the temporary file. Both
+    // give the same bytes.
+    bool Save(const std::string& fileName, bool buffered);
+
     // After a successful Load: whether DataSet holds (7FE0,0010); after a
     // successful LoadHeader: true, as the pixel data was not read.
     bool FPixelData = false;
@@ -80,6 +108,10 @@ private:
     // success dataSetStart is where the data set begins.
     std::string FLoadFile(const std::string& fileName, platform::MappedFile& file, uint32_t& dataSetStart, bool drop);
     static uint8_t FGetTransferSyntaxCode(const std::string& uid);
+    // File Meta Information of DataSet, made with the explicit VR little
+    // endian factory, into the empty MetaGroup; false (MetaGroup left empty)
+    // when an element cannot be made.
+    bool FBuildMetaGroup();
 };
 
 }  // namespace NUV_dicom

@@ -66,4 +66,22 @@ private:
     fs::path previous_;
 };
 
+// Caps the size of files the process writes for the object's lifetime
+// (RLIMIT_FSIZE, with SIGXFSZ ignored): a write beyond the cap fails with
+// EFBIG, as on a full disc, also for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(uint64_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    uint64_t previous_ = 0;
+    void (*handler_)(int) = nullptr;
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> folderEntries(const fs::path& folder);
+
 }  // namespace testsupport

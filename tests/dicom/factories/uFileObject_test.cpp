@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <random>
 
 #include "dicom/factories/uDicomFileObjectInfo.h"
+#include "dicom/factories/uFactoryHolders.h"
 #include "tests/dicom/factories/FactoryTestSupport.h"
 
 namespace factories_test {
@@ -274,6 +278,164 @@ TEST(FileObject, EveryPrefixOfRealFilesReadsSafely) {
             file.LoadHeader(name);
         }
     }
+}
+
+}  // namespace
+}  // namespace factories_test
+
+namespace factories_test {
+namespace {
+
+// Every file the reader takes, saved again, is the file it read from byte
+// 128 on, whichever way it is written; the preamble becomes zero bytes.
+TEST(FileObject, SaveWritesWhatWasReadFromByte128On) {
+    const auto files = testsupport::pydicomTestFiles();
+    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    const testsupport::TempDir dir;
+    const std::string mapped = (dir / "mapped.dcm").string(), buffered = (dir / "buffered.dcm").string();
+    TurDicomFileObject file;
+    for (const auto& path : files) {
+        if (!file.Load(path.string()).empty()) continue;  // refused: see the outcomes above
+        SCOPED_TRACE(path.filename().string());
+        ASSERT_TRUE(file.Save(mapped, false));
+        ASSERT_TRUE(file.Save(buffered, true));
+        const std::vector<uint8_t> original = testsupport::readBytes(path), saved = testsupport::readBytes(mapped);
+        EXPECT_TRUE(saved == testsupport::readBytes(buffered));
+        ASSERT_EQ(saved.size(), original.size());
+        EXPECT_TRUE(std::all_of(saved.begin(), saved.begin() + 128, [](uint8_t b) { return b == 0; }));
+        EXPECT_TRUE(std::equal(saved.begin() + 128, saved.end(), original.begin() + 128));
+    }
+}
+
+// The file meta information that Save builds for a new object: the eight
+// elements in tag order, the group length counting the seven after it, and
+// a file that DCMTK and pydicom read without a word of complaint.
+TEST(FileObject, SaveBuildsTheFileMetaInformationOfANewObject) {
+    struct Case {
+        const char* what;
+        bool instanceUID;  // the data set has (0008,0018)
+        uint8_t code;      // its transfer syntax, 0 for none
+    };
+    const Case cases[] = {
+        {"explicit VR little endian", true, TransferSyntax::ExplicitLittleEndian},
+        {"no SOP instance UID", false, TransferSyntax::ExplicitLittleEndian},
+        {"no transfer syntax", true, TransferSyntax::Unknown},
+    };
+    const std::string sopClass = "1.2.840.10008.5.1.4.1.1.7", instance = "1.2.826.0.1.3680043.2.1125.1";
+    const testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
+        iDDEFactory& factory = *holder.GetFactory();
+        TurDicomFileObject file;
+        file.DataSet.Add(factory.NewDDE(0x0008, 0x0016, {sopClass}));
+        if (c.instanceUID) file.DataSet.Add(factory.NewDDE(0x0008, 0x0018, {instance}));
+        file.DataSet.Add(factory.NewDDE(0x0010, 0x0010, {"Doe^Jane"}));
+        if (c.code != 0) file.DataSet.SetTransferSyntax(c.code);
+        const std::string name = (dir / "new.dcm").string();
+        ASSERT_TRUE(file.Save(name, false));
+
+        // The group as the reader finds it in the file.
+        TurDicomFileObject read;
+        read.LoadHeader(name);
+        const TurIOD& meta = read.MetaGroup;
+        std::vector<uint32_t> tags;
+        for (const iDDE* element : meta.FElements) tags.push_back(element->GetTag());
+        EXPECT_EQ(tags, (std::vector<uint32_t>{0x00020000, 0x00020001, 0x00020002, 0x00020003, 0x00020010, 0x00020012,
+                                               0x00020013, 0x00020016}));
+        ASSERT_EQ(tags.size(), 8u);
+        EXPECT_EQ(meta.GetAt(0)->GetULong(), meta.GetSize() - meta.GetAt(0)->GetSize());
+        EXPECT_EQ(Written(*meta.GetAt(1)), Hex(R"(02 00 01 00 "OB" 00 00 02 00 00 00 00 01)"));
+        const auto text = [&](uint32_t tag) { return meta.Find(tag)->GetText(); };
+        EXPECT_EQ(text(0x00020002), sopClass);
+        EXPECT_EQ(meta.Find(0x00020003)->GetVL(), c.instanceUID ? instance.size() : 0u);
+        EXPECT_EQ(meta.Find(0x00020010)->GetVL(), c.code != 0 ? 20u : 0u);
+        EXPECT_EQ(text(0x00020012), TurDicomFileObject::kDefaultImplementationClassUID);
+        EXPECT_EQ(text(0x00020013), "NUV_V3");
+        EXPECT_EQ(text(0x00020016), "No AETitle");
+        // The data set follows as it was made, and the other way of writing gives the same file.
+        const std::vector<uint8_t> bytes = testsupport::readBytes(name);
+        std::vector<uint8_t> dataSet(file.DataSet.GetSize());
+        file.DataSet.WriteToBuffer(dataSet.data());
+        EXPECT_TRUE(std::equal(dataSet.begin(), dataSet.end(), bytes.begin() + 132 + meta.GetSize(), bytes.end()));
+        ASSERT_TRUE(file.Save((dir / "buffered.dcm").string(), true));
+        EXPECT_TRUE(testsupport::readBytes(dir / "buffered.dcm") == bytes);
+
+        if (testsupport::haveProgram("dcmdump")) {
+            const auto dump = testsupport::run("dcmdump " + testsupport::shellQuote(name) + " 2>&1");
+            EXPECT_EQ(dump.status, 0);
+            EXPECT_EQ(dump.output.find("W: "), std::string::npos) << dump.output;
+            EXPECT_EQ(dump.output.find("E: "), std::string::npos) << dump.output;
+        }
+        // pydicom reads every element; a warning is an error here.
+        const auto pydicom = testsupport::run(
+            testsupport::python3() + " -W error -c " +
+            testsupport::shellQuote("import sys, pydicom\n"
+                                    "d = pydicom.dcmread(sys.argv[1])\n"
+                                    "for e in list(d.file_meta) + list(d): str(e)\n"
+                                    "print(d.file_meta.MediaStorageSOPClassUID, d.PatientName)") +
+            " " + testsupport::shellQuote(name) + " 2>&1");
+        EXPECT_EQ(pydicom.status, 0);
+        EXPECT_EQ(pydicom.output, sopClass + " Doe^Jane\n");
+    }
+}
+
+// A new object of a few kilobytes: an image of 64 x 64 bytes.
+void MakeImage(TurDicomFileObject& file) {
+    const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
+    iDDEFactory& factory = *holder.GetFactory();
+    static const std::vector<uint8_t> pixels(64 * 64, 0x5A);
+    file.DataSet.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian);
+    file.DataSet.Add(factory.NewDDE(0x0008, 0x0016, {"1.2.840.10008.5.1.4.1.1.7"}));
+    file.DataSet.Add(factory.NewDDE(0x0008, 0x0018, {"1.2.826.0.1.3680043.2.1125.2"}));
+    file.DataSet.Add(factory.NewDDE(0x7FE0, 0x0010, {TDDEBytes{static_cast<uint32_t>(pixels.size()), pixels.data()}}));
+}
+
+TEST(FileObject, SaveReplacesTheOldFileOnlyWithTheCompleteNewOne) {
+    const testsupport::TempDir dir;
+    const std::vector<uint8_t> old(100000, 0xAB);
+    struct Case {
+        const char* what;
+        std::string target;   // in the test's folder
+        uint64_t sizeLimit;   // bytes the process may write to a file, 0 for no limit
+        bool buffered;
+        int error;
+    };
+    const Case cases[] = {
+        {"missing folder", "missing/new.dcm", 0, false, ENOENT},
+        {"a folder in the way", "folder", 0, false, EISDIR},
+        {"disc full, mapped", "old.dcm", 2000, false, EFBIG},
+        {"disc full, buffered", "old.dcm", 2000, true, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::writeBytes(dir / "old.dcm", old);
+        std::filesystem::create_directories(dir / "folder");
+        const std::vector<std::string> before = testsupport::folderEntries(dir.path());
+        TurDicomFileObject file;
+        MakeImage(file);
+        {
+            std::optional<testsupport::FileSizeLimit> limit;
+            if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
+            errno = 0;
+            EXPECT_FALSE(file.Save((dir / c.target).string(), c.buffered));
+            EXPECT_EQ(errno, c.error) << std::strerror(errno);
+        }
+        EXPECT_EQ(testsupport::folderEntries(dir.path()), before);
+        EXPECT_TRUE(testsupport::readBytes(dir / "old.dcm") == old);
+    }
+    // A new object whose file cannot even be created keeps its empty meta group.
+    TurDicomFileObject file;
+    MakeImage(file);
+    ASSERT_FALSE(file.Save((dir / "missing" / "new.dcm").string(), false));
+    EXPECT_TRUE(file.MetaGroup.IsEmpty());
+    // Saved over the longer old file, the new one is exactly what was written.
+    ASSERT_TRUE(file.Save((dir / "old.dcm").string(), false));
+    const std::vector<uint8_t> saved = testsupport::readBytes(dir / "old.dcm");
+    EXPECT_EQ(saved.size(), 132 + file.MetaGroup.GetSize() + file.DataSet.GetSize());
+    TurDicomFileObject read;
+    ASSERT_EQ(read.Load((dir / "old.dcm").string()), "");
+    EXPECT_EQ(read.DataSet.Find(kPixelDataTag)->GetValueSize(), 64u * 64u);
 }
 
 }  // namespace
