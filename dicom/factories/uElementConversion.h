@@ -127,9 +127,9 @@ private:
         return E::HeaderType::HasLongLength || size <= 0xFFFF;
     }
 
-    // An item with its converted elements. Group lengths and UN elements of
-    // even groups are left out (they are recomputed or unknown); so is an
-    // item directly inside an item, which no reader accepts.
+    // An item with its converted elements. Group lengths are left out (they
+    // would no longer be right); so is an item directly inside an item, which
+    // no reader accepts. UN elements keep their bytes.
     iDDE* ConvertItem(iDDE* source) {
         const TurDDESet<iDDE>* set = source->GetItemValue();
         auto target = std::make_unique<typename F::Item>(source->GetGroup(), source->GetElement(), VR::Item);
@@ -227,9 +227,7 @@ private:
     };
 
     static bool IsLeftOut(const iDDE& element) {
-        const uint16_t group = element.GetGroup();
-        if (element.GetElement() == 0 && group > 0x0002) return true;
-        return (group & 1) == 0 && element.GetVR() == VR::UN;
+        return element.GetElement() == 0 && element.GetGroup() > 0x0002;
     }
 
     static iDDE* NewDelimiter(uint32_t tag) {

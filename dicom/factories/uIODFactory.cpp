@@ -29,11 +29,6 @@ private:
     TurDDESet<iDDE>*& FSource;
 };
 
-// An element of an even group that the dictionary does not know.
-bool IsUnknownPublicUN(const iDDE& element) {
-    return (element.GetGroup() & 1) == 0 && element.GetVR() == VR::UN && element.GetName() == "UNKNOWN";
-}
-
 bool IsGroupLengthAboveMeta(const iDDE& element) { return element.GetGroup() > 0x0002 && element.GetElement() == 0; }
 
 }  // namespace
@@ -80,7 +75,8 @@ iDDE* TurIODFactoryTemplate<F>::FPlaceholder(uint32_t tag) {
 
 template <class F>
 bool TurIODFactoryTemplate<F>::FRejected(const iDDE& element) const {
-    if (IsUnknownPublicUN(element)) return true;
+    // A public tag newer than the dictionary (UN, "UNKNOWN") is a valid
+    // element: refusing it would refuse every file that uses one.
     const iDDE* last = FTarget->GetLast();
     return last != nullptr && last->GetTag() > element.GetTag();
 }
@@ -141,7 +137,7 @@ bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted,
     const auto* iod = dynamic_cast<const TurIOD*>(&source);
     FFactory.FSourceTransferSyntax = iod != nullptr ? iod->GetTransferSyntax() : 0;
     for (iDDE* element : source.FElements) {
-        if (skipUnwanted && (IsGroupLengthAboveMeta(*element) || IsUnknownPublicUN(*element))) continue;
+        if (skipUnwanted && IsGroupLengthAboveMeta(*element)) continue;
         iDDE* copy = nullptr;
         try {
             copy = FFactory.CopyDDE(element);

@@ -21,8 +21,7 @@ public:
     virtual TurIOD* NewIOD() = 0;
     // The source's elements converted into the factory's classes and
     // inserted into target in tag order, except group lengths of groups
-    // above 0002 and UN elements of even groups that the dictionary does not
-    // know. Ends at the first element that cannot be converted, leaving an
+    // above 0002, which would no longer be right. Ends at the first element that cannot be converted, leaving an
     // element of its tag without values in its place, and gives false.
     virtual bool CopyIOD(TurIOD* target, TurDDESet<iDDE>* source) = 0;
     virtual bool CopyIODForward(TurIOD* target, TurDDESet<iDDE>* source) = 0;
@@ -33,8 +32,7 @@ public:
     // target's transfer syntax; size becomes the bytes consumed. False when
     // an element cannot be read (the read ends there with an element of its
     // tag without values, unless drop), when an element is out of tag order
-    // or an unknown UN of an even group (kept unless drop; the read goes
-    // on), or when the elements do not end exactly at size.
+    // (kept unless drop; the read goes on), or when the elements do not end exactly at size.
     virtual bool ReadIOD(TurIOD* target, const uint8_t* buffer, uint32_t& size, bool drop) = 0;
     // The same up to and including the tag (group, element): the read stops
     // in front of a higher tag without reading it, and may end before size.
@@ -81,8 +79,7 @@ private:
     iDDE* FCreate(const uint8_t* raw, uint32_t remaining);
     // An element of the tag without values, or null when none can be made.
     iDDE* FPlaceholder(uint32_t tag);
-    // An element the reading loop refuses: an unknown UN of an even group,
-    // or a tag below the last one read.
+    // An element the reading loop refuses: a tag below the last one read.
     bool FRejected(const iDDE& element) const;
     bool FCopy(TurDDESet<iDDE>& source, bool skipUnwanted, bool placeholderOnFailure);
     static F FMakeFactory(uint8_t code);

@@ -85,8 +85,8 @@ TEST(DicomtoolConvert, NativeCodesGiveTheDataSetDcmconvMakes) {
         {"rtdose.dcm", true},
         {"rtplan.dcm", false},  // no pixels
         // Its Other Patient IDs Sequence (0010,1002) is newer than the
-        // dictionary, so its implicit form is not read back.
-        {"CT_small.dcm", false},
+        // dictionary: in implicit form it is read back as UN bytes.
+        {"CT_small.dcm", true},
     };
     const struct {
         int code;

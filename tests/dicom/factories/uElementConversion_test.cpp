@@ -146,7 +146,7 @@ TEST(ElementConversion, ImplicitPrivateSequencesGetUndefinedLengthsOutward) {
                   std::string("fe ff 00 e0 ff ff ff ff ") + kPrivateSequenceImplicit + " fe ff 0d e0 00 00 00 00");
 }
 
-TEST(ElementConversion, ItemsLeaveOutGroupLengthsAndUnknownPublicElements) {
+TEST(ElementConversion, ItemsLeaveOutGroupLengthsButKeepUnknownPublicElements) {
     Little little;
     Big big;
     auto item = std::unique_ptr<iDDE>(little.NewItem(false));
@@ -157,8 +157,9 @@ TEST(ElementConversion, ItemsLeaveOutGroupLengthsAndUnknownPublicElements) {
     set.Insert(Read(little, R"(08 00 99 99 "UN" 00 00 02 00 00 00 01 02)").release());
     set.Insert(Read(little, R"(09 00 01 10 "UN" 00 00 02 00 00 00 01 02)").release());
     ExpectWritten(big.ConvertDDE(item.get()),
-                  R"(ff fe e0 00 00 00 00 26 00 02 00 00 "UL" 00 04 00 00 00 04)"
-                  R"( 00 08 00 16 "UI" 00 04 "1.2" 00 00 09 10 01 "UN" 00 00 00 00 00 02 01 02)");
+                  R"(ff fe e0 00 00 00 00 34 00 02 00 00 "UL" 00 04 00 00 00 04)"
+                  R"( 00 08 00 16 "UI" 00 04 "1.2" 00 00 08 99 99 "UN" 00 00 00 00 00 02 01 02)"
+                  R"( 00 09 10 01 "UN" 00 00 00 00 00 02 01 02)");
 }
 
 TEST(ElementConversion, WhatCannotBeConvertedWholeGivesNoElement) {

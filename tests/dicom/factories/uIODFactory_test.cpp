@@ -67,9 +67,10 @@ TEST(IODFactory, ReadingLoop) {
         {"two elements of one tag are both kept", rows + rows, false, {}, {true, 20, "0028,0010 0028,0010"}},
         {"an element out of order is kept", rows + sopClass, false, {}, {false, 22, "0028,0010 0008,0016"}},
         {"or dropped; the read goes on", rows + sopClass + pixels, true, {}, {false, 36, "0028,0010 7FE0,0010"}},
-        {"an unknown UN of an even group is refused",
-         R"(08 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {}, {false, 22, "0008,9999 0028,0010"}},
-        {"one of an odd group is not", R"(09 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {},
+        // A public tag newer than the dictionary is read, not refused.
+        {"an unknown UN of an even group is kept", R"(08 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {},
+         {true, 22, "0008,9999 0028,0010"}},
+        {"so is one of an odd group", R"(09 00 99 99 "UN" 00 00 00 00 00 00)" + rows, false, {},
          {true, 22, "0009,9999 0028,0010"}},
         {"an unreadable element ends the read with an empty one of its tag", sopClass + R"( 28 00 10 00 "US" 08 00 01 00)",
          false, {}, {false, 12, "0008,0016 0028,0010"}},
@@ -95,13 +96,13 @@ TEST(IODFactory, TagsAreReadInTheByteOrderOfTheCode) {
                                     0x7FE00000);
     EXPECT_TRUE(big.ok);
     EXPECT_EQ(big.size, 10u);
-    // Implicit: a public tag the dictionary does not know is UN, and refused.
+    // Implicit: a public tag the dictionary does not know is UN, and kept.
     const ReadResult implicit = ReadWith(TransferSyntax::ImplicitLittleEndian, "08 00 99 99 00 00 00 00");
-    EXPECT_FALSE(implicit.ok);
+    EXPECT_TRUE(implicit.ok);
     EXPECT_EQ(implicit.tags, "0008,9999");
 }
 
-TEST(IODFactory, CopyConvertsLeavingOutGroupLengthsAndUnknownPublicElements) {
+TEST(IODFactory, CopyConvertsLeavingOutGroupLengthsButKeepingUnknownPublicElements) {
     TurImplicitDDEFactory implicit;
     TurIOD source;
     for (const std::string hex : {"00 00 00 00 04 00 00 00 08 00 00 00", "02 00 00 00 04 00 00 00 1a 00 00 00",
@@ -114,8 +115,10 @@ TEST(IODFactory, CopyConvertsLeavingOutGroupLengthsAndUnknownPublicElements) {
     const std::unique_ptr<TurIOD> target(holder.GetFactory()->NewIOD());
     EXPECT_EQ(target->GetTransferSyntax(), TransferSyntax::ExplicitBigEndian);
     EXPECT_TRUE(holder.GetFactory()->CopyIOD(target.get(), &source));
-    EXPECT_EQ(Tags(*target), "0000,0000 0002,0000 0008,0016 0009,9999");
+    EXPECT_EQ(Tags(*target), "0000,0000 0002,0000 0008,0016 0008,9999 0009,9999");
     EXPECT_EQ(Written(*target->GetAt(2)), Hex(R"(00 08 00 16 "UI" 00 04 "1.2" 00)"));
+    // A tag newer than the dictionary keeps its bytes as UN.
+    EXPECT_EQ(Written(*target->GetAt(3)), Hex(R"(00 08 99 99 "UN" 00 00 00 00 00 02 01 02)"));
     EXPECT_EQ(source.GetCount(), 6u);  // the source is left as it was
 }
 
