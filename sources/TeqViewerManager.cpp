@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "catalogue/uPatientList.h"
 #include "platform/IniFile.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Cursors.h"
@@ -28,8 +29,9 @@ void TeqViewerManager::FReadZoomState() {
 }
 
 std::string TeqViewerManager::Initialization() {
-    // 1. Seam: GlobalCharSet := a text of one character, code 1 (the study
-    //    catalogue's shared default of the character-set fields).
+    // 1. The character-set field that every new patient, study and series
+    //    container starts with.
+    GlobalCharSet() = std::string(1, '\x01');
 
     // 2. The main form's closures.
     FMainForm.OnShowPreselect.Set<&TeqViewerManager::FOnShowPreselect>(this);

@@ -6,10 +6,11 @@
 // components never refer to each other. The destructor deletes them in a
 // fixed order.
 //
-// Built so far: the zoom state, the main form's closures, the hourglass
-// cursor, the read time-out and the orderly close. The components that do
-// not exist yet have their place marked "Seam" in Initialization, in the
-// destructor and in the handler list below, in the order they take.
+// Built so far: the zoom state, the shared character set, the main form's
+// closures, the hourglass cursor, the read time-out and the orderly close.
+// The components that do not exist yet have their place marked "Seam" in
+// Initialization, in the destructor and in the handler list below, in the
+// order they take.
 #include <cstdint>
 #include <string>
 

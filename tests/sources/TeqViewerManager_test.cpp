@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/uPatientList.h"
 #include "platform/qt/Cursors.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
@@ -52,7 +53,9 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
     FakeMainForm form;
     {
         TeqViewerManager manager(form);
+        GlobalCharSet().clear();
         EXPECT_EQ(manager.Initialization(), "");
+        EXPECT_EQ(GlobalCharSet(), "\x01") << "new containers get the character set of code 1";
         EXPECT_EQ(manager.GetBuffersTimeOut(), 20000);
         EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
         ASSERT_TRUE(form.OnCloseApplication.IsSet());
