@@ -4,21 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 
 namespace sources {
-
-namespace {
-
-bool SameFileName(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
-                                                  std::tolower(static_cast<unsigned char>(y)); });
-}
-
-}  // namespace
 
 std::filesystem::path ClientSettingsFile::Locate() {
     std::error_code error;
@@ -26,7 +15,9 @@ std::filesystem::path ClientSettingsFile::Locate() {
     std::filesystem::path exact = folder / kFileName;
     if (std::filesystem::exists(exact, error)) return exact;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && SameFileName(entry.path().filename().string(), kFileName))
+        // Compared the way Windows compares names, whatever the process's
+        // locale (a Turkish one lowers 'I' to a dotless i).
+        if (entry.is_regular_file(error) && platform::IniFile::SameName(entry.path().filename().string(), kFileName))
             return entry.path();
     }
     return exact;
