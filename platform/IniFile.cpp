@@ -67,6 +67,9 @@ struct FileStamp {
 }  // namespace
 
 struct IniFile::Content {
+    // The file exists but could not be read: it reads as empty, and a write
+    // would replace every setting in it, so writes are refused.
+    bool unreadable = false;
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;  // Other: blank, comment or text before any section
         std::string text;   // the line as it stands in the file, without its line end
@@ -177,9 +180,17 @@ const IniFile::Content& IniFile::Current() const {
     auto content = std::make_unique<Content>();
     content->stamp = stamp;
     if (stamp.exists) {
-        std::ifstream in(path_, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) bytes.clear();  // an unreadable file reads as empty
+        std::string bytes;
+        // A read error (a folder in the file's place, a failing disc) makes
+        // the stream buffer throw rather than set a flag.
+        try {
+            std::ifstream in(path_, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            content->unreadable = !in.is_open() || in.bad();
+        } catch (const std::exception&) {
+            content->unreadable = true;
+        }
+        if (content->unreadable) bytes.clear();  // reads as empty
         content->Parse(bytes);
     }
     cache_ = std::move(content);
@@ -287,6 +298,7 @@ void IniFile::EraseSection(const std::string& section) {
 }
 
 void IniFile::Save(const Content& content) {
+    if (content.unreadable) throw IniFileError("ini file " + path_.string() + ": cannot read it, so it is not written");
     AtomicFile file(path_);
     const std::string bytes = content.Render();
     if (!file.create() || !file.write(bytes.data(), bytes.size()) || !file.commit())

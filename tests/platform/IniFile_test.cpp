@@ -192,6 +192,19 @@ TEST(IniFile, RefusesWritesThatWouldBreakTheFileAndLeavesItUnchanged) {
     } catch (const platform::IniFileError& e) {
         EXPECT_NE(std::string(e.what()).find("no-such-folder"), std::string::npos) << e.what();
     }
+
+    // A file that is there but cannot be read reads as empty; writing it
+    // would throw away every setting it holds.
+    std::filesystem::create_directory(dir / "unreadable.ini");
+    IniFile unreadable(dir / "unreadable.ini");
+    EXPECT_EQ(unreadable.ReadString("S", "K", "default"), "default");
+    try {
+        unreadable.WriteString("S", "K", "1");
+        FAIL() << "a write over an unreadable file succeeded";
+    } catch (const platform::IniFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "unreadable.ini"));
 }
 
 }  // namespace
