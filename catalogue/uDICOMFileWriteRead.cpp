@@ -1,9 +1,13 @@
 #include "catalogue/uDICOMFileWriteRead.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -110,14 +114,26 @@ std::vector<uint8_t> TeqDICOMFileWriteRead::EncodeRecord(const TeqDICOMFileInfo&
 int TeqDICOMFileWriteRead::AppendRecord(const std::string& fileName, const TeqDICOMFileInfo& record) {
     const std::vector<uint8_t> bytes = EncodeRecord(record);
     if (bytes.empty()) return 0;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < kOpenAttempts && !file; ++attempt) {
+    int fd = -1;
+    for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(kOpenPause);
-        file = std::fopen(fileName.c_str(), "ab");
+        fd = ::open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     }
-    if (!file) return 0;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    if (fd < 0) return 0;
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == bytes.size();
+    // A cut record left in the file would shift every record appended after
+    // it; the file goes back to the records it held.
+    if (!written && done > 0 && sized) (void)::ftruncate(fd, before.st_size);
+    const bool closed = ::close(fd) == 0;
     return written && closed ? 1 : 0;
 }
 
@@ -141,6 +157,9 @@ std::unique_ptr<TeqDICOMFileInfo> TeqDICOMFileWriteRead::ReadRecord() {
     const uint8_t* block = FStart + FPosition;
     auto record = std::make_unique<TeqDICOMFileInfo>();
     decodeBlock(block, *record);
+    // The window arrays hold five presets; a count outside 0..5 is damage
+    // and would send readers of the presets past the arrays.
+    if (record->WindowCount < 0 || record->WindowCount > TeqDICOMFileInfo::kMaxWindows) record->WindowCount = 0;
     size_t used = kRecordSize;
     if (record->FrameCount > 0) {
         const uint64_t frames = static_cast<uint64_t>(record->FrameCount);

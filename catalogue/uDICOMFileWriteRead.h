@@ -87,12 +87,13 @@ public:
 
     // Appends one record to the file, trying a few times when it cannot be
     // opened. Returns 0 when nothing or not all of the record was written
-    // (the file then holds at most a cut last record, which readers ignore),
-    // a non-zero value otherwise.
+    // (a cut record is taken off again, so records appended later stay in
+    // step), a non-zero value otherwise.
     int AppendRecord(const std::string& fileName, const TeqDICOMFileInfo& record);
 
     // Every complete record of the block, in file order; a cut last record is
-    // ignored. The object forgets the block afterwards.
+    // ignored. A window count outside 0..5 is read as 0. The object forgets
+    // the block afterwards.
     std::vector<std::unique_ptr<TeqDICOMFileInfo>> ReadAll(const void* start, size_t size);
 
     // The two steps of ReadAll: take a block (not owned) with the cursor at its

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "dicom/factories/uFileObject.h"
 #include "platform/Text.h"
 
 namespace NUV_dicom {
@@ -112,6 +113,12 @@ std::string_view TurReestrModalities::GetCode(int index) {
 }
 
 TurReestrSOPClassUID::TurReestrSOPClassUID(std::string_view sopClassUid) : FSOPClassUID(platform::trim(sopClassUid)) {
+    FClassify();
+}
+
+TurReestrSOPClassUID::TurReestrSOPClassUID(const TurDicomFileObject& file) {
+    constexpr uint32_t kMediaStorageSOPClassUID = 0x00020002;
+    if (const iDDE* uid = file.MetaGroup.Find(kMediaStorageSOPClassUID)) FSOPClassUID = platform::trim(uid->GetText());
     FClassify();
 }
 

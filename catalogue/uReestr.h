@@ -9,6 +9,8 @@
 
 namespace NUV_dicom {
 
+class TurDicomFileObject;
+
 class TurReestrModalities {
 public:
     static constexpr int kCount = 40;
@@ -22,9 +24,10 @@ class TurReestrSOPClassUID {
 public:
     // Classifies a Media Storage SOP Class UID (0002,0002); the text is
     // trimmed first. Record type 0 and an empty name when no group lists it.
-    // The file-object overload that reads (0002,0002) from a file's meta
-    // group belongs with the DICOM file object and calls this one.
     explicit TurReestrSOPClassUID(std::string_view sopClassUid);
+    // Classifies the Media Storage SOP Class UID (0002,0002) of the file's
+    // meta group; a file without it is in no group.
+    explicit TurReestrSOPClassUID(const TurDicomFileObject& file);
 
     uint8_t GetRecordType() const { return FRecordType; }
     const std::string& GetRecordTypeName() const { return FRecordTypeName; }

@@ -1,7 +1,11 @@
 #include "catalogue/uDICOMFileWriteRead.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <random>
 
@@ -117,6 +121,33 @@ TEST(DICOMFileWriteRead, RefusesFrameArraysThatDisagreeWithTheCount) {
     EXPECT_EQ(TeqDICOMFileWriteRead().AppendRecord((dir / "missing" / "StatInfo.dat").string(), fullRecord(1)), 0);
 }
 
+TEST(DICOMFileWriteRead, ARecordCutByAFullDiscIsTakenOffAgain) {
+    TempDir dir;
+    const auto path = dir / "StatInfo.dat";
+    TeqDICOMFileWriteRead writer;
+    ASSERT_NE(writer.AppendRecord(path.string(), fullRecord(1)), 0);
+    // A child process whose files may not grow past 800 bytes stands in for
+    // a full disc: the 720-byte record gets only 96 bytes written.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {800, 800};
+        const bool limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        const bool refused = TeqDICOMFileWriteRead().AppendRecord(path.string(), fullRecord(3)) == 0;
+        _exit(limited && refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(fs::file_size(path), 704u);
+    ASSERT_NE(writer.AppendRecord(path.string(), fullRecord(2)), 0);
+    const Records back = readBytes(testsupport::readBytes(path));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(*back[0], fullRecord(1));
+    EXPECT_EQ(*back[1], fullRecord(2));
+}
+
 // The file is written by an independent encoder made from the format table.
 TEST(DICOMFileWriteRead, ReadsAFileWrittenFromTheFormatTable) {
     TempDir dir;
@@ -201,6 +232,12 @@ TEST(DICOMFileWriteRead, DamagedBlocksGiveTheCompleteRecordsBeforeTheDamage) {
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0]->ImageType, std::string(100, 'T'));
     EXPECT_TRUE(readBytes(withCount(-7))[0]->FrameLengths.empty());
+    // Window counts past the five presets the record holds.
+    for (const int32_t windows : {5, 6, -1, 0x7FFFFFFF}) {
+        auto bytes = one;
+        std::memcpy(bytes.data() + 484, &windows, 4);
+        EXPECT_EQ(readBytes(bytes)[0]->WindowCount, windows == 5 ? 5 : 0) << windows;
+    }
 }
 
 TEST(DICOMFileWriteRead, GarbageBlocksAreReadWithinTheirBounds) {

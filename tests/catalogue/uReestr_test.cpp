@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "dicom/factories/uFactoryHolders.h"
+#include "dicom/factories/uFileObject.h"
+#include "tests/support/TestSupport.h"
+
 using NUV_dicom::TurReestrModalities;
 using NUV_dicom::TurReestrSOPClassUID;
 
@@ -42,4 +46,24 @@ TEST(ReestrSOPClassUID, ClassifiesByTrimmedExactUID) {
     EXPECT_EQ(TurReestrSOPClassUID(std::string("1.2.840.10008.5.1.4.1.1.2\0", 26)).GetRecordType(), 9);
     EXPECT_EQ(TurReestrModalities().GetIndex(std::string("MR\0", 3)), 2);
     EXPECT_EQ(TurReestrSOPClassUID(" 1.2.840.10008.5.1.4.1.1.4 ").GetSOPClassUID(), "1.2.840.10008.5.1.4.1.1.4");
+}
+
+TEST(ReestrSOPClassUID, ClassifiesTheMediaStorageSOPClassOfAFile) {
+    NUV_dicom::TurDicomFileObject file;
+    EXPECT_EQ(TurReestrSOPClassUID(file).GetRecordType(), 0);  // no (0002,0002)
+    EXPECT_EQ(TurReestrSOPClassUID(file).GetSOPClassUID(), "");
+    NUV_dicom::TurDDEFactory factory(2);
+    // An odd-length UID, padded with a zero byte in the element.
+    file.MetaGroup.Add(factory.GetFactory()->NewDDE(0x0002, 0x0002, {"1.2.840.10008.5.1.4.1.1.88.59"}));
+    const TurReestrSOPClassUID keyObject(file);
+    EXPECT_EQ(keyObject.GetRecordType(), 22);
+    EXPECT_EQ(keyObject.GetRecordTypeName(), "KEY OBJECT DOC");
+    EXPECT_EQ(keyObject.GetSOPClassUID(), "1.2.840.10008.5.1.4.1.1.88.59");
+
+    const auto ct = testsupport::pydicomDataDir() / "test_files" / "CT_small.dcm";
+    if (!std::filesystem::exists(ct)) GTEST_SKIP() << "python3-pydicom is not installed";
+    NUV_dicom::TurDicomFileObject loaded;
+    ASSERT_EQ(loaded.LoadHeader(ct.string(), false), "");
+    EXPECT_EQ(TurReestrSOPClassUID(loaded).GetRecordType(), 9);
+    EXPECT_EQ(TurReestrSOPClassUID(loaded).GetRecordTypeName(), "IMAGE");
 }
