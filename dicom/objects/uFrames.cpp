@@ -35,7 +35,8 @@ uint32_t TurFrames::GetOffset(uint32_t index) const {
 }
 
 TurFrame TurFrames::AddFrame() {
-    NUV_ASSERT(FSet->GetCount() >= 2);  // the table item and the delimiter
+    // The table item and the delimiter at least; fewer is an index past the end.
+    if (FSet->GetCount() < 2) ThrowOutOfRange();
     auto* table = FTable();
     NUV_ASSERT(table != nullptr);
     table->Append(FFragmentsEnd());

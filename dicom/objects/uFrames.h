@@ -28,6 +28,7 @@ public:
     uint32_t GetOffset(uint32_t index) const;
     // A new last frame: its entry is the end of all fragments. A handle whose
     // frame is given no fragment takes its entry back when it is released.
+    // A set of fewer than two items raises std::out_of_range.
     TurFrame AddFrame();
 
     TurDDESet<iDDE>* FSet;

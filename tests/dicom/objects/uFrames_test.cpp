@@ -97,7 +97,9 @@ TEST(Frames, AFrameLeftWithoutFragmentGivesItsEntryBack) {
 TEST(Frames, MalformedSetsRaiseErrorsNotCrashes) {
     TurEPDValue empty;
     EXPECT_THROW(empty.FFrames.GetCount(), std::out_of_range);
-    EXPECT_THROW(empty.FFrames.AddFrame(), TurAssertion);
+    EXPECT_THROW(empty.FFrames.AddFrame(), std::out_of_range);
+    empty.Add(new DelimiterLE(0xFFFE, 0xE0DD, VR::Item));
+    EXPECT_THROW(empty.FFrames.AddFrame(), std::out_of_range);  // the delimiter alone
 
     // A table that points past the fragments.
     const auto pixels = Encoded({100});
