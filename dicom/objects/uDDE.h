@@ -117,10 +117,12 @@ public:
     }
 
     // A new element: the value is built from (vr, valueArgs...) and the
-    // header's length is its size.
+    // header's length is its size. The short form refuses a value its 16-bit
+    // length cannot state.
     template <class... Args>
     TurDDE(uint16_t group, uint16_t element, uint16_t vr, Args&&... valueArgs)
         : FHeader(group, element, vr, 0), FValueObject(vr, std::forward<Args>(valueArgs)...) {
+        if constexpr (!Header::HasLongLength) NUV_ASSERT(FValueObject.GetSize() <= 0xFFFF);
         FBind();
         FHeader.SetVL(FValueObject.GetSize());
     }

@@ -124,6 +124,10 @@ TEST(DDE, ShortFormRefusesValuesPast65535Bytes) {
     EXPECT_THROW(text.SetText(std::string(70000, 'a')), TurAssertion);
     std::vector<uint8_t> out(text.GetSize());
     EXPECT_THROW(text.WriteTo(out.data()), TurAssertion);
+    // Made with such a value, it would hold a truncated length.
+    using LongText = ShortLE<TurCVArray<char, TurLEV>>;
+    EXPECT_THROW(LongText(0x0010, 0x4000, VR::LT, std::string(65536, 'a')), TurAssertion);
+    EXPECT_EQ(LongText(0x0010, 0x4000, VR::LT, std::string(65534, 'a')).GetVL(), 65534u);
 }
 
 }  // namespace
