@@ -111,6 +111,22 @@ TEST(DDESet, EmptyAndAbsentRemovalsChangeNothing) {
     item->GetItemValue()->RemoveTag(0x00280011);
     EXPECT_EQ(sequence->GetVL(), length);
     EXPECT_EQ(item->GetItemValue()->FCurrent, 0);
+
+    // None of them announces a change.
+    struct Counter {
+        int calls = 0;
+        void OnChange(uint32_t) { ++calls; }
+    } counter;
+    TurDDEItemValue empty;
+    empty.OnChange.Set<&Counter::OnChange>(&counter);
+    empty.Remove(0, nullptr);
+    empty.RemoveAt(0);
+    empty.RemoveTag(0x00280010);
+    EXPECT_EQ(empty.FCurrent, -1);
+    EXPECT_EQ(counter.calls, 0);
+    empty.Add(US(0x00280010));
+    empty.RemoveTag(0x00280011);
+    EXPECT_EQ(counter.calls, 1);  // the Add alone
 }
 
 TEST(DDESet, GetAtTestsItsIndex) {
