@@ -26,10 +26,9 @@ uint32_t TurFrames::GetCount() const {
     return FSet->GetCount() >= 3 ? 1 : 0;
 }
 
-bool TurFrames::HasOffsetTable() const { return !FSet->IsEmpty() && FEntryCount() > 0; }
+bool TurFrames::HasOffsetTable() const { return FEntryCount() > 0; }
 
 uint32_t TurFrames::GetOffset(uint32_t index) const {
-    if (FSet->IsEmpty()) return 0;
     const auto* table = FTable();
     return table != nullptr && index < table->GetCount() ? table->GetValue(index) : 0;
 }

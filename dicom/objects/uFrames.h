@@ -21,7 +21,7 @@ public:
     explicit TurFrames(TurDDESet<iDDE>* set) : FSet(set) {}
 
     // Frames: the table's entry count, or 1 when the table is empty and a
-    // fragment is present. Raises std::out_of_range on an empty set.
+    // fragment is present. These three raise std::out_of_range on an empty set.
     uint32_t GetCount() const;
     bool HasOffsetTable() const;
     // Entry i of the table, 0 when there is no such entry.

@@ -97,9 +97,15 @@ TEST(Frames, AFrameLeftWithoutFragmentGivesItsEntryBack) {
 TEST(Frames, MalformedSetsRaiseErrorsNotCrashes) {
     TurEPDValue empty;
     EXPECT_THROW(empty.FFrames.GetCount(), std::out_of_range);
+    EXPECT_THROW(empty.FFrames.HasOffsetTable(), std::out_of_range);
+    EXPECT_THROW(empty.FFrames.GetOffset(0), std::out_of_range);
     EXPECT_THROW(empty.FFrames.AddFrame(), std::out_of_range);
     empty.Add(new DelimiterLE(0xFFFE, 0xE0DD, VR::Item));
-    EXPECT_THROW(empty.FFrames.AddFrame(), std::out_of_range);  // the delimiter alone
+    // Pixel data read with the delimiter alone: no table, no frame.
+    EXPECT_EQ(empty.FFrames.GetCount(), 0u);
+    EXPECT_FALSE(empty.FFrames.HasOffsetTable());
+    EXPECT_EQ(empty.FFrames.GetOffset(0), 0u);
+    EXPECT_THROW(empty.FFrames.AddFrame(), std::out_of_range);
 
     // A table that points past the fragments.
     const auto pixels = Encoded({100});
