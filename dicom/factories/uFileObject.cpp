@@ -72,9 +72,10 @@ std::string TurDicomFileObject::FLoadFile(const std::string& fileName, platform:
         if (file.errorText().empty()) return "Unable to open the file " + Quoted(fileName) + " to read.";
         return file.errorText() + " (" + fileName + ").";
     }
-    if (file.size() < TurPreamble::kSize || !TurPreamble(file.data()).IsValid())
+    // The first 132 bytes are kept whatever they hold; then the prefix is checked.
+    if (file.size() >= TurPreamble::kSize) FPreamble = TurPreamble(file.data());
+    if (file.size() < TurPreamble::kSize || !FPreamble.IsValid())
         return "Preamble of the file " + Quoted(fileName) + " does not correspond with DICOM 3.0.";
-    FPreamble = TurPreamble(file.data());
     // Readers take 32-bit sizes; a larger file ends in an unreadable content.
     uint32_t size = static_cast<uint32_t>(
         std::min<size_t>(file.size() - TurPreamble::kSize, std::numeric_limits<uint32_t>::max()));

@@ -98,6 +98,8 @@ public:
     // The last file read successfully.
     std::string FFileName;
     uint8_t FTransferSyntax = 0;
+    // The first 132 bytes of the last file read that had them, valid or not;
+    // the default preamble until then.
     TurPreamble FPreamble;
     TurIOD MetaGroup;
     TurIOD DataSet;

@@ -189,6 +189,12 @@ TEST(FileObject, ErrorTextsOfEachWayAReadFails) {
         EXPECT_EQ(file.Load(name), expected);
         EXPECT_EQ(file.LoadHeader(name), expected);
         EXPECT_TRUE(file.FFileName.empty());
+        // The object holds the file's first 132 bytes once it has read them, whatever their prefix.
+        if (c.bytes && c.bytes->size() >= TurPreamble::kSize)
+            EXPECT_TRUE(std::equal(c.bytes->begin(), c.bytes->begin() + TurPreamble::kSize,
+                                   file.FPreamble.GetBytes().begin()));
+        else
+            EXPECT_EQ(file.FPreamble.GetPrefix(), "DICM");
     }
     TurDicomFileObject file;
     EXPECT_EQ(file.Load(dir.path().string()), "Is a directory (" + dir.path().string() + ").");
