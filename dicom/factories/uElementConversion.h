@@ -35,9 +35,10 @@ struct TWordArray<TurCVArray<W, ByteOrder>> : std::true_type {
 template <class F, class Pixels, class NestedPixels>
 class TElementConversion {
 public:
-    // privateSequencesUndefined: the implicit encoding writes private
-    // sequences with undefined length, so that a reader without their VR
-    // still knows them for sequences.
+    // privateSequencesUndefined: the implicit encoding writes a private
+    // sequence of defined length with undefined length, so that a reader
+    // without its VR still knows it for a sequence. (One of undefined length
+    // stays undefined only when something inside it comes out undefined.)
     // depth: the factory's count of nested sequences, which bounds the recursion.
     TElementConversion(TurDDEFactoryBasis& factory, int& depth, Pixels pixels, NestedPixels nestedPixels,
                        bool privateSequencesUndefined)
@@ -194,8 +195,11 @@ private:
                 if (TurDDEFactoryBasis::IsUndefinedLength(child.get())) closing = true;
                 items.Insert(child.release());
             } else if (tag == kSequenceDelimiterTag && closing) {
-                items.Insert(NewDelimiter(tag));
-                target->GetHeader().SetVL(kUndefinedLength);
+                // A private sequence made undefined above holds its delimiter already.
+                if (!TurDDEFactoryBasis::IsUndefinedLength(target.get())) {
+                    items.Insert(NewDelimiter(tag));
+                    target->GetHeader().SetVL(kUndefinedLength);
+                }
                 closing = false;
             }
         }

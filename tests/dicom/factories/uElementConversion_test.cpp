@@ -144,6 +144,15 @@ TEST(ElementConversion, ImplicitPrivateSequencesGetUndefinedLengthsOutward) {
     ASSERT_NE(defined, nullptr);
     ExpectWritten(implicit.ConvertDDE(defined.get()),
                   std::string("fe ff 00 e0 ff ff ff ff ") + kPrivateSequenceImplicit + " fe ff 0d e0 00 00 00 00");
+    // A private sequence of defined length that ends in its delimiter and holds
+    // such an item: one sequence delimiter, not its own and the source's.
+    const std::unique_ptr<iDDE> privateOuter =
+        Read(little, std::string(R"(09 00 20 10 "SQ" 00 00 38 00 00 00 fe ff 00 e0 ff ff ff ff )") + kPrivateSequence +
+                         " fe ff 0d e0 00 00 00 00 fe ff dd e0 00 00 00 00");
+    ASSERT_NE(privateOuter, nullptr);
+    ExpectWritten(implicit.ConvertDDE(privateOuter.get()),
+                  std::string("09 00 20 10 ff ff ff ff fe ff 00 e0 ff ff ff ff ") + kPrivateSequenceImplicit +
+                      " fe ff 0d e0 00 00 00 00 fe ff dd e0 00 00 00 00");
 }
 
 TEST(ElementConversion, ItemsLeaveOutGroupLengthsButKeepUnknownPublicElements) {
