@@ -165,10 +165,19 @@ TEST(ElementConversion, ItemsLeaveOutGroupLengthsButKeepUnknownPublicElements) {
     set.Insert(little.NewDDE(0x0008, 0x0016, {"1.2"}));
     set.Insert(Read(little, R"(08 00 99 99 "UN" 00 00 02 00 00 00 01 02)").release());
     set.Insert(Read(little, R"(09 00 01 10 "UN" 00 00 02 00 00 00 01 02)").release());
+    set.Insert(little.NewItem(false));  // an item directly in an item is left out
     ExpectWritten(big.ConvertDDE(item.get()),
                   R"(ff fe e0 00 00 00 00 34 00 02 00 00 "UL" 00 04 00 00 00 04)"
                   R"( 00 08 00 16 "UI" 00 04 "1.2" 00 00 08 99 99 "UN" 00 00 00 00 00 02 01 02)"
                   R"( 00 09 10 01 "UN" 00 00 00 00 00 02 01 02)");
+}
+
+TEST(ElementConversion, ASequenceKeepsOnlyItsItems) {
+    Little little;
+    const std::unique_ptr<iDDE> sequence(little.NewSequence(0x0008, 0x1115, false));
+    sequence->GetSQValue()->Insert(little.NewDDE(0x0028, 0x0010, {512}));
+    sequence->GetSQValue()->Insert(little.NewItem(false));
+    ExpectWritten(little.ConvertDDE(sequence.get()), R"(08 00 15 11 "SQ" 00 00 08 00 00 00 fe ff 00 e0 00 00 00 00)");
 }
 
 TEST(ElementConversion, WhatCannotBeConvertedWholeGivesNoElement) {

@@ -77,6 +77,10 @@ TEST(IODFactory, ReadingLoop) {
         {"unless dropped", sopClass + R"( 28 00 10 00 "US" 08 00 01 00)", true, {}, {false, 12, "0008,0016"}},
         {"a delimiter at the top level cannot be read", sopClass + " fe ff dd e0 00 00 00 00", false, {},
          {false, 12, "0008,0016"}},
+        // Its items come back one by one; the sequence delimiter after them cannot.
+        {"an OB of undefined length other than pixel data",
+         R"(42 00 11 00 "OB" 00 00 ff ff ff ff fe ff 00 e0 00 00 00 00 fe ff dd e0 00 00 00 00)", false, {},
+         {false, 20, "0042,0011 FFFE,E000"}},
         {"a tail shorter than a header is not read", sopClass + " 28 00 10 00 55", false, {}, {false, 12, "0008,0016"}},
         {"also not when reading up to a limit", sopClass + " 28 00 10", false, 0x7FE00000, {false, 12, "0008,0016"}},
     };
