@@ -13,10 +13,9 @@ class TojRaw24bitToLossy8bitEngine {
 public:
     static constexpr int kQuality = 90;
 
-    // Grey value of a pixel: 0.299 R + 0.587 G + 0.114 B, rounded.
-    static uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) {
-        return uint8_t((299u * r + 587u * g + 114u * b + 500u) / 1000u);
-    }
+    // Grey value of a pixel: 0.299 R + 0.587 G + 0.114 B in double
+    // precision, truncated toward zero.
+    static uint8_t Grey(uint8_t r, uint8_t g, uint8_t b) { return uint8_t(0.114 * b + 0.587 * g + 0.299 * r); }
 
     // Interleaved RGB (height x width x 3 bytes, top row first) to a grey
     // baseline JPEG. Returns the bytes written, or -1 when the stream does not

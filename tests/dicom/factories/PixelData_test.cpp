@@ -178,8 +178,7 @@ TEST_F(PixelData, LossyFramesAreGreyBaselineJpegThatDcmtkDecodes) {
         const bool colour = UShortOf(*file.set, 0x00280002) == 3;
         std::vector<uint8_t> grey;
         for (size_t i = 0; i < raw.size(); i += colour ? 3 : 1)
-            grey.push_back(colour ? uint8_t((299u * raw[i] + 587u * raw[i + 1] + 114u * raw[i + 2] + 500u) / 1000u)
-                                  : raw[i]);
+            grey.push_back(colour ? TojRaw24bitToLossy8bitEngine::Grey(raw[i], raw[i + 1], raw[i + 2]) : raw[i]);
 
         TurLossyDDEFactory factory;
         factory.FDataSet = file.set.get();

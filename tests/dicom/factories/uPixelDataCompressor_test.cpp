@@ -104,7 +104,7 @@ TEST(PixelDataCompressor, LossyFramesAreGreyOnTheWayInAndRGBOnTheWayOut) {
     const TurPixelDataCompressor compressor;
     const TurImageParameters rgb{16, 8, 8, 8, "RGB", 0, 1};
     std::vector<uint8_t> frame(16 * 8 * 3, 0);
-    for (size_t i = 0; i < frame.size(); i += 3) frame[i] = 200;  // red: grey 60
+    for (size_t i = 0; i < frame.size(); i += 3) frame[i] = 200;  // red: grey 59
     std::vector<uint8_t> encoded;
     const int64_t size = compressor.LossyEncode(frame.data(), uint32_t(frame.size()), encoded, rgb);
     ASSERT_GT(size, 0);
@@ -112,7 +112,7 @@ TEST(PixelDataCompressor, LossyFramesAreGreyOnTheWayInAndRGBOnTheWayOut) {
     uint32_t decodedSize = 0;
     ASSERT_TRUE(compressor.LossyDecode(16, 8, encoded.data(), uint32_t(size), decoded, decodedSize));
     ASSERT_EQ(decodedSize, 16u * 8 * 3);
-    for (uint8_t sample : decoded) EXPECT_NEAR(sample, 60, 3);
+    for (uint8_t sample : decoded) EXPECT_NEAR(sample, 59, 3);
     EXPECT_FALSE(compressor.LossyDecode(17, 8, encoded.data(), uint32_t(size), decoded, decodedSize));
 
     // Only 8-bit grey or RGB frames can be made lossy.
