@@ -382,8 +382,9 @@ private:
                 marker = -1;  // the stream ended
                 return true;
             }
-            if ((marker >= 0xC0 && marker <= 0xCF && marker != DHT && marker != 0xC8 && marker != 0xCC) ||
-                marker == SOI || marker == EOI || marker == SOS)
+            // Frame markers (DAC aside) and the image and scan markers end the phase.
+            if ((marker >= 0xC0 && marker <= 0xCF && marker != DHT && marker != 0xCC) || marker == SOI ||
+                marker == EOI || marker == SOS)
                 return true;
             if ((marker >= RST0 && marker <= RST0 + 7) || marker == TEM) continue;
             if (marker == DQT) return false;

@@ -4,6 +4,7 @@
 // bits. No restart intervals, no point transform.
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <vector>
 
 #include "dicom/codecs/uLosslessJpeg.h"
@@ -314,10 +315,14 @@ uint64_t LosslessEncodeCapacity(int width, int height, int components) {
 
 int64_t EncodeLosslessFrame(const uint8_t* samples, uint8_t* output, size_t outputSize, int width, int height,
                             int precision, int components, int selectionValue) {
-    if (!samples || !output || width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension)
-        return -1;
+    if (!samples || !output || width < 1 || height < 1) return -1;
     if (precision < 2 || precision > 16 || components < 1 || components > kMaxComponents) return -1;
     if (selectionValue < 0 || selectionValue > 7) return -1;
+    // The frame header holds 16-bit sizes.
+    if (width > kMaxDimension || height > kMaxDimension) {
+        std::fputs("Maximum image dimension for JFIF is 65535 pixels\n", stderr);
+        return -1;
+    }
     FrameEncoder encoder(samples, width, height, precision, components, selectionValue);
     return encoder.Encode(output, outputSize);
 }

@@ -154,6 +154,31 @@ TEST(LosslessJpeg, EncoderPicksTheCheapestPredictorAndCodesFramesThatDoNotCompre
     }
 }
 
+TEST(LosslessJpeg, EncodedStreamHasOneFrameTableAndScanWithoutRestarts) {
+    // 2 x 2 flat 8-bit frame: every difference is 0, so the table holds one
+    // code "0" and the coded data is four 0 bits completed with ones.
+    const Bytes input = toBytes(Words(4, 128));
+    Bytes coded(LosslessEncodeCapacity(2, 2, 1));
+    const int64_t size = EncodeLosslessFrame(input.data(), coded.data(), coded.size(), 2, 2, 8, 1);
+    ASSERT_GT(size, 0);
+    coded.resize(size_t(size));
+    const Bytes expected = {
+        0xFF, 0xD8,                                                        // SOI
+        0xFF, 0xC3, 0, 11, 8, 0, 2, 0, 2, 1, 0, 0x11, 0,                   // SOF3: P 8, 2 x 2, component 0
+        0xFF, 0xC4, 0, 20, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // DHT table 0: one code, value 0
+        0xFF, 0xDA, 0, 8, 1, 0, 0x00, 1, 0, 0,                             // SOS: Ss 1, Se 0, Al 0
+        0x0F,                                                              // coded data
+        0xFF, 0xD9,                                                        // EOI
+    };
+    EXPECT_EQ(coded, expected);
+
+    // Sizes beyond the 16-bit fields of the frame header are refused and said so.
+    const Bytes wide = toBytes(Words(65536, 0));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(EncodeLosslessFrame(wide.data(), coded.data(), coded.size(), 65536, 1, 8, 1), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Maximum image dimension for JFIF is 65535 pixels\n");
+}
+
 TEST(LosslessJpeg, CategorySixteenMeans32768WithoutFurtherBits) {
     // Prediction 100 (the left sample), then category 16: 100 + 32768.
     StreamBuilder s;
@@ -208,6 +233,26 @@ TEST(LosslessJpeg, StreamsThatAreNotThisFrameOrAreBrokenFail) {
     decode(good.bytes, 2, 2, 1, TojLosslessResult::Decoded);
     decode(good.bytes, 2, 1, 1, TojLosslessResult::NotThisFrame);
     decode(good.bytes, 2, 2, 3, TojLosslessResult::NotThisFrame);
+
+    // Markers before the frame header: skipped, ignored, refused, or ending the tables.
+    const struct {
+        const char* what;
+        Bytes segment;
+        TojLosslessResult result;
+    } beforeFrame[] = {
+        {"APP0", {0xFF, 0xE0, 0, 4, 'J', 'F'}, TojLosslessResult::Decoded},
+        {"DAC", {0xFF, 0xCC, 0, 4, 0, 0}, TojLosslessResult::Decoded},
+        {"RST3 and TEM", {0xFF, 0xD3, 0xFF, 0x01}, TojLosslessResult::Decoded},
+        {"DQT", {0xFF, 0xDB, 0, 2}, TojLosslessResult::Corrupt},
+        {"JPG", {0xFF, 0xC8, 0, 2}, TojLosslessResult::NotThisFrame},
+        {"SOF2", {0xFF, 0xC2, 0, 2}, TojLosslessResult::NotThisFrame},
+    };
+    for (const auto& c : beforeFrame) {
+        SCOPED_TRACE(c.what);
+        Bytes stream = good.bytes;
+        stream.insert(stream.begin() + 2, c.segment.begin(), c.segment.end());
+        decode(stream, 2, 2, 1, c.result);
+    }
 
     Bytes noScan(good.bytes.begin(), good.bytes.begin() + 2 + 13 + 38);  // SOI, SOF3, DHT
     decode(noScan, 2, 2, 1, TojLosslessResult::NotThisFrame);
