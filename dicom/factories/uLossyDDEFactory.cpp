@@ -19,9 +19,11 @@ iDDE* TurLossyDDEFactory::Compress(iDDE* source) {
         if (!native) return nullptr;
         std::unique_ptr<iDDE> target(FEncodeFrames(*native, image, true));
         if (target == nullptr) return nullptr;
-        // The frames are grey now, whatever they were.
+        // The frames are grey now, whatever they were. Grey frames keep their
+        // samples, so an inverted (MONOCHROME1) image stays inverted.
+        const char* photometric = image.photometricInterpretation == "MONOCHROME1" ? "MONOCHROME1" : "MONOCHROME2";
         PutInTarget(*this, NewDDE(0x0028, 0x0002, {1}));
-        PutInTarget(*this, NewDDE(0x0028, 0x0004, {"MONOCHROME2"}));
+        PutInTarget(*this, NewDDE(0x0028, 0x0004, {photometric}));
         RemoveFromTarget(*this, 0x00280006);
         PutInTarget(*this, NewDDE(0x0028, 0x2110, {"01"}));
         PutInTarget(*this, NewDDE(0x0028, 0x2112, {"10"}));

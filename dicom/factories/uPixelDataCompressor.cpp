@@ -89,8 +89,8 @@ bool TurPixelDataCompressor::LossLessEncode(TojFrameCodec codec, const uint8_t* 
 }
 
 bool TurPixelDataCompressor::LossyDecode(int columns, int rows, const uint8_t* frame, uint32_t frameSize,
-                                         std::vector<uint8_t>& out, uint32_t& outSize) const {
-    const TojFrameFormat format = TojFrameFormat::RGB(columns, rows);
+                                         std::vector<uint8_t>& out, uint32_t& outSize, bool grey) const {
+    const TojFrameFormat format = grey ? TojFrameFormat::Grey(columns, rows, 8) : TojFrameFormat::RGB(columns, rows);
     const uint64_t bytes = format.FrameBytes();
     if (bytes == 0 || bytes > std::numeric_limits<uint32_t>::max()) return false;
     return FDecode(TojFrameCodec::BaselineJPEG, format, frame, frameSize, out, outSize);

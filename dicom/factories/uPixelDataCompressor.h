@@ -53,9 +53,10 @@ public:
     // or when frameSize is short of the frame.
     bool LossLessEncode(TojFrameCodec codec, const uint8_t* frame, uint32_t frameSize, std::vector<uint8_t>& out,
                         uint32_t& outSize, const TurImageParameters& image) const;
-    // A baseline JPEG frame to interleaved RGB of columns x rows x 3 bytes.
+    // A baseline JPEG frame to interleaved RGB of columns x rows x 3 bytes,
+    // or with `grey` to columns x rows bytes.
     bool LossyDecode(int columns, int rows, const uint8_t* frame, uint32_t frameSize, std::vector<uint8_t>& out,
-                     uint32_t& outSize) const;
+                     uint32_t& outSize, bool grey = false) const;
     // An 8-bit grey or RGB frame to a grey baseline JPEG (colour through its
     // grey value). The encoded size, or -1 (nothing allocated for a frame the
     // parameters do not describe).

@@ -91,8 +91,7 @@ std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, co
     TurImageParameters image;
     if (lossy) {
         int none = -1, noPlanar = -1;
-        std::string photometric = "NO";
-        factory.GetImageParameters(image.columns, image.rows, none, none, photometric, noPlanar,
+        factory.GetImageParameters(image.columns, image.rows, none, none, image.photometricInterpretation, noPlanar,
                                    image.numberOfFrames);
     } else {
         image.planarConfiguration = 0;  // what the data set holds afterwards
@@ -107,6 +106,9 @@ std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, co
     // data set holds: refuse rather than drop the rest.
     if (frames->size() != size_t(image.numberOfFrames)) return std::nullopt;
 
+    // Baseline frames come out as RGB, except those of an inverted grey
+    // image: as RGB their samples would read the other way round.
+    const bool inverted = lossy && image.photometricInterpretation == "MONOCHROME1";
     TDecodedPixelData decoded;
     if (!lossy) {
         const std::optional<TojFrameFormat> format = TurPixelDataCompressor::FrameFormat(image);
@@ -120,13 +122,14 @@ std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, co
         const TurPixelDataCompressor compressor;
         const bool done =
             lossy ? compressor.LossyDecode(image.columns, image.rows, frame.data(), uint32_t(frame.size()), out,
-                                           outSize)
+                                           outSize, inverted)
                   : compressor.LossLessDecode(*codec, frame.data(), uint32_t(frame.size()), out, outSize, image);
         if (!done) return std::nullopt;
         if (uint64_t(decoded.bytes.size()) + outSize > std::numeric_limits<uint32_t>::max() - 1) return std::nullopt;
         decoded.bytes.insert(decoded.bytes.end(), out.begin(), out.begin() + outSize);
     }
-    if (lossy) TellTargetDecodedLossy(factory);
+    if (inverted) RemoveFromTarget(factory, 0x00282112);
+    else if (lossy) TellTargetDecodedLossy(factory);
     return decoded;
 }
 

@@ -32,7 +32,8 @@ struct TDecodedPixelData {
 // factory's FSourceTransferSyntax and joined in order. Lossless frames
 // follow the image parameters (the planar configuration of the target
 // becomes 0: colour comes out interleaved); baseline JPEG frames come out as
-// RGB, and the target data set is told so. Empty when there is no frame or
+// RGB, and the target data set is told so, except those of a MONOCHROME1
+// image, which stay one grey sample a pixel. Empty when there is no frame or
 // one cannot be decoded.
 std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, const iDDE& source);
 

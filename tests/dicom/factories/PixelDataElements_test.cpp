@@ -159,6 +159,40 @@ TEST(PixelDataElements, LossyCompressPadsEveryFrameToEvenLength) {
     EXPECT_EQ(frames.GetOffset(2), items.GetAt(1)->GetSize() + items.GetAt(2)->GetSize());
 }
 
+TEST(PixelDataElements, LossyFramesKeepTheSenseOfTheirGrey) {
+    // Encoded, the frames are one grey sample; decoded, RGB, except an
+    // inverted grey image, whose samples would read the other way as RGB.
+    struct Case {
+        int samples;
+        const char* photometric;
+        const char* encoded;
+        const char* decoded;
+    };
+    for (const Case c : {Case{3, "RGB", "MONOCHROME2", "RGB"}, Case{1, "MONOCHROME2", "MONOCHROME2", "RGB"},
+                         Case{1, "MONOCHROME1", "MONOCHROME1", "MONOCHROME1"}}) {
+        SCOPED_TRACE(c.photometric);
+        TurExplicitDDEFactory<TurLEV> maker;
+        const auto set = ImageSet(maker, 8, 8, c.samples, 8, 8, 1);
+        set->RemoveTag(0x00280004);
+        set->Insert(maker.NewDDE(0x0028, 0x0004, {c.photometric}));
+        TurLossyDDEFactory lossy;
+        lossy.FDataSet = set.get();
+        const std::unique_ptr<iDDE> encoded(lossy.Compress(set->Find(kPixelDataTag)));
+        ASSERT_NE(encoded, nullptr);
+        EXPECT_EQ(TextOf(*set, 0x00280004), c.encoded);
+        EXPECT_EQ(UShortOf(*set, 0x00280002), 1);
+        EXPECT_EQ(TextOf(*set, 0x00282112), "10");
+
+        const std::unique_ptr<iDDE> decoded = DecodedBy(*set, TransferSyntax::JpegBaseline, encoded.get());
+        ASSERT_NE(decoded, nullptr);
+        const uint16_t samples = std::string(c.decoded) == "RGB" ? 3 : 1;
+        EXPECT_EQ(decoded->GetVL(), 8u * 8u * samples);
+        EXPECT_EQ(TextOf(*set, 0x00280004), c.decoded);
+        EXPECT_EQ(UShortOf(*set, 0x00280002), samples);
+        EXPECT_EQ(TextOf(*set, 0x00282112), "(absent)");
+    }
+}
+
 TEST(PixelDataElements, CompressRefusesValuesShortOfTheirFrames) {
     struct Case {
         const char* name;
