@@ -185,13 +185,13 @@ bool TojRLEEngine::DecodeFrame(const TojFrameFormat& format, const uint8_t* inpu
     const bool wholeFrameSegment = segments == 1 && expected == 3 && format.bitsAllocated == 8;
     if (segments != uint32_t(expected) && !wholeFrameSegment) return false;
 
-    uint32_t offsets[kMaxSegments + 1];
+    size_t offsets[kMaxSegments + 1];  // the last one is the end of the input
     for (uint32_t k = 0; k < segments; ++k) {
         offsets[k] = readLE32(input + 4 + 4 * k);
         if (offsets[k] < kHeaderSize || offsets[k] > inputSize) return false;
         if (k > 0 && offsets[k] < offsets[k - 1]) return false;
     }
-    offsets[segments] = uint32_t(inputSize);
+    offsets[segments] = inputSize;
 
     const bool direct = format.bitsAllocated == 8 && (format.samplesPerPixel == 1 || format.planar);
     if (wholeFrameSegment) {
