@@ -95,6 +95,9 @@ NAME_OVERRIDES = {
     0x60000000: "Group Lendth",
     0x60001200: "Overlays- Gray",
     0x60001203: "Overlays- Blue",
+    # The two dose points of a plan, named by what they are.
+    0x300A0082: "Beam Dose Point",
+    0x300A00A2: "Brachy Application Setup Dose Point",
 }
 
 # Windows-1252 bytes for the registry's typography.

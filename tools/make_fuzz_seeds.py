@@ -67,7 +67,7 @@ def frame_seeds(folder, encode_args, formats):
 
 
 def dicom_file_seeds(folder):
-    """Small Part 10 files in every transfer syntax the library reads, with a
+    """Small DICOM files in every transfer syntax the library reads, with a
     nested sequence, made by pydicom and converted by DCMTK."""
     import tempfile
     sys.path.insert(0, str(HERE))

@@ -16,7 +16,7 @@ enum Marker : uint8_t {
 
 // A Huffman table as the stream carries it: code counts per length 1..16
 // (counts[0] unused) and the values in order of increasing code length.
-struct HuffmanSpec {
+struct HuffmanTableDefinition {
     uint8_t counts[17] = {};
     uint8_t values[256] = {};
     int valueCount = 0;

@@ -36,25 +36,25 @@ struct DecodeTable {
     uint8_t values[256];
     bool defined = false;
 
-    bool Build(const HuffmanSpec& spec) {
+    bool Build(const HuffmanTableDefinition& definition) {
         int32_t code = 0;
         int k = 0;
         uint16_t codes[256];
         uint8_t sizes[256];
         for (int length = 1; length <= 16; ++length) {
             valueOffset[length] = k - code;
-            for (int i = 0; i < spec.counts[length]; ++i) {
+            for (int i = 0; i < definition.counts[length]; ++i) {
                 codes[k] = uint16_t(code);
                 sizes[k] = uint8_t(length);
                 ++code;
                 ++k;
             }
-            maxCode[length] = spec.counts[length] ? code - 1 : -1;
+            maxCode[length] = definition.counts[length] ? code - 1 : -1;
             if (code > (1 << length)) return false;  // more codes than the length allows
             code <<= 1;
         }
         maxCode[17] = INT32_MAX;
-        std::memcpy(values, spec.values, sizeof values);
+        std::memcpy(values, definition.values, sizeof values);
 
         std::memset(fast, 0, sizeof fast);
         for (int i = 0; i < k; ++i) {
@@ -405,18 +405,18 @@ private:
             if (length - i < 17) return false;
             const int classAndNumber = body[i];
             if ((classAndNumber >> 4) != 0 || (classAndNumber & 15) > 3) return false;
-            HuffmanSpec spec;
+            HuffmanTableDefinition definition;
             int total = 0;
             for (int l = 1; l <= 16; ++l) {
-                spec.counts[l] = body[i + size_t(l)];
-                total += spec.counts[l];
+                definition.counts[l] = body[i + size_t(l)];
+                total += definition.counts[l];
             }
             i += 17;
             if (total > 256 || length - i < size_t(total)) return false;
-            std::memcpy(spec.values, body + i, size_t(total));
-            spec.valueCount = total;
+            std::memcpy(definition.values, body + i, size_t(total));
+            definition.valueCount = total;
             i += size_t(total);
-            if (!tables_[classAndNumber & 15].Build(spec)) return false;
+            if (!tables_[classAndNumber & 15].Build(definition)) return false;
         }
         return true;
     }

@@ -24,7 +24,7 @@ inline int Wrap(int diff) { return int(int16_t(uint16_t(diff))); }
 
 // T.81 Annex K.2: code sizes from frequencies, limited to 16 bits, with a
 // reserved code point so that no code is all ones.
-HuffmanSpec BuildOptimalTable(const Frequencies& counted) {
+HuffmanTableDefinition BuildOptimalTable(const Frequencies& counted) {
     constexpr int kSymbols = 257;
     int64_t freq[kSymbols] = {};
     for (int k = 0; k < kCategories; ++k) freq[k] = counted[size_t(k)];
@@ -79,12 +79,12 @@ HuffmanSpec BuildOptimalTable(const Frequencies& counted) {
     while (largest > 0 && bits[largest] == 0) --largest;
     bits[largest] -= 1;  // the reserved code point
 
-    HuffmanSpec spec;
-    for (int l = 1; l <= 16; ++l) spec.counts[l] = uint8_t(bits[l]);
+    HuffmanTableDefinition definition;
+    for (int l = 1; l <= 16; ++l) definition.counts[l] = uint8_t(bits[l]);
     for (int size = 1; size <= 32; ++size)
         for (int k = 0; k < kCategories; ++k)
-            if (codeSize[k] == size) spec.values[spec.valueCount++] = uint8_t(k);
-    return spec;
+            if (codeSize[k] == size) definition.values[definition.valueCount++] = uint8_t(k);
+    return definition;
 }
 
 // Codes and code lengths of the categories (T.81 Annex C); length 0 = no code.
@@ -92,12 +92,12 @@ struct EncodeTable {
     uint16_t code[kCategories] = {};
     uint8_t length[kCategories] = {};
 
-    explicit EncodeTable(const HuffmanSpec& spec) {
+    explicit EncodeTable(const HuffmanTableDefinition& definition) {
         uint32_t next = 0;
         int k = 0;
         for (int l = 1; l <= 16; ++l) {
-            for (int i = 0; i < spec.counts[l]; ++i, ++k) {
-                const int value = spec.values[k];
+            for (int i = 0; i < definition.counts[l]; ++i, ++k) {
+                const int value = definition.values[k];
                 if (value < kCategories) {
                     code[value] = uint16_t(next);
                     length[value] = uint8_t(l);
@@ -183,12 +183,12 @@ public:
             out.Byte(0);            // no quantisation table
         }
         for (size_t c = 0; c < components_; ++c) {
-            const HuffmanSpec& spec = specs_[c];
+            const HuffmanTableDefinition& definition = specs_[c];
             out.Marker(DHT);
-            out.Word(19 + unsigned(spec.valueCount));
+            out.Word(19 + unsigned(definition.valueCount));
             out.Byte(unsigned(c));
-            for (int l = 1; l <= 16; ++l) out.Byte(spec.counts[l]);
-            for (int i = 0; i < spec.valueCount; ++i) out.Byte(spec.values[i]);
+            for (int l = 1; l <= 16; ++l) out.Byte(definition.counts[l]);
+            for (int i = 0; i < definition.valueCount; ++i) out.Byte(definition.values[i]);
         }
         out.Marker(SOS);
         out.Word(6 + 2 * unsigned(components_));
@@ -242,7 +242,7 @@ private:
         uint64_t best = UINT64_MAX;
         for (int candidate = 1; candidate <= 7; ++candidate) {
             if (only_ != 0 && candidate != only_) continue;
-            std::vector<HuffmanSpec> specs;
+            std::vector<HuffmanTableDefinition> specs;
             uint64_t cost = 0;
             for (size_t c = 0; c < components_; ++c) {
                 Frequencies f = perCandidate[c][size_t(candidate)];
@@ -273,7 +273,7 @@ private:
     template <int Ss>
     bool CodeRowsWith(ByteWriter& out) const {
         std::vector<EncodeTable> tables;
-        for (const auto& spec : specs_) tables.emplace_back(spec);
+        for (const auto& definition : specs_) tables.emplace_back(definition);
         for (size_t y = 0; y < height_; ++y) {
             for (size_t x = 0; x < width_; ++x)
                 for (size_t c = 0; c < components_; ++c) {
@@ -301,7 +301,7 @@ private:
     size_t components_;
     int only_;  // the selection value asked for, 0 for the best
     int ss_ = 1;
-    std::vector<HuffmanSpec> specs_;
+    std::vector<HuffmanTableDefinition> specs_;
 };
 
 }  // namespace

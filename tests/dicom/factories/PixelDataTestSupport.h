@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the pixel-data tests: native sources made by pydicom, the data
 // set of a file read through the factory of its transfer syntax, a data set
-// written as a Part 10 file, and the pixels of a native data set.
+// written as a DICOM file, and the pixels of a native data set.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -119,7 +119,7 @@ inline std::vector<uint16_t> Samples(const std::vector<uint8_t>& bytes, bool wor
     return samples;
 }
 
-// The data set as a Part 10 file of the transfer syntax `code`.
+// The data set as a DICOM file of the transfer syntax `code`.
 inline void WritePart10(const fs::path& path, const TurDDESet<iDDE>& set, uint8_t code) {
     TurExplicitDDEFactory<TurLEV> meta;
     static const uint8_t kVersion[2] = {0x00, 0x01};

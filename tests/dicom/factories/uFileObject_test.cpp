@@ -136,7 +136,7 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
     }
 }
 
-// A Part 10 file: zero preamble, "DICM", then the hex bytes.
+// A DICOM file: zero preamble, "DICM", then the hex bytes.
 std::vector<uint8_t> Part10(const std::string& hex, const char* prefix = "DICM") {
     std::vector<uint8_t> bytes(128, 0);
     bytes.insert(bytes.end(), prefix, prefix + 4);
