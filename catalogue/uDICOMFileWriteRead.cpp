@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <type_traits>
+
+#include "platform/LittleEndian.h"
 
 namespace {
 
@@ -19,50 +22,15 @@ constexpr auto kOpenPause = std::chrono::milliseconds(20);
 constexpr size_t kReserved = 692;
 static_assert(kReserved + 4 == TeqDICOMFileWriteRead::kRecordSize);
 
-// Little-endian words, whatever the machine's byte order.
-void putU32(uint8_t* at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-uint32_t getU32(const uint8_t* at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(at[i]) << (8 * i);
-    return value;
-}
-void putU64(uint8_t* at, uint64_t value) {
-    putU32(at, static_cast<uint32_t>(value));
-    putU32(at + 4, static_cast<uint32_t>(value >> 32));
-}
-uint64_t getU64(const uint8_t* at) { return getU32(at) | static_cast<uint64_t>(getU32(at + 4)) << 32; }
+using platform::LoadLittleEndian;
+using platform::StoreLittleEndian;
 
-void putI32(uint8_t* at, int32_t value) { putU32(at, static_cast<uint32_t>(value)); }
-int32_t getI32(const uint8_t* at) { return static_cast<int32_t>(getU32(at)); }
-
-void putF32(uint8_t* at, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    putU32(at, bits);
+// Numbers of the block: int32, float and double fields, little-endian.
+template <typename T>
+    requires std::is_arithmetic_v<T>
+void put(uint8_t* at, T value) {
+    StoreLittleEndian(at, value);
 }
-float getF32(const uint8_t* at) {
-    const uint32_t bits = getU32(at);
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-void putF64(uint8_t* at, double value) {
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    putU64(at, bits);
-}
-double getF64(const uint8_t* at) {
-    const uint64_t bits = getU64(at);
-    double value;
-    std::memcpy(&value, &bits, 8);
-    return value;
-}
-
-void put(uint8_t* at, int32_t value) { putI32(at, value); }
-void put(uint8_t* at, float value) { putF32(at, value); }
-void put(uint8_t* at, double value) { putF64(at, value); }
 // A text cut to its field less the terminator; the block is already zero.
 void put(uint8_t* at, const TeqRecordText<const std::string>& field) {
     std::memcpy(at, field.text.data(), std::min(field.text.size(), field.fieldSize - 1));
@@ -72,9 +40,11 @@ void put(uint8_t* at, const std::array<T, N>& values) {
     for (size_t i = 0; i < N; ++i) put(at + sizeof(T) * i, values[i]);
 }
 
-void get(const uint8_t* at, int32_t& value) { value = getI32(at); }
-void get(const uint8_t* at, float& value) { value = getF32(at); }
-void get(const uint8_t* at, double& value) { value = getF64(at); }
+template <typename T>
+    requires std::is_arithmetic_v<T>
+void get(const uint8_t* at, T& value) {
+    value = LoadLittleEndian<T>(at);
+}
 // The text up to its terminator, or the whole field when none is there.
 void get(const uint8_t* at, const TeqRecordText<std::string>& field) {
     const void* end = std::memchr(at, 0, field.fieldSize);
@@ -88,7 +58,7 @@ void get(const uint8_t* at, std::array<T, N>& values) {
 
 void encodeBlock(const TeqDICOMFileInfo& record, uint8_t* block) {
     VisitRecordFields(record, [block](const char*, size_t offset, const auto& field) { put(block + offset, field); });
-    putU32(block + kReserved, 0);
+    StoreLittleEndian<uint32_t>(block + kReserved, 0);
 }
 
 void decodeBlock(const uint8_t* block, TeqDICOMFileInfo& record) {
@@ -105,8 +75,8 @@ std::vector<uint8_t> TeqDICOMFileWriteRead::EncodeRecord(const TeqDICOMFileInfo&
     uint8_t* lengths = bytes.data() + kRecordSize;
     uint8_t* offsets = lengths + 4 * frames;
     for (size_t i = 0; i < frames; ++i) {
-        putI32(lengths + 4 * i, record.FrameLengths[i]);
-        putI32(offsets + 4 * i, record.FrameOffsets[i]);
+        StoreLittleEndian<int32_t>(lengths + 4 * i, record.FrameLengths[i]);
+        StoreLittleEndian<int32_t>(offsets + 4 * i, record.FrameOffsets[i]);
     }
     return bytes;
 }
@@ -169,8 +139,8 @@ std::unique_ptr<TeqDICOMFileInfo> TeqDICOMFileWriteRead::ReadRecord() {
         record->FrameLengths.resize(frames);
         record->FrameOffsets.resize(frames);
         for (uint64_t i = 0; i < frames; ++i) {
-            record->FrameLengths[i] = getI32(lengths + 4 * i);
-            record->FrameOffsets[i] = getI32(offsets + 4 * i);
+            record->FrameLengths[i] = LoadLittleEndian<int32_t>(lengths + 4 * i);
+            record->FrameOffsets[i] = LoadLittleEndian<int32_t>(offsets + 4 * i);
         }
         used += 8 * frames;
     }

@@ -3,20 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/LittleEndian.h"
+
 namespace NUV_dicom {
 
 namespace {
-
-uint32_t readLE32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void writeLE32(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
 
 // Where byte plane k (most significant byte of sample 0 first) lies in the
 // native frame: its first byte and the distance between two of its bytes.
@@ -151,7 +142,7 @@ int64_t TojRLEEngine::EncodeFrame(const TojFrameFormat& format, const uint8_t* i
     if (frameBytes == 0 || inputSize < frameBytes || outputSize < kHeaderSize) return -1;
     const int segments = segmentCount(format);
     ClearHeader(output);
-    writeLE32(output, uint32_t(segments));
+    platform::StoreLittleEndian(output, uint32_t(segments));
 
     const size_t width = size_t(format.width);
     std::vector<uint8_t> row(width);
@@ -160,7 +151,7 @@ int64_t TojRLEEngine::EncodeFrame(const TojFrameFormat& format, const uint8_t* i
         uint8_t* segmentStart = writer.Position();
         const uint64_t offset = uint64_t(segmentStart - output);
         if (offset > UINT32_MAX) return -1;
-        writeLE32(output + 4 + 4 * k, uint32_t(offset));
+        platform::StoreLittleEndian(output + 4 + 4 * k, uint32_t(offset));
         const PlaneLayout plane = planeLayout(format, k);
         for (int y = 0; y < format.height; ++y) {
             const uint8_t* src = input + plane.first + uint64_t(y) * width * plane.stride;
@@ -177,7 +168,7 @@ bool TojRLEEngine::DecodeFrame(const TojFrameFormat& format, const uint8_t* inpu
     const uint64_t frameBytes = format.FrameBytes();
     if (frameBytes == 0 || outputSize < frameBytes || inputSize < kHeaderSize) return false;
     const int expected = segmentCount(format);
-    const uint32_t segments = readLE32(input);
+    const uint32_t segments = platform::LoadLittleEndian<uint32_t>(input);
     const size_t planeBytes = size_t(format.Pixels());
 
     // Frames of earlier versions of this system hold a colour frame as one
@@ -187,7 +178,7 @@ bool TojRLEEngine::DecodeFrame(const TojFrameFormat& format, const uint8_t* inpu
 
     size_t offsets[kMaxSegments + 1];  // the last one is the end of the input
     for (uint32_t k = 0; k < segments; ++k) {
-        offsets[k] = readLE32(input + 4 + 4 * k);
+        offsets[k] = platform::LoadLittleEndian<uint32_t>(input + 4 + 4 * k);
         if (offsets[k] < kHeaderSize || offsets[k] > inputSize) return false;
         if (k > 0 && offsets[k] < offsets[k - 1]) return false;
     }

@@ -125,7 +125,7 @@ bool TurDicomFileObject::FBuildMetaGroup() {
     group.emplace_back(uidOf(0x0003, 0x00080018));
     group.emplace_back(factory.NewDDE(0x0002, 0x0010, {DataSet.GetTransferSyntaxUID()}));
     group.emplace_back(factory.NewDDE(0x0002, 0x0012, {ImplementationClassUID}));
-    group.emplace_back(factory.NewDDE(0x0002, 0x0013, {"NUV_V3"}));
+    group.emplace_back(factory.NewDDE(0x0002, 0x0013, {kImplementationVersionName}));
     group.emplace_back(factory.NewDDE(0x0002, 0x0016, {"No AETitle"}));
     uint32_t length = 0;
     for (const auto& element : group) {

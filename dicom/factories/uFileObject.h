@@ -54,6 +54,8 @@ public:
     // information it builds; a setting of the program, the default above
     // until it is changed.
     static inline std::string ImplementationClassUID = kDefaultImplementationClassUID;
+    // The Implementation Version Name written with it.
+    static constexpr const char* kImplementationVersionName = "NUV_V3";
 
     TurDicomFileObject();
     ~TurDicomFileObject();

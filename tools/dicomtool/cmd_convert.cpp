@@ -52,7 +52,7 @@ bool MakeMetaGroup(const TurIOD& source, TurIOD& meta, uint8_t code) {
         meta.Insert(copy);
     }
     if (!Put(meta, factory, 0x0010, TransferSyntaxUID(code)) ||
-        !Put(meta, factory, 0x0012, TurDicomFileObject::ImplementationClassUID) || !Put(meta, factory, 0x0013, "NUV_V3"))
+        !Put(meta, factory, 0x0012, TurDicomFileObject::ImplementationClassUID) || !Put(meta, factory, 0x0013, TurDicomFileObject::kImplementationVersionName))
         return false;
     meta.RemoveTag(0x00020000);
     uint32_t length = 0;
