@@ -65,6 +65,11 @@ bool haveProgram(const std::string& name) {
     return run("command -v " + shellQuote(name) + " >/dev/null 2>&1").status == 0;
 }
 
+bool referenceChecksRequired() {
+    const char* value = std::getenv("NUV_REFERENCE_CHECKS");
+    return value && std::string(value) == "required";
+}
+
 std::vector<uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

@@ -34,6 +34,10 @@ fs::path pydicomDataDir();
 std::vector<fs::path> pydicomTestFiles();
 // True when a program is on PATH.
 bool haveProgram(const std::string& name);
+// True when the environment asks that every reference check run
+// (NUV_REFERENCE_CHECKS=required, set by ./test.sh and CI): a missing
+// reference tool or sample folder then fails the test instead of skipping it.
+bool referenceChecksRequired();
 
 std::vector<uint8_t> readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
@@ -85,3 +89,25 @@ private:
 std::vector<std::string> folderEntries(const fs::path& folder);
 
 }  // namespace testsupport
+
+// Skips the test when a reference tool is missing, or fails it when reference
+// checks are required. Use at the top of a test body (or a void helper).
+#define NUV_REQUIRE_TOOL(name)                                                              \
+    do {                                                                                    \
+        const std::string nuvTool_ = (name);                                                \
+        if (!::testsupport::haveProgram(nuvTool_)) {                                        \
+            if (::testsupport::referenceChecksRequired())                                   \
+                FAIL() << nuvTool_ << " is not installed and reference checks are required"; \
+            GTEST_SKIP() << nuvTool_ << " is not installed";                                \
+        }                                                                                   \
+    } while (0)
+
+// The same for the sample files that Debian's python3-pydicom installs.
+#define NUV_REQUIRE_PYDICOM_FILES()                                                             \
+    do {                                                                                        \
+        if (::testsupport::pydicomDataDir().empty()) {                                          \
+            if (::testsupport::referenceChecksRequired())                                       \
+                FAIL() << "pydicom's sample files are not installed and reference checks are required"; \
+            GTEST_SKIP() << "pydicom's sample files are not installed";                         \
+        }                                                                                       \
+    } while (0)
