@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/qt/Timer.h"
+#include "platform/Timer.h"
 #include "sources/MainFormLink.h"
 
 class TeqMonitorSettings;

@@ -6,6 +6,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "platform/qt/EventLoopClock.h"
+
 namespace platform {
 
 namespace {
@@ -30,7 +32,10 @@ private:
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), clock_(std::make_unique<EventLoopClock>()) {}
+
+Application::~Application() = default;
 
 void Application::SetTitle(const std::string& text) { title = text; }
 

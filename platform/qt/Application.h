@@ -2,16 +2,22 @@
 // The application object and the process-wide services that hang on it:
 // the title, the hook for exceptions that reach the event loop, processing
 // pending messages, leaving the event loop, and ending the process at once.
+// The application object installs the event loop's clock for platform::Timer
+// and platform::DeferredCalls while it lives.
 #include <QApplication>
+#include <memory>
 #include <string>
 
 #include "platform/EventClosure.h"
 
 namespace platform {
 
+class EventLoopClock;
+
 class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
+    ~Application() override;
 
     // The title users see on message boxes.
     static void SetTitle(const std::string& title);
@@ -29,6 +35,9 @@ public:
     static Application* Instance();
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    std::unique_ptr<EventLoopClock> clock_;
 };
 
 // Handles the pending events of the user-interface thread and returns.

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/qt/MessageService.h"
-#include "platform/qt/Timer.h"
+#include "platform/Timer.h"
 #include "sources/TeqViewerManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"

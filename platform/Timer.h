@@ -1,5 +1,5 @@
 #pragma once
-// Timers on the user-interface thread.
+// Timers on the user-interface thread (no Qt).
 //
 // Timer: fires its OnTimer closure every Interval milliseconds while it is
 // enabled; enabling it, or changing the interval while enabled, starts the
@@ -10,8 +10,10 @@
 // when the owner is destroyed, calls still pending are dropped, so a deferred
 // call never reaches a destroyed owner.
 //
-// Both take their ticks from a TimerClock. Normally that is the event loop's
-// clock; a test installs a ManualClock and moves time on by hand.
+// Both take their ticks from the TimerClock current when they are made. The
+// application installs the event loop's clock (platform/qt); a test installs a
+// ManualClock and moves time on by hand. Making a timer with no clock
+// installed is an error (std::logic_error).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,12 +34,16 @@ public:
     // Cancelling a ticket that has fired or was cancelled does nothing.
     virtual void Cancel(Ticket ticket) = 0;
 
-    // The installed manual clock, or the event loop's clock.
+    // The clock installed last; throws std::logic_error when there is none.
     static TimerClock& Current();
+    // Makes `clock` (may be null) the current clock and returns the one it
+    // replaces, for the caller to put back when `clock` goes.
+    static TimerClock* Install(TimerClock* clock);
 };
 
 // A clock that only moves when told to, for tests. Installs itself as the
-// current clock for its lifetime; timers made meanwhile tick on it.
+// current clock for its lifetime; timers made meanwhile tick on it and must
+// not outlive it.
 class ManualClock : public TimerClock {
 public:
     ManualClock();

@@ -1,70 +1,31 @@
-#include "platform/qt/Timer.h"
+#include "platform/Timer.h"
 
-#include <QObject>
-#include <QTimerEvent>
 #include <algorithm>
-#include <unordered_map>
+#include <stdexcept>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// The event loop's clock: one Qt timer per scheduled call, all on one object
-// that lives as long as the process.
-class EventLoopClock : public QObject, public TimerClock {
-public:
-    Ticket Schedule(int delayMs, std::function<void()> call) override {
-        int id = startTimer(std::max(delayMs, 0), Qt::PreciseTimer);
-        Ticket ticket = next_++;
-        calls_.emplace(id, Entry{ticket, std::move(call)});
-        tickets_.emplace(ticket, id);
-        return ticket;
-    }
-
-    void Cancel(Ticket ticket) override {
-        auto found = tickets_.find(ticket);
-        if (found == tickets_.end()) return;
-        killTimer(found->second);
-        calls_.erase(found->second);
-        tickets_.erase(found);
-    }
-
-protected:
-    void timerEvent(QTimerEvent* event) override {
-        auto found = calls_.find(event->timerId());
-        if (found == calls_.end()) return;
-        killTimer(found->first);
-        std::function<void()> call = std::move(found->second.call);
-        tickets_.erase(found->second.ticket);
-        calls_.erase(found);
-        call();
-    }
-
-private:
-    struct Entry {
-        Ticket ticket;
-        std::function<void()> call;
-    };
-    std::unordered_map<int, Entry> calls_;  // by Qt timer id
-    std::unordered_map<Ticket, int> tickets_;
-    Ticket next_ = 1;
-};
-
 TimerClock* installed = nullptr;
 
 }  // namespace
 
 TimerClock& TimerClock::Current() {
-    if (installed) return *installed;
-    // Made on first use, after the application object; kept to the end.
-    static EventLoopClock* eventLoopClock = new EventLoopClock;
-    return *eventLoopClock;
+    if (!installed) throw std::logic_error("no timer clock is installed");
+    return *installed;
 }
 
-ManualClock::ManualClock() : previous_(installed) { installed = this; }
+TimerClock* TimerClock::Install(TimerClock* clock) {
+    TimerClock* previous = installed;
+    installed = clock;
+    return previous;
+}
 
-ManualClock::~ManualClock() { installed = previous_; }
+ManualClock::ManualClock() : previous_(Install(this)) {}
+
+ManualClock::~ManualClock() { Install(previous_); }
 
 TimerClock::Ticket ManualClock::Schedule(int delayMs, std::function<void()> call) {
     Ticket ticket = next_++;

@@ -1,12 +1,10 @@
-#include "platform/qt/Timer.h"
+#include "platform/Timer.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <stdexcept>
+#include <string>
 #include <vector>
-
-#include "platform/qt/Application.h"
-#include "tests/support/QtTestApplication.h"
 
 namespace {
 
@@ -98,21 +96,15 @@ TEST(DeferredCalls, RunOnceInTimeOrderAndNeverAfterTheOwnerIsGone) {
     EXPECT_EQ(calls.size(), 2u);
 }
 
-TEST(Timer, EventLoopClockFiresOnTheEventLoop) {
-    // No manual clock here: the real event loop drives the timer.
-    Timer timer;
-    int ticks = 0;
-    timer.OnTimer.SetFunction([](void* count) { ++*static_cast<int*>(count); }, &ticks);
-    timer.SetInterval(5);
-    timer.SetEnabled(true);
-    DeferredCalls deferred;
-    bool deferredRan = false;
-    deferred.Post(5, [&] { deferredRan = true; });
-    QElapsedTimer waited;
-    waited.start();
-    while ((ticks < 2 || !deferredRan) && waited.elapsed() < 10000) platform::ProcessMessages();
-    EXPECT_GE(ticks, 2);
-    EXPECT_TRUE(deferredRan);
+TEST(TimerClock, ATimerNeedsAnInstalledClockAndAManualClockPutsBackTheOneBefore) {
+    EXPECT_THROW(Timer(), std::logic_error);
+    EXPECT_THROW(DeferredCalls(), std::logic_error);
+    ManualClock outer;
+    {
+        ManualClock inner;
+        EXPECT_EQ(&platform::TimerClock::Current(), &inner);
+    }
+    EXPECT_EQ(&platform::TimerClock::Current(), &outer);
 }
 
 }  // namespace
