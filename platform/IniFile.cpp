@@ -16,24 +16,8 @@ namespace platform {
 
 namespace {
 
-// Lower case of one Windows-1252 byte; other bytes are returned as they are.
-unsigned char FoldCase(unsigned char c) {
-    if (c >= 'A' && c <= 'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;  // À..Þ except ×
-    switch (c) {
-        case 0x8A: return 0x9A;  // Š
-        case 0x8C: return 0x9C;  // Œ
-        case 0x8E: return 0x9E;  // Ž
-        case 0x9F: return 0xFF;  // Ÿ
-        default: return c;
-    }
-}
-
-std::string Folded(const std::string& name) {
-    std::string folded(name);
-    for (char& c : folded) c = static_cast<char>(FoldCase(static_cast<unsigned char>(c)));
-    return folded;
-}
+// Section and key names are looked up by their lower-case form.
+std::string Folded(const std::string& name) { return lowerCase1252(name); }
 
 std::string Describe(const std::filesystem::path& path, const std::string& what, int error) {
     return "ini file " + path.string() + ": " + what + ": " + std::strerror(error);
@@ -170,10 +154,6 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {}
 
 IniFile::~IniFile() = default;
 
-bool IniFile::SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Folded(a) == Folded(b);
-}
-
 const IniFile::Content& IniFile::Current() const {
     FileStamp stamp = FileStamp::Of(path_);
     if (cache_ && cache_->stamp == stamp) return *cache_;
@@ -289,7 +269,7 @@ void IniFile::EraseSection(const std::string& section) {
     std::vector<Content::Line> kept;
     bool erasing = false;
     for (Content::Line& line : content.lines) {
-        if (line.kind == Content::Line::Section) erasing = SameName(line.name, section);
+        if (line.kind == Content::Line::Section) erasing = sameTextIgnoringCase(line.name, section);
         if (!erasing) kept.push_back(std::move(line));
     }
     if (kept.size() == content.lines.size()) return;

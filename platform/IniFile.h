@@ -58,9 +58,6 @@ public:
     // Removes every section of that name with all its keys.
     void EraseSection(const std::string& section);
 
-    // The names compare the way the file's readers compare them.
-    static bool SameName(const std::string& a, const std::string& b);
-
 private:
     struct Content;
     const Content& Current() const;

@@ -22,4 +22,13 @@ int32_t parseInt32Or(std::string_view text, int32_t fallback);
 // The message of a text that should have been a decimal number.
 std::string notAnIntegerMessage(std::string_view text);
 
+// Letter case the way Windows changes it for Western texts (code page 1252),
+// whatever the process's locale: ASCII letters and the accented letters of
+// Windows-1252 (À..Þ and à..þ without × and ÷, Š, Œ, Ž, Ÿ and their small
+// forms); every other byte stays.
+std::string upperCase1252(std::string_view text);
+std::string lowerCase1252(std::string_view text);
+// Two texts equal but for letter case in that sense (file and key names).
+bool sameTextIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace platform

@@ -7,20 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/RootedName.h"
+
 namespace sources {
 
 std::filesystem::path ClientSettingsFile::Locate() {
     std::error_code error;
-    std::filesystem::path folder = std::filesystem::current_path(error);
-    std::filesystem::path exact = folder / kFileName;
-    if (std::filesystem::exists(exact, error)) return exact;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        // Compared the way Windows compares names, whatever the process's
-        // locale (a Turkish one lowers 'I' to a dotless i).
-        if (entry.is_regular_file(error) && platform::IniFile::SameName(entry.path().filename().string(), kFileName))
-            return entry.path();
-    }
-    return exact;
+    return platform::resolveUnderRoot(std::filesystem::current_path(error), kFileName).path;
 }
 
 ClientSettingsFile::ClientSettingsFile() : ClientSettingsFile(Locate()) {}

@@ -1,11 +1,11 @@
 #include "sources/TeqViewerManager.h"
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "catalogue/uPatientList.h"
 #include "platform/IniFile.h"
+#include "platform/RootedName.h"
+#include "platform/Text.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Cursors.h"
 #include "sources/ClientSettingsFile.h"
@@ -21,11 +21,9 @@ TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(
 
 void TeqViewerManager::FReadZoomState() {
     std::error_code error;
-    platform::IniFile ini(std::filesystem::current_path(error) / kZoomFileName);
-    std::string value = ini.ReadString("ZoomList", "ZoomState", "min");
-    std::transform(value.begin(), value.end(), value.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    ZoomState = value == "MAX" ? "MAX" : "MIN";
+    platform::IniFile ini(platform::resolveUnderRoot(std::filesystem::current_path(error), kZoomFileName).path);
+    const std::string value = ini.ReadString("ZoomList", "ZoomState", "min");
+    ZoomState = platform::upperCase1252(value) == "MAX" ? "MAX" : "MIN";
 }
 
 std::string TeqViewerManager::Initialization() {

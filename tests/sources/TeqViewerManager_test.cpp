@@ -26,6 +26,7 @@ TEST(TeqViewerManager, ReadsTheZoomStateFromTheCurrentFolder) {
     struct Case {
         const char* file;  // null: no file
         const char* expected;
+        const char* name = "MaxCountVisibleRecords.ini";
     };
     const Case cases[] = {
         {nullptr, "MIN"},
@@ -34,11 +35,12 @@ TEST(TeqViewerManager, ReadsTheZoomStateFromTheCurrentFolder) {
         {"[ZoomList]\r\nZoomState=maximum\r\n", "MIN"},
         {"[ZoomList]\r\nZoomState=MIN\r\n", "MIN"},
         {"[Other]\r\nZoomState=MAX\r\n", "MIN"},
+        {"[ZoomList]\r\nZoomState=MAX\r\n", "MAX", "maxcountvisiblerecords.INI"},  // named in another case
     };
     for (const Case& c : cases) {
         TempDir dir;
         CurrentDirScope here(dir.path());
-        if (c.file) writeText(dir / "MaxCountVisibleRecords.ini", c.file);
+        if (c.file) writeText(dir / c.name, c.file);
         ZoomState = "unset";
         FakeMainForm form;
         TeqViewerManager manager(form);
