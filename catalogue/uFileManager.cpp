@@ -200,6 +200,9 @@ bool TukFileManager::FMoveFile(const std::string& source, const std::string& tar
 }
 
 bool TukFileManager::MoveFile(const std::string& source, const std::string& target) {
+    // A rename would move a folder as well; this moves files only.
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(source, error))) return false;
     if (!FForceFileFolder(target)) return false;
     return FMoveFile(source, target);
 }

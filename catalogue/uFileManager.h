@@ -69,7 +69,8 @@ public:
     bool CopyFile(const std::string& source, const std::string& target);
     // Makes the target's folder, then moves the file: a rename within one
     // file system; across file systems a copy, on the disc before the source
-    // is deleted. The result is that of the rename or the copy.
+    // is deleted. The result is that of the rename or the copy; a folder is
+    // not moved (false).
     bool MoveFile(const std::string& source, const std::string& target);
     // True when the file (not a folder) existed and was deleted; a read-only
     // file is deleted too.

@@ -128,6 +128,8 @@ TEST(TukFileManager, MoveRenamesAndMakesTheFolder) {
     EXPECT_EQ(readText(dir / "x" / "y" / "b"), "image");
     EXPECT_FALSE(files.MoveFile(S(dir / "a"), S(dir / "c")));
     EXPECT_FALSE(fs::exists(dir / "c"));
+    EXPECT_FALSE(files.MoveFile(S(dir / "x"), S(dir / "z"))) << "a folder is no file";
+    EXPECT_TRUE(fs::exists(dir / "x"));
     EXPECT_TRUE(files.MoveFile(S(dir / "x" / "y" / "b"), S(dir / "x" / "y" / "b")));
     EXPECT_EQ(readText(dir / "x" / "y" / "b"), "image") << "a file moved onto itself stays";
 }
