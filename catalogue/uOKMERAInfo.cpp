@@ -2,27 +2,27 @@
 
 #include <array>
 
+#include "catalogue/uDICOMFileInfo.h"
 #include "platform/Text.h"
 
 namespace {
 
 constexpr size_t kWordCount = 5;
 
-// Calls `onLine` for each line of the text; stops at the first error.
+// Calls `onLine` with each line of the text and its number from 1.
 template <typename OnLine>
-std::string forEachLine(std::string_view text, OnLine onLine) {
+void forEachLine(std::string_view text, OnLine onLine) {
     size_t number = 1;
     size_t first = 0;
     while (first < text.size()) {
         size_t end = first;
         while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-        if (std::string error = onLine(text.substr(first, end - first), number); !error.empty()) return error;
+        onLine(text.substr(first, end - first), number);
         if (end < text.size() && text[end] == '\r') ++end;
         if (end < text.size() && text[end] == '\n') ++end;
         first = end;
         ++number;
     }
-    return {};
 }
 
 }  // namespace
@@ -54,14 +54,26 @@ std::string ReadOKMERAInfoList(const void* start, size_t size, std::vector<TojOK
     list.clear();
     if (!start || size == 0) return {};
     const std::string_view text(static_cast<const char*>(start), size);
-    std::vector<TojOKMERAInfo> read;
-    std::string error = forEachLine(text, [&read](std::string_view line, size_t number) -> std::string {
+    std::string errors;
+    forEachLine(text, [&](std::string_view line, size_t number) {
         TojOKMERAInfo record;
-        if (std::string lineError = ParseOKMERAInfoLine(line, record); !lineError.empty())
-            return "Lung CAD results, line " + std::to_string(number) + ": " + lineError;
-        read.push_back(std::move(record));
-        return {};
+        if (std::string lineError = ParseOKMERAInfoLine(line, record); !lineError.empty()) {
+            if (!errors.empty()) errors += '\n';
+            errors += "Lung CAD results, line " + std::to_string(number) + " skipped: " + lineError;
+            return;
+        }
+        list.push_back(std::move(record));
     });
-    if (error.empty()) list = std::move(read);
-    return error;
+    return errors;
+}
+
+bool OKMERAInfoMatchesFile(const TojOKMERAInfo& result, std::string_view fileName) {
+    const size_t slash = fileName.find_last_of("/\\");
+    const std::string_view baseName = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
+    return !result.Key.empty() && baseName == result.Key;
+}
+
+void AttachOKMERAInfoList(const std::vector<TojOKMERAInfo>& results, TeqDICOMFileInfo& record) {
+    for (const TojOKMERAInfo& result : results)
+        if (OKMERAInfoMatchesFile(result, record.FileName)) record.OkmeraResults.push_back(result);
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "catalogue/uDICOMFileInfo.h"
+
 namespace {
 
 std::string readList(const std::string& text, std::vector<TojOKMERAInfo>& list) {
@@ -57,18 +62,57 @@ TEST(OKMERAInfo, ReadsBlocksWithAnyLineEnds) {
     EXPECT_EQ(ReadOKMERAInfoList(nullptr, 0, list), "");
 }
 
-TEST(OKMERAInfo, OneBadLineFailsTheWholeBlock) {
-    struct Case { const char* text; const char* error; };
+TEST(OKMERAInfo, BadLinesAreSkippedAndNamedAndTheGoodOnesKept) {
+    struct Case {
+        const char* text;
+        const char* error;
+        std::vector<std::string> keys;
+    };
     const Case cases[] = {
-        {"IM1 10 20 5 a\nIM2 x 21 6 b\nIM3 12 22 7 c\n", "Lung CAD results, line 2: 'x' is not a valid integer value"},
-        {"IM1 10 20 5 a\n\nIM3 12 22 7 c\n", "Lung CAD results, line 2: '' is not a valid integer value"},
-        {"IM1 10 20 5 a\n\r", "Lung CAD results, line 2: '' is not a valid integer value"},  // LF CR: two ends
+        {"IM1 10 20 5 a\nIM2 x 21 6 b\nIM3 12 22 7 c\n",
+         "Lung CAD results, line 2 skipped: 'x' is not a valid integer value", {"IM1", "IM3"}},
+        {"IM1 10 20 5 a\n\nIM3 12 22 7 c\nIM4 1 2\n",
+         "Lung CAD results, line 2 skipped: '' is not a valid integer value\n"
+         "Lung CAD results, line 4 skipped: '' is not a valid integer value",
+         {"IM1", "IM3"}},
+        {"IM1 10 20 5 a\n\r", "Lung CAD results, line 2 skipped: '' is not a valid integer value", {"IM1"}},  // LF CR: two ends
+        {"bad\n", "Lung CAD results, line 1 skipped: '' is not a valid integer value", {}},
     };
     for (const Case& c : cases) {
         std::vector<TojOKMERAInfo> list{{"old", 0, 0, 0, ""}};
         EXPECT_EQ(readList(c.text, list), c.error) << c.text;
-        EXPECT_TRUE(list.empty()) << c.text;
+        std::vector<std::string> keys;
+        for (const TojOKMERAInfo& record : list) keys.push_back(record.Key);
+        EXPECT_EQ(keys, c.keys) << c.text;
     }
+    std::vector<TojOKMERAInfo> list;
+    readList("IM1 10 20 5 a\nIM2 x 21 6 b\nIM3 12 22 7 c\n", list);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1], (TojOKMERAInfo{"IM3", 22, 12, 7, "c"}));
+}
+
+TEST(OKMERAInfo, AResultMarksTheRecordsWhoseFileBaseNameIsItsKey) {
+    const std::vector<TojOKMERAInfo> results = {{"IM1", 1, 2, 3, "a"}, {"IM10", 4, 5, 6, "b"}, {"IM1", 7, 8, 9, "c"}};
+    struct Case {
+        const char* fileName;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"IM1", {"a", "c"}},  {"S1/IM1", {"a", "c"}}, {"DICOM\\S1\\IM1", {"a", "c"}},
+        {"IM10", {"b"}},      {"S1/IM10", {"b"}},     {"IM1/IM2", {}},
+        {"XIM1", {}},         {"im1", {}},            {"", {}},
+    };
+    for (const Case& c : cases) {
+        TeqDICOMFileInfo record;
+        record.FileName = c.fileName;
+        record.OkmeraResults.push_back({"kept", 0, 0, 0, "old"});
+        AttachOKMERAInfoList(results, record);
+        std::vector<std::string> labels;
+        for (size_t i = 1; i < record.OkmeraResults.size(); ++i) labels.push_back(record.OkmeraResults[i].Label);
+        EXPECT_EQ(labels, c.labels) << c.fileName;
+        EXPECT_EQ(record.OkmeraResults[0].Label, "old");
+    }
+    EXPECT_FALSE(OKMERAInfoMatchesFile({"", 0, 0, 0, ""}, "S1/"));
 }
 
 TEST(OKMERAInfo, CloneIsIndependent) {
