@@ -1,12 +1,13 @@
 #include "catalogue/uPatientListTools.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
-#include "catalogue/uSettingsFile.h"
 #include "platform/IniFile.h"
+#include "platform/RootedName.h"
 
 namespace NUV_dicom {
 
@@ -45,7 +46,9 @@ std::unique_ptr<TeqPatientContainerNode> TeqPatientListBuilder::BuildSelected(
 }
 
 int32_t TeqPatientListLimiter::ReadLimit() const {
-    const platform::IniFile ini(SettingsFileInCurrentFolder(kMaxCountVisibleRecordsFile));
+    // Found in the current folder whatever the case of its name.
+    std::error_code error;
+    const platform::IniFile ini(platform::resolveUnderRoot(std::filesystem::current_path(error), kMaxCountVisibleRecordsFile).path);
     return ini.ReadInteger(kCountRecordSection, kCountRecKey, kDefaultCountRec);
 }
 

@@ -1,12 +1,16 @@
 #include "catalogue/uTimeOutTimer.h"
 
-#include "catalogue/uSettingsFile.h"
+#include <filesystem>
+
 #include "platform/IniFile.h"
+#include "platform/RootedName.h"
 
 namespace NUV_dicom {
 
 TeqTimeOutTimer::TeqTimeOutTimer() {
-    const platform::IniFile ini(SettingsFileInCurrentFolder(kVivavuvudurFile));
+    // Found in the current folder whatever the case of its name.
+    std::error_code error;
+    const platform::IniFile ini(platform::resolveUnderRoot(std::filesystem::current_path(error), kVivavuvudurFile).path);
     FTimer.SetEnabled(false);
     FTimer.SetInterval(ini.ReadInteger(kVivavuvudurSection, kBuffersTimeOutResponceKey, kDefaultBuffersTimeOutResponce));
     FTimer.OnTimer.Set<&TeqTimeOutTimer::FOnTimer>(this);
