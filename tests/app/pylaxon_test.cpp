@@ -9,7 +9,6 @@
 
 namespace {
 
-using testsupport::haveProgram;
 using testsupport::run;
 using testsupport::shellQuote;
 using testsupport::TempDir;
@@ -49,8 +48,7 @@ bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left, int t
 }
 
 TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"})
-        if (!haveProgram(tool)) GTEST_SKIP() << tool << " is not installed";
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 

@@ -60,8 +60,8 @@ TEST(ReestrSOPClassUID, ClassifiesTheMediaStorageSOPClassOfAFile) {
     EXPECT_EQ(keyObject.GetRecordTypeName(), "KEY OBJECT DOC");
     EXPECT_EQ(keyObject.GetSOPClassUID(), "1.2.840.10008.5.1.4.1.1.88.59");
 
+    NUV_REQUIRE_PYDICOM_FILES();  // the half above runs without them
     const auto ct = testsupport::pydicomDataDir() / "test_files" / "CT_small.dcm";
-    if (!std::filesystem::exists(ct)) GTEST_SKIP() << "python3-pydicom is not installed";
     NUV_dicom::TurDicomFileObject loaded;
     ASSERT_EQ(loaded.LoadHeader(ct.string(), false), "");
     EXPECT_EQ(TurReestrSOPClassUID(loaded).GetRecordType(), 9);

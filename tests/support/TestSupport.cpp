@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -63,6 +65,17 @@ std::vector<fs::path> pydicomTestFiles() {
 
 bool haveProgram(const std::string& name) {
     return run("command -v " + shellQuote(name) + " >/dev/null 2>&1").status == 0;
+}
+
+bool havePythonModules(const std::string& modules) {
+    static std::map<std::string, bool> known;
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
+    const auto found = known.find(modules);
+    if (found != known.end()) return found->second;
+    const bool have = run(shellQuote(python3()) + " -c " + shellQuote("import " + modules) + " >/dev/null 2>&1").status == 0;
+    known.emplace(modules, have);
+    return have;
 }
 
 bool referenceChecksRequired() {

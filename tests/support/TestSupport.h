@@ -34,6 +34,9 @@ fs::path pydicomDataDir();
 std::vector<fs::path> pydicomTestFiles();
 // True when a program is on PATH.
 bool haveProgram(const std::string& name);
+// True when python3() imports every module of a comma-separated list
+// ("pydicom, numpy"); remembered per list.
+bool havePythonModules(const std::string& modules);
 // True when the environment asks that every reference check run
 // (NUV_REFERENCE_CHECKS=required, set by ./test.sh and CI): a missing
 // reference tool or sample folder then fails the test instead of skipping it.
@@ -90,24 +93,32 @@ std::vector<std::string> folderEntries(const fs::path& folder);
 
 }  // namespace testsupport
 
-// Skips the test when a reference tool is missing, or fails it when reference
-// checks are required. Use at the top of a test body (or a void helper).
-#define NUV_REQUIRE_TOOL(name)                                                              \
-    do {                                                                                    \
-        const std::string nuvTool_ = (name);                                                \
-        if (!::testsupport::haveProgram(nuvTool_)) {                                        \
-            if (::testsupport::referenceChecksRequired())                                   \
-                FAIL() << nuvTool_ << " is not installed and reference checks are required"; \
-            GTEST_SKIP() << nuvTool_ << " is not installed";                                \
-        }                                                                                   \
+// Skips the test when a reference is missing, or fails it when reference
+// checks are required. Use at the top of a test body, SetUp or a void helper.
+#define NUV_REFERENCE_MISSING_(what)                                                     \
+    do {                                                                                 \
+        if (::testsupport::referenceChecksRequired())                                    \
+            FAIL() << (what) << " is missing and reference checks are required";  \
+        GTEST_SKIP() << (what) << " is missing";                                 \
     } while (0)
 
-// The same for the sample files that Debian's python3-pydicom installs.
+// A reference tool on PATH.
+#define NUV_REQUIRE_TOOL(name)                                                        \
+    do {                                                                              \
+        const std::string nuvTool_ = (name);                                          \
+        if (!::testsupport::haveProgram(nuvTool_)) NUV_REFERENCE_MISSING_(nuvTool_); \
+    } while (0)
+
+// Modules of the Debian python3 ("pydicom, numpy").
+#define NUV_REQUIRE_PYTHON_MODULES(modules)                                                           \
+    do {                                                                                              \
+        const std::string nuvModules_ = (modules);                                                    \
+        if (!::testsupport::havePythonModules(nuvModules_))                                           \
+            NUV_REFERENCE_MISSING_(::testsupport::python3() + " with " + nuvModules_);              \
+    } while (0)
+
+// The sample files that Debian's python3-pydicom installs.
 #define NUV_REQUIRE_PYDICOM_FILES()                                                             \
     do {                                                                                        \
-        if (::testsupport::pydicomDataDir().empty()) {                                          \
-            if (::testsupport::referenceChecksRequired())                                       \
-                FAIL() << "pydicom's sample files are not installed and reference checks are required"; \
-            GTEST_SKIP() << "pydicom's sample files are not installed";                         \
-        }                                                                                       \
+        if (::testsupport::pydicomDataDir().empty()) NUV_REFERENCE_MISSING_("pydicom's sample files"); \
     } while (0)

@@ -72,8 +72,10 @@ const char* const kUIDs[] = {"", "1.2.840.10008.1.2", "1.2.840.10008.1.2.1", "1.
 // frames, private elements and nested sequences; converted back into
 // explicit VR little endian, the pixels are the source's.
 TEST(DicomtoolConvert, NativeCodesGiveTheDataSetDcmconvMakes) {
-    if (!haveProgram("dcmconv")) GTEST_SKIP() << "DCMTK is not installed";
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_TOOL("dcmconv");
+    NUV_REQUIRE_TOOL("dcmdump");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
     const struct {
@@ -121,8 +123,11 @@ TEST(DicomtoolConvert, NativeCodesGiveTheDataSetDcmconvMakes) {
 // JPEG lossless and RLE decodes with DCMTK to the source pixels, and the
 // baseline JPEG of a smooth image to nearly them.
 TEST(DicomtoolConvert, CompressedCodesDecodeWithDcmtkToTheSourcePixels) {
-    if (!haveProgram("dcmdjpeg") || !haveProgram("dcmdrle")) GTEST_SKIP() << "DCMTK is not installed";
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_TOOL("dcmdjpeg");
+    NUV_REQUIRE_TOOL("dcmdrle");
+    NUV_REQUIRE_TOOL("dcmdump");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    NUV_REQUIRE_PYDICOM_FILES();
     TempDir dir;
     const fs::path script = sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
     ASSERT_EQ(run(shellQuote(python3()) + " " + shellQuote(script.string()) + " " + shellQuote(dir.path().string())).status,
@@ -158,7 +163,7 @@ TEST(DicomtoolConvert, CompressedCodesDecodeWithDcmtkToTheSourcePixels) {
 }
 
 TEST(DicomtoolConvert, ErrorsSayWhatFailedAndWriteNothing) {
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
     const std::string mr = (samples / "MR_small.dcm").string(), out = (dir / "out.dcm").string();

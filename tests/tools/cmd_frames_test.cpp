@@ -32,7 +32,8 @@ std::optional<std::vector<uint8_t>> Frames(const fs::path& file, const fs::path&
 }  // namespace
 
 TEST(DicomtoolFrames, NativeFramesArePydicomsPixelBytes) {
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
     // Grey 16 and 32 bits, one and several frames, three byte orders and VR
@@ -56,7 +57,7 @@ TEST(DicomtoolFrames, NativeFramesArePydicomsPixelBytes) {
 }
 
 TEST(DicomtoolFrames, PrintsOneLinePerFrameAndRefusesWhatItCannotWrite) {
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
     const CommandResult result = run(shellQuote(dicomtool()) + " frames " +
@@ -97,7 +98,11 @@ void MarkAsFirstOrderLossless(const fs::path& file) {
 // lossless JPEG with every predictor, RLE grey and colour (interleaved and
 // planar), several fragments a frame, and an empty offset table.
 TEST(DicomtoolFrames, EncapsulatedFramesAreDcmtksDecodedPixels) {
-    if (!haveProgram("dcmcjpeg") || !haveProgram("dcmcrle")) GTEST_SKIP() << "DCMTK is not installed";
+    NUV_REQUIRE_TOOL("dcmcjpeg");
+    NUV_REQUIRE_TOOL("dcmcrle");
+    NUV_REQUIRE_TOOL("dcmdjpeg");
+    NUV_REQUIRE_TOOL("dcmdrle");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     TempDir dir;
     const fs::path script = sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
     ASSERT_EQ(run(shellQuote(python3()) + " " + shellQuote(script.string()) + " " + shellQuote(dir.path().string())).status,

@@ -9,7 +9,7 @@
 using namespace testsupport;
 
 TEST(DicomtoolList, PrintsOneTabSeparatedRowPerElement) {
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path file = pydicomDataDir() / "test_files" / "MR_small.dcm";
     const CommandResult header = run(shellQuote(dicomtool()) + " list " + shellQuote(file.string()) + " --header");
     ASSERT_EQ(header.status, 0);
@@ -157,8 +157,11 @@ void ExpectRowsOfDcmdump(const fs::path& file) {
 // encapsulated pixel data (baseline and lossless JPEG, RLE, one and two
 // frames, several fragments a frame with and without a table) item by item.
 TEST(DicomtoolList, RowsAreTheElementsDcmdumpShows) {
-    if (!haveProgram("dcmdump") || !haveProgram("dcmcrle")) GTEST_SKIP() << "DCMTK is not installed";
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_TOOL("dcmdump");
+    NUV_REQUIRE_TOOL("dcmcrle");
+    NUV_REQUIRE_TOOL("dcmcjpeg");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     for (const char* name : {"MR_small_implicit.dcm", "CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm",
                              "reportsi.dcm", "SC_rgb_jpeg_dcmtk.dcm", "SC_rgb_jpeg_gdcm.dcm", "MR_small_RLE.dcm",

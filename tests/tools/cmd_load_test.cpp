@@ -14,7 +14,7 @@ CommandResult Load(const fs::path& file, const std::string& options = "") {
 
 TEST(DicomtoolLoad, PrintsTheCodeAndCountOrTheError) {
     const fs::path samples = pydicomDataDir() / "test_files";
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     CommandResult result = Load(samples / "MR_small.dcm");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "ok\t2\t73\n");

@@ -5,7 +5,7 @@
 using namespace testsupport;
 
 TEST(DicomtoolScan, CountsFilesReadAndRefusedBelowAFolder) {
-    if (pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
     fs::create_directories(dir / "a" / "b");

@@ -17,6 +17,7 @@ TEST(Dicomtool, DictPrintsTheDictionaryRowOfATag) {
 
 // The README's demonstration: its image survives every conversion it shows.
 TEST(Dicomtool, DemoRunsAndItsFramesComeBackUnchanged) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom");  // the demonstration makes its image with pydicom
     const fs::path build = fs::path(dicomtool()).parent_path().parent_path();
     const CommandResult result =
         run("bash " + shellQuote((sourceDir() / "tools" / "demo.sh").string()) + " " + shellQuote(build.string()));

@@ -56,12 +56,6 @@ std::vector<uint8_t> ReadPixels(const fs::path& path, const TojFrameFormat& form
     return bytes;
 }
 
-bool HaveOracles() {
-    static const bool have = testsupport::haveProgram("dcmcjpeg") && testsupport::haveProgram("dcmdrle") &&
-                             testsupport::run(testsupport::python3() + " -c 'import pydicom, numpy'").status == 0;
-    return have;
-}
-
 fs::path FrameLab::Raw(const std::string& name, const std::vector<uint8_t>& bytes) {
     const fs::path path = Path(name + ".raw");
     testsupport::writeBytes(path, bytes);

@@ -27,8 +27,16 @@ std::string Describe(const TojFrameFormat& format);
 // that DICOM adds to an odd length.
 std::vector<uint8_t> ReadPixels(const fs::path& path, const TojFrameFormat& format);
 
-// True when python3 with pydicom and the DCMTK tools are present.
-bool HaveOracles();
+// Skips or fails (see NUV_REQUIRE_TOOL) unless python3 with pydicom and numpy
+// and the DCMTK tools are present.
+#define CODECTEST_REQUIRE_ORACLES()                        \
+    do {                                                   \
+        NUV_REQUIRE_TOOL("dcmcjpeg");                      \
+        NUV_REQUIRE_TOOL("dcmdrle");                       \
+        NUV_REQUIRE_TOOL("dcmdjpeg");                      \
+        NUV_REQUIRE_TOOL("dcmcrle");                       \
+        NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");      \
+    } while (0)
 
 // Queues tasks of tools/dicomframes.py and runs them all in one call.
 class FrameLab {

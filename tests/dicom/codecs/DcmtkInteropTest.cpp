@@ -53,7 +53,7 @@ const EncoderCase kDcmtkEncoders[] = {
 class DcmtkInterop : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!HaveOracles()) GTEST_SKIP() << "DCMTK or pydicom missing";
+        CODECTEST_REQUIRE_ORACLES();
     }
     FrameLab lab;
     TojImageConverter converter;

@@ -20,7 +20,7 @@ std::unique_ptr<iDDEFactory> FactoryFor(uint8_t code) {
 TEST(MalformedInput, EveryPrefixOfAnElementGivesNoElement) {
     const std::vector<std::string> files = {"rtplan.dcm", "nested_priv_SQ.dcm", "test-SR.dcm", "MR_small_bigendian.dcm",
                                             "UN_sequence.dcm"};
-    if (testsupport::pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         const auto dataSet = ReadDataSetOfFile(testsupport::pydicomDataDir() / "test_files" / name);

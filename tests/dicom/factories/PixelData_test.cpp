@@ -16,20 +16,23 @@ using testsupport::shellQuote;
 
 class PixelData : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!testsupport::haveProgram("dcmcrle") || !testsupport::haveProgram("dcmcjpeg")) return;
-        dir_ = new testsupport::TempDir();
-        const fs::path script = testsupport::sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
-        made_ = testsupport::run(testsupport::python3() + " " + shellQuote(script.string()) + " " +
-                                 shellQuote(dir_->path().string()))
-                    .status == 0;
-    }
     static void TearDownTestSuite() {
         delete dir_;
         dir_ = nullptr;
     }
     void SetUp() override {
-        if (dir_ == nullptr) GTEST_SKIP() << "DCMTK is not installed";
+        NUV_REQUIRE_TOOL("dcmcrle");
+        NUV_REQUIRE_TOOL("dcmcjpeg");
+        NUV_REQUIRE_TOOL("dcmdrle");
+        NUV_REQUIRE_TOOL("dcmdjpeg");
+        NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+        if (dir_ == nullptr) {  // the sources, made once for the suite
+            dir_ = new testsupport::TempDir();
+            const fs::path script = testsupport::sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
+            made_ = testsupport::run(testsupport::python3() + " " + shellQuote(script.string()) + " " +
+                                     shellQuote(dir_->path().string()))
+                        .status == 0;
+        }
         ASSERT_TRUE(made_) << "pydicom could not make the sources";
     }
     static fs::path Path(const std::string& name) { return dir_->path() / name; }

@@ -27,7 +27,6 @@ std::unique_ptr<iDDEFactory> FactoryFor(uint8_t code) {
     }
 }
 
-// dcmdump's data set as tree lines; empty when dcmdump rejects the file.
 // dcmdump's data set as tree lines, up to the pixel data when told to stop
 // there; empty when dcmdump rejects the file.
 std::optional<std::vector<std::string>> DcmdumpTree(const std::filesystem::path& path, bool withVR,
@@ -55,13 +54,12 @@ std::optional<std::vector<std::string>> DcmdumpTree(const std::filesystem::path&
     return lines;
 }
 
-TEST(SampleFiles, ReadAsDcmdumpReadsThemAndWriteBackUnchanged) {
-    if (!testsupport::haveProgram("dcmdump")) GTEST_SKIP() << "DCMTK is not installed";
-    const auto files = testsupport::pydicomTestFiles();
-    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+// Calls `read` for every sample file whose transfer syntax a factory reads,
+// with its data set and that factory; prints the files left out and why.
+template <typename Read>
+void ForEachReadableSample(Read read) {
     std::map<std::string, std::string> skipped;
-    int compared = 0;
-    for (const auto& path : files) {
+    for (const auto& path : testsupport::pydicomTestFiles()) {
         SCOPED_TRACE(path.filename().string());
         const std::optional<DataSetOfFile> dataSet = ReadDataSetOfFile(path);
         if (!dataSet) {
@@ -73,19 +71,43 @@ TEST(SampleFiles, ReadAsDcmdumpReadsThemAndWriteBackUnchanged) {
             skipped[path.filename().string()] = "transfer syntax " + dataSet->uid;
             continue;
         }
-        const bool explicitVR = dataSet->code != TransferSyntax::ImplicitLittleEndian;
-        const bool encapsulated = dataSet->code >= TransferSyntax::JpegLossless;
-        const auto expected = DcmdumpTree(path, explicitVR, encapsulated);
-        if (!expected) {
-            skipped[path.filename().string()] = "dcmdump rejects it";
-            continue;
-        }
+        if (const std::string reason = read(path, *dataSet, *factory); !reason.empty())
+            skipped[path.filename().string()] = reason;
+    }
+    for (const auto& [file, reason] : skipped) std::cout << "skipped " << file << ": " << reason << "\n";
+}
+
+bool Encapsulated(const DataSetOfFile& dataSet) { return dataSet.code >= TransferSyntax::JpegLossless; }
+
+TEST(SampleFiles, ReadElementByElementAndWriteBackUnchanged) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    int written = 0;
+    ForEachReadableSample([&](const std::filesystem::path&, const DataSetOfFile& dataSet, iDDEFactory& factory) -> std::string {
+        size_t failedAt = 0, readTo = 0;
+        const std::optional<Elements> elements =
+            ReadAll(factory, dataSet.bytes, &failedAt, Encapsulated(dataSet), &readTo);
+        if (!elements) return "no element at data-set offset " + std::to_string(failedAt);
+        const std::vector<uint8_t> read(dataSet.bytes.begin(), dataSet.bytes.begin() + static_cast<std::ptrdiff_t>(readTo));
+        EXPECT_TRUE(WrittenAll(*elements) == read) << "written back differently";
+        ++written;
+        return "";
+    });
+    EXPECT_GT(written, 20);
+}
+
+TEST(SampleFiles, ElementsAreTheOnesDcmdumpShows) {
+    NUV_REQUIRE_TOOL("dcmdump");
+    NUV_REQUIRE_PYDICOM_FILES();
+    int compared = 0;
+    ForEachReadableSample([&](const std::filesystem::path& path, const DataSetOfFile& dataSet, iDDEFactory& factory) -> std::string {
+        const bool explicitVR = dataSet.code != TransferSyntax::ImplicitLittleEndian;
+        const auto expected = DcmdumpTree(path, explicitVR, Encapsulated(dataSet));
+        if (!expected) return "dcmdump rejects it";
         size_t failedAt = 0;
-        size_t readTo = 0;
-        const std::optional<Elements> elements = ReadAll(*factory, dataSet->bytes, &failedAt, encapsulated, &readTo);
+        const std::optional<Elements> elements = ReadAll(factory, dataSet.bytes, &failedAt, Encapsulated(dataSet));
         if (!elements) {
             ADD_FAILURE() << "no element at data-set offset " << failedAt;
-            continue;
+            return "";
         }
         std::vector<std::string> lines;
         for (const auto& element : *elements) TreeLines(*element, 0, explicitVR, lines);
@@ -96,11 +118,9 @@ TEST(SampleFiles, ReadAsDcmdumpReadsThemAndWriteBackUnchanged) {
                     ADD_FAILURE() << "first difference at line " << i << ": " << lines[i] << " | " << (*expected)[i];
                     break;
                 }
-        const std::vector<uint8_t> read(dataSet->bytes.begin(), dataSet->bytes.begin() + static_cast<std::ptrdiff_t>(readTo));
-        EXPECT_TRUE(WrittenAll(*elements) == read) << "written back differently";
         ++compared;
-    }
-    for (const auto& [file, reason] : skipped) std::cout << "skipped " << file << ": " << reason << "\n";
+        return "";
+    });
     EXPECT_GT(compared, 20);
 }
 
@@ -134,7 +154,7 @@ std::string AllValues(const iDDE& element) {
 
 TEST(SampleFiles, BigEndianTwinHoldsTheSameValues) {
     const auto dir = testsupport::pydicomDataDir() / "test_files";
-    if (testsupport::pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const auto little = ReadDataSetOfFile(dir / "MR_small.dcm");
     const auto big = ReadDataSetOfFile(dir / "MR_small_bigendian.dcm");
     ASSERT_TRUE(little && big);

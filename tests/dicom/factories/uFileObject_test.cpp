@@ -114,7 +114,7 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
         {"waveform_ecg.dcm", {Ok, Ok}},
     };
     const auto files = testsupport::pydicomTestFiles();
-    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     TurDicomFileObject file;  // one object reads them all in turn
     for (const auto& path : files) {
         const std::string name = path.filename().string();
@@ -255,7 +255,7 @@ TEST(FileObject, WhatAReadLeavesInTheObject) {
 // Every prefix of a few real files reads to an error or to a data set that
 // covers the prefix exactly (the sanitizers watch every byte read).
 TEST(FileObject, EveryPrefixOfRealFilesReadsSafely) {
-    if (testsupport::pydicomDataDir().empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const testsupport::TempDir dir;
     const std::string name = (dir / "prefix.dcm").string();
     std::mt19937 random(20240611);
@@ -296,7 +296,7 @@ namespace {
 // 128 on, whichever way it is written; the preamble becomes zero bytes.
 TEST(FileObject, SaveWritesWhatWasReadFromByte128On) {
     const auto files = testsupport::pydicomTestFiles();
-    if (files.empty()) GTEST_SKIP() << "pydicom's sample files are not installed";
+    NUV_REQUIRE_PYDICOM_FILES();
     const testsupport::TempDir dir;
     const std::string mapped = (dir / "mapped.dcm").string(), buffered = (dir / "buffered.dcm").string();
     TurDicomFileObject file;
@@ -311,6 +311,26 @@ TEST(FileObject, SaveWritesWhatWasReadFromByte128On) {
         EXPECT_TRUE(std::all_of(saved.begin(), saved.begin() + 128, [](uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::equal(saved.begin() + 128, saved.end(), original.begin() + 128));
     }
+}
+
+// DCMTK reads the file without a warning, and pydicom reads every element
+// (a warning is an error here) and prints its SOP class and patient name.
+void ExpectReadCleanlyByDcmtkAndPydicom(const std::string& name, const std::string& classAndPatient) {
+    NUV_REQUIRE_TOOL("dcmdump");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom");
+    const auto dump = testsupport::run("dcmdump " + testsupport::shellQuote(name) + " 2>&1");
+    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.output.find("W: "), std::string::npos) << dump.output;
+    EXPECT_EQ(dump.output.find("E: "), std::string::npos) << dump.output;
+    const auto pydicom = testsupport::run(
+        testsupport::python3() + " -W error -c " +
+        testsupport::shellQuote("import sys, pydicom\n"
+                                "d = pydicom.dcmread(sys.argv[1])\n"
+                                "for e in list(d.file_meta) + list(d): str(e)\n"
+                                "print(d.file_meta.MediaStorageSOPClassUID, d.PatientName)") +
+        " " + testsupport::shellQuote(name) + " 2>&1");
+    EXPECT_EQ(pydicom.status, 0);
+    EXPECT_EQ(pydicom.output, classAndPatient);
 }
 
 // The file meta information that Save builds for a new object: the eight
@@ -367,22 +387,7 @@ TEST(FileObject, SaveBuildsTheFileMetaInformationOfANewObject) {
         ASSERT_TRUE(file.Save((dir / "buffered.dcm").string(), true));
         EXPECT_TRUE(testsupport::readBytes(dir / "buffered.dcm") == bytes);
 
-        if (testsupport::haveProgram("dcmdump")) {
-            const auto dump = testsupport::run("dcmdump " + testsupport::shellQuote(name) + " 2>&1");
-            EXPECT_EQ(dump.status, 0);
-            EXPECT_EQ(dump.output.find("W: "), std::string::npos) << dump.output;
-            EXPECT_EQ(dump.output.find("E: "), std::string::npos) << dump.output;
-        }
-        // pydicom reads every element; a warning is an error here.
-        const auto pydicom = testsupport::run(
-            testsupport::python3() + " -W error -c " +
-            testsupport::shellQuote("import sys, pydicom\n"
-                                    "d = pydicom.dcmread(sys.argv[1])\n"
-                                    "for e in list(d.file_meta) + list(d): str(e)\n"
-                                    "print(d.file_meta.MediaStorageSOPClassUID, d.PatientName)") +
-            " " + testsupport::shellQuote(name) + " 2>&1");
-        EXPECT_EQ(pydicom.status, 0);
-        EXPECT_EQ(pydicom.output, sopClass + " Doe^Jane\n");
+        ExpectReadCleanlyByDcmtkAndPydicom(name, sopClass + " Doe^Jane\n");
     }
 }
 

@@ -191,8 +191,9 @@ std::unique_ptr<TurIOD> CopyInto(uint8_t code, TurIOD& source) {
 // DCMTK's lossless JPEG and RLE files, made native and encoded again by our
 // factories, decode to the same pixels: nothing is lost on the way.
 TEST(IODFactory, LosslessFilesGoToExplicitLittleEndianAndBackWithoutLoss) {
-    if (!testsupport::haveProgram("dcmcjpeg") || !testsupport::haveProgram("dcmcrle"))
-        GTEST_SKIP() << "DCMTK is not installed";
+    NUV_REQUIRE_TOOL("dcmcjpeg");
+    NUV_REQUIRE_TOOL("dcmcrle");
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     const testsupport::TempDir dir;
     const fs::path script = testsupport::sourceDir() / "tests/dicom/factories/make_pixel_sources.py";
     ASSERT_EQ(testsupport::run(testsupport::python3() + " " + testsupport::shellQuote(script.string()) + " " +

@@ -152,7 +152,6 @@ void ExpectLines(const std::string& output, const std::vector<std::string>& want
 }
 
 TEST(IOD, DataSetBuiltInMemoryReadsCleanlyInDcmdump) {
-    if (!testsupport::haveProgram("dcmdump")) GTEST_SKIP() << "DCMTK is not installed";
     TurIOD meta, dataSet;
     FillMetaGroup(meta, "1.2.840.10008.1.2.1");
     FillCommonElements(dataSet);
@@ -171,6 +170,7 @@ TEST(IOD, DataSetBuiltInMemoryReadsCleanlyInDcmdump) {
     EXPECT_EQ(requested->GetVL(), 8u + 12u + 64u);
     EXPECT_EQ(dataSet.GetSize(), static_cast<uint32_t>(Part10(meta, dataSet).size() - 132 - meta.GetSize()));
 
+    NUV_REQUIRE_TOOL("dcmdump");  // the lengths above hold without it
     const DumpResult dump = Dcmdump(Part10(meta, dataSet));
     ExpectCleanDump(dump);
     ExpectLines(dump.output, {
@@ -194,7 +194,6 @@ TEST(IOD, DataSetBuiltInMemoryReadsCleanlyInDcmdump) {
 }
 
 TEST(IOD, EncapsulatedFramesReadCleanlyInDcmdump) {
-    if (!testsupport::haveProgram("dcmdump")) GTEST_SKIP() << "DCMTK is not installed";
     TurIOD meta, dataSet;
     FillMetaGroup(meta, "1.2.840.10008.1.2.4.70");
     FillCommonElements(dataSet);
@@ -205,6 +204,7 @@ TEST(IOD, EncapsulatedFramesReadCleanlyInDcmdump) {
     for (uint32_t size : {100u, 101u, 50u}) pixels->GetValue().FFrames.AddFrame().AddFragment(size, frame.data(), true);
 
     EXPECT_EQ(pixels->GetVL(), kUndefinedLength);
+    NUV_REQUIRE_TOOL("dcmdump");
     const DumpResult dump = Dcmdump(Part10(meta, dataSet));
     ExpectCleanDump(dump);
     ExpectLines(dump.output, {
