@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace NUV_dicom {
+
 TurBufferObject::~TurBufferObject() { Clear(); }
 
 bool TurBufferObject::SetBuffer(uint32_t size) {
@@ -61,3 +63,5 @@ bool TurBufferObject::FReAllocate(uint32_t newSize) {
     FSize = newSize;
     return true;
 }
+
+}  // namespace NUV_dicom

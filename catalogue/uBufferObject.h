@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace NUV_dicom {
+
 class TurBufferObject {
 public:
     TurBufferObject() = default;
@@ -50,3 +52,5 @@ private:
     uint32_t FSize = 0;
     uint32_t FPosition = 0;
 };
+
+}  // namespace NUV_dicom

@@ -16,6 +16,8 @@
 
 #include "catalogue/uOKMERAInfo.h"
 
+namespace NUV_dicom {
+
 class TeqSeriesContainerNode;
 
 // Photometric kinds.
@@ -129,3 +131,5 @@ public:
 
     int32_t PixelRepresentation = 0;
 };
+
+}  // namespace NUV_dicom

@@ -14,6 +14,8 @@
 
 #include "platform/LittleEndian.h"
 
+namespace NUV_dicom {
+
 namespace {
 
 constexpr int kOpenAttempts = 5;
@@ -147,3 +149,5 @@ std::unique_ptr<TeqDICOMFileInfo> TeqDICOMFileWriteRead::ReadRecord() {
     FPosition += used;
     return record;
 }
+
+}  // namespace NUV_dicom

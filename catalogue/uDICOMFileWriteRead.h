@@ -13,6 +13,8 @@
 
 #include "catalogue/uDICOMFileInfo.h"
 
+namespace NUV_dicom {
+
 // A text member of a record with the size of its field in the file.
 template <typename Text>
 struct TeqRecordText {
@@ -108,3 +110,5 @@ private:
     size_t FSize = 0;
     size_t FPosition = 0;
 };
+
+}  // namespace NUV_dicom

@@ -2,6 +2,8 @@
 
 #include "platform/Text.h"
 
+namespace NUV_dicom {
+
 namespace {
 
 constexpr size_t kReplaceTailLimit = 200;
@@ -76,3 +78,5 @@ platform::DateTime TeqConvertDateTimeDicomLibrary::DicomTimeToDateTime(std::stri
     if (text.size() >= i + 2) second = timePart(text, i, 59);
     return platform::encodeTime(hour, minute, second, 0);
 }
+
+}  // namespace NUV_dicom

@@ -8,6 +8,8 @@
 
 #include "platform/DateTime.h"
 
+namespace NUV_dicom {
+
 // Font character sets of the name and description labels.
 inline constexpr uint8_t kDefaultCharSet = 1;
 inline constexpr uint8_t kHebrewCharSet = 177;
@@ -46,3 +48,5 @@ public:
 private:
     platform::DateTime FFormattedDateToDateTime(std::string_view text) const;
 };
+
+}  // namespace NUV_dicom

@@ -6,7 +6,7 @@
 
 #include <ctime>
 
-namespace NUV_utility {
+namespace NUV_dicom {
 
 TurFileDateTime::TurFileDateTime(const std::string& fileName) {
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -42,4 +42,4 @@ bool TurFileDateTime::IsEarlier(const TurFileDateTime& a, const TurFileDateTime&
     return a.FTime < b.FTime;
 }
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

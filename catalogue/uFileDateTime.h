@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace NUV_utility {
+namespace NUV_dicom {
 
 class TurFileDateTime {
 public:
@@ -32,4 +32,4 @@ private:
     bool FValid = false;
 };
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

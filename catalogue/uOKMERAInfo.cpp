@@ -5,6 +5,8 @@
 #include "catalogue/uDICOMFileInfo.h"
 #include "platform/Text.h"
 
+namespace NUV_dicom {
+
 namespace {
 
 constexpr size_t kWordCount = 5;
@@ -77,3 +79,5 @@ void AttachOKMERAInfoList(const std::vector<TojOKMERAInfo>& results, TeqDICOMFil
     for (const TojOKMERAInfo& result : results)
         if (OKMERAInfoMatchesFile(result, record.FileName)) record.OkmeraResults.push_back(result);
 }
+
+}  // namespace NUV_dicom

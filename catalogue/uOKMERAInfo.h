@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace NUV_dicom {
+
 struct TojOKMERAInfo {
     std::string Key;    // the base name of the per-image record's file
     int32_t X = 0;      // centre column in image pixels (third word)
@@ -41,3 +43,5 @@ bool OKMERAInfoMatchesFile(const TojOKMERAInfo& result, std::string_view fileNam
 // Appends to the record's lung CAD results a copy of each result that
 // matches its file name, in list order.
 void AttachOKMERAInfoList(const std::vector<TojOKMERAInfo>& results, TeqDICOMFileInfo& record);
+
+}  // namespace NUV_dicom

@@ -2,6 +2,8 @@
 
 #include "catalogue/uDicomTextConversions.h"
 
+namespace NUV_dicom {
+
 std::string& GlobalCharSet() {
     static std::string text;
     return text;
@@ -97,3 +99,5 @@ TeqPatientContainerNode* TeqPatientList::AddPatient(std::unique_ptr<TeqPatientCo
     Patients.push_back(std::move(patient));
     return Patients.back().get();
 }
+
+}  // namespace NUV_dicom

@@ -14,6 +14,8 @@
 #include "catalogue/uBufferObject.h"
 #include "catalogue/uDICOMFileInfo.h"
 
+namespace NUV_dicom {
+
 // The text that every new container puts into its Specific Character Set
 // field (its last field). Empty until the program sets it once at start.
 std::string& GlobalCharSet();
@@ -173,3 +175,5 @@ public:
     uint8_t Kind;
     std::vector<std::unique_ptr<TeqPatientContainerNode>> Patients;
 };
+
+}  // namespace NUV_dicom

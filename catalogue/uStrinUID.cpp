@@ -1,6 +1,6 @@
 #include "catalogue/uStrinUID.h"
 
-namespace NUV_utility {
+namespace NUV_dicom {
 namespace {
 
 // Splits off the first component; the rest starts after its ".".
@@ -30,4 +30,4 @@ bool TurStrinUID::IsGreater(std::string_view a, std::string_view b) {
     }
 }
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace NUV_utility {
+namespace NUV_dicom {
 
 class TurStrinUID {
 public:
@@ -21,4 +21,4 @@ private:
     std::string FUID;
 };
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

@@ -29,7 +29,7 @@ void TeqViewerManager::FReadZoomState() {
 std::string TeqViewerManager::Initialization() {
     // 1. The character-set field that every new patient, study and series
     //    container starts with.
-    GlobalCharSet() = std::string(1, '\x01');
+    NUV_dicom::GlobalCharSet() = std::string(1, '\x01');
 
     // 2. The main form's closures.
     FMainForm.OnShowPreselect.Set<&TeqViewerManager::FOnShowPreselect>(this);

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <vector>
 
+using namespace NUV_dicom;
+
 namespace {
 
 std::vector<uint8_t> contents(const TurBufferObject& b) {

@@ -4,6 +4,8 @@
 
 #include <typeinfo>
 
+using namespace NUV_dicom;
+
 namespace {
 
 TeqDICOMFileInfo recordWithFrames() {

@@ -11,6 +11,8 @@
 
 #include "tests/support/TestSupport.h"
 
+using namespace NUV_dicom;
+
 using namespace testsupport;
 
 namespace {

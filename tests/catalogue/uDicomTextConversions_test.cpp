@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace NUV_dicom;
+
 TEST(CleanPatientName, ReplacesNameMarksAndTrims) {
     const std::pair<std::string, std::string> cases[] = {
         {"KAPPA^ONE^^^", "KAPPA ONE"},

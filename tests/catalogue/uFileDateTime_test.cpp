@@ -8,7 +8,9 @@
 
 #include "tests/support/TestSupport.h"
 
-using NUV_utility::TurFileDateTime;
+using namespace NUV_dicom;
+
+using NUV_dicom::TurFileDateTime;
 using namespace testsupport;
 
 TEST(FileDateTime, EarlierComparesDateBeforeTime) {

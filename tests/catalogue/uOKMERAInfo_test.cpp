@@ -7,6 +7,8 @@
 
 #include "catalogue/uDICOMFileInfo.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 std::string readList(const std::string& text, std::vector<TojOKMERAInfo>& list) {

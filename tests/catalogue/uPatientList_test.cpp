@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace NUV_dicom;
+
 namespace {
 
 // One patient, two studies, the second with two series, records and names.

@@ -6,6 +6,8 @@
 #include "dicom/factories/uFileObject.h"
 #include "tests/support/TestSupport.h"
 
+using namespace NUV_dicom;
+
 using NUV_dicom::TurReestrModalities;
 using NUV_dicom::TurReestrSOPClassUID;
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using NUV_utility::TurStrinUID;
+using namespace NUV_dicom;
+
+using NUV_dicom::TurStrinUID;
 
 TEST(StrinUID, OrdersComponentByComponentAsNumbers) {
     struct Case { const char* a; const char* b; bool greater; };

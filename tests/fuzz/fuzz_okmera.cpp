@@ -7,6 +7,8 @@
 #include "catalogue/uDICOMFileInfo.h"
 #include "catalogue/uOKMERAInfo.h"
 
+using namespace NUV_dicom;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<TojOKMERAInfo> list;
     const std::string error = ReadOKMERAInfoList(data, size, list);

@@ -4,6 +4,8 @@
 
 #include "catalogue/uDICOMFileWriteRead.h"
 
+using namespace NUV_dicom;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TeqDICOMFileWriteRead reader;
     auto records = reader.ReadAll(data, size);

@@ -55,9 +55,9 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
     FakeMainForm form;
     {
         TeqViewerManager manager(form);
-        GlobalCharSet().clear();
+        NUV_dicom::GlobalCharSet().clear();
         EXPECT_EQ(manager.Initialization(), "");
-        EXPECT_EQ(GlobalCharSet(), "\x01") << "new containers get the character set of code 1";
+        EXPECT_EQ(NUV_dicom::GlobalCharSet(), "\x01") << "new containers get the character set of code 1";
         EXPECT_EQ(manager.GetBuffersTimeOut(), 20000);
         EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
         ASSERT_TRUE(form.OnCloseApplication.IsSet());

@@ -12,6 +12,8 @@
 #include "Command.h"
 #include "catalogue/uDICOMFileWriteRead.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 template <typename Number>
