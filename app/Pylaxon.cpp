@@ -9,6 +9,9 @@
 
 namespace app {
 
+using ui::TUserInterface;
+using ui::UserInterface;
+
 namespace {
 
 // The application's standard display of an exception: its text in an error box.

@@ -117,8 +117,7 @@ TurReestrSOPClassUID::TurReestrSOPClassUID(std::string_view sopClassUid) : FSOPC
 }
 
 TurReestrSOPClassUID::TurReestrSOPClassUID(const TurDicomFileObject& file) {
-    constexpr uint32_t kMediaStorageSOPClassUID = 0x00020002;
-    if (const iDDE* uid = file.MetaGroup.Find(kMediaStorageSOPClassUID)) FSOPClassUID = platform::trim(uid->GetText());
+    if (const iDDE* uid = file.MetaGroup.Find(tags::MediaStorageSOPClassUID)) FSOPClassUID = platform::trim(uid->GetText());
     FClassify();
 }
 

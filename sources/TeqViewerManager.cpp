@@ -12,6 +12,8 @@
 #include "viewer/CursorNumbers.h"
 #include "viewer/ZoomState.h"
 
+namespace sources {
+
 TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(mainForm) {
     // Seam: clear the component globals (ShowDicomPackageManager,
     // DicomPackageManager, MainMemoryManager, QueueLoadFromFile,
@@ -23,7 +25,7 @@ void TeqViewerManager::FReadZoomState() {
     std::error_code error;
     platform::IniFile ini(platform::resolveUnderRoot(std::filesystem::current_path(error), kZoomFileName).path);
     const std::string value = ini.ReadString("ZoomList", "ZoomState", "min");
-    ZoomState = platform::upperCase1252(value) == "MAX" ? "MAX" : "MIN";
+    viewer::ZoomState = platform::upperCase1252(value) == "MAX" ? "MAX" : "MIN";
 }
 
 std::string TeqViewerManager::Initialization() {
@@ -48,8 +50,8 @@ std::string TeqViewerManager::Initialization() {
     // 7. The hourglass, from the current folder; Qt reads no animated
     //    Windows cursor, so this is its wait cursor unless the file is one
     //    that Qt can read.
-    platform::LoadCursorFromFile(kHourglassCursor, "Hourglas.ani", Qt::WaitCursor);
-    platform::SetScreenCursor(kHourglassCursor);
+    platform::LoadCursorFromFile(viewer::kHourglassCursor, "Hourglas.ani", Qt::WaitCursor);
+    platform::SetScreenCursor(viewer::kHourglassCursor);
 
     // 8. Seam: create the source manager, Initialization("Pylaxon") (result
     //    not examined), bind OnSendToView, OnSendToLocalizer,
@@ -100,3 +102,5 @@ void TeqViewerManager::FOnCloseApplication() {
     // Seam: StopCinemator on the package display manager.
     FMainForm.BeginClose();
 }
+
+}  // namespace sources

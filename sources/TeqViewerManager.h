@@ -16,6 +16,8 @@
 
 #include "sources/MainFormLink.h"
 
+namespace sources {
+
 class TeqViewerManager {
 public:
     static constexpr const char* kZoomFileName = "MaxCountVisibleRecords.ini";
@@ -53,3 +55,5 @@ private:
     int FTargetSlot = 0;  // 1..4, chosen by the last send-to-view or send-to-localizer
     int32_t FBuffersTimeOut = 0;
 };
+
+}  // namespace sources

@@ -11,8 +11,10 @@
 #include "sources/TeqViewerManager.h"
 #include "ui/TeqMonitorSettings.h"
 
+namespace ui {
+
 TUserInterface* UserInterface = nullptr;
-TeqViewerManager* ViewerManager = nullptr;
+sources::TeqViewerManager* ViewerManager = nullptr;
 TeqMonitorSettings* FullScreenForm = nullptr;
 
 namespace {
@@ -45,7 +47,7 @@ QIcon CloseGlyph() {
 
 TUserInterface::TUserInterface(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      MakeViewerManager([](sources::MainFormLink& form) { return new TeqViewerManager(form); }) {
+      MakeViewerManager([](sources::MainFormLink& form) { return new sources::TeqViewerManager(form); }) {
     setWindowTitle("9");
     setAutoFillBackground(true);
     QPalette colours = palette();
@@ -145,3 +147,5 @@ void TUserInterface::HideForm() { hide(); }
 void TUserInterface::sbPreselectFormClick() { OnShowPreselect(); }
 
 void TUserInterface::sbCloseClick() { platform::TerminateProcess(0); }
+
+}  // namespace ui

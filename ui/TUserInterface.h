@@ -13,8 +13,13 @@
 #include "platform/Timer.h"
 #include "sources/MainFormLink.h"
 
-class TeqMonitorSettings;
+namespace sources {
 class TeqViewerManager;
+}
+
+namespace ui {
+
+class TeqMonitorSettings;
 
 class TUserInterface : public QWidget, public sources::MainFormLink {
     Q_OBJECT
@@ -31,7 +36,7 @@ public:
 
     // Makes the viewer manager when the start timer fires; a test puts its
     // own in before that.
-    std::function<TeqViewerManager*(sources::MainFormLink&)> MakeViewerManager;
+    std::function<sources::TeqViewerManager*(sources::MainFormLink&)> MakeViewerManager;
 
     // Components, in their order.
     platform::Timer FStartTimer;
@@ -58,6 +63,8 @@ private:
 extern TUserInterface* UserInterface;
 // The one viewer manager: set by the start timer, cleared when the stop timer
 // deletes it.
-extern TeqViewerManager* ViewerManager;
+extern sources::TeqViewerManager* ViewerManager;
 // The display area, made and loaded by the main form, freed with it.
 extern TeqMonitorSettings* FullScreenForm;
+
+}  // namespace ui

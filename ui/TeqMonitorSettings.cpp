@@ -5,6 +5,8 @@
 
 #include "sources/ClientSettingsFile.h"
 
+namespace ui {
+
 using sources::ClientSettingsFile;
 
 void TeqMonitorSettings::Load() { Load(ClientSettingsFile::Locate(), platform::Monitors()); }
@@ -54,3 +56,5 @@ void TeqMonitorSettings::FUnionMonitors(const std::vector<platform::ScreenRect>&
     FTop = top;
     FHeight = height;
 }
+
+}  // namespace ui

@@ -8,6 +8,8 @@
 
 #include "platform/qt/Screens.h"
 
+namespace ui {
+
 class TeqMonitorSettings {
 public:
     // Room for this many listed monitors; a larger count uses the first five.
@@ -36,3 +38,5 @@ private:
     int FHeight = 0;
     int FWidth = 0;
 };
+
+}  // namespace ui

@@ -1,3 +1,7 @@
 #include "viewer/ZoomState.h"
 
+namespace viewer {
+
 std::string ZoomState = "MIN";
+
+}  // namespace viewer

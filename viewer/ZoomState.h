@@ -3,4 +3,8 @@
 // start from [ZoomList] "ZoomState" of "MaxCountVisibleRecords.ini".
 #include <string>
 
+namespace viewer {
+
 extern std::string ZoomState;
+
+}  // namespace viewer

@@ -57,28 +57,28 @@ void TurDDEFactoryBasis::GetImageParameters(int& columns, int& rows, int& bitsSt
     // Forward look-ups in ascending tag order from the first element.
     set.FCurrent = 0;
     if (photometricInterpretation.empty()) {
-        const iDDE* element = set.FindNext(0x00280004);
+        const iDDE* element = set.FindNext(tags::PhotometricInterpretation);
         photometricInterpretation = element != nullptr ? platform::trim(element->GetText()) : "";
     }
     if (planarConfiguration > -1) {
         const uint16_t wanted = static_cast<uint16_t>(planarConfiguration);
-        iDDE* element = set.FindNext(0x00280006);
+        iDDE* element = set.FindNext(tags::PlanarConfiguration);
         if (element != nullptr) {
             planarConfiguration = FirstUShort(element);
             element->SetUShort(wanted);
         } else {
             planarConfiguration = 0;
             if (photometricInterpretation == "RGB") {
-                if (iDDE* added = NewDDE(0x0028, 0x0006, {wanted})) set.Insert(added);
+                if (iDDE* added = NewDDE(tags::PlanarConfiguration, {wanted})) set.Insert(added);
                 set.FCurrent = 0;
             }
         }
     }
-    if (numberOfFrames > -1) numberOfFrames = NumberOfFrames(set.FindNext(0x00280008));
-    if (rows > -1) rows = FirstUShort(set.FindNext(0x00280010));
-    if (columns > -1) columns = FirstUShort(set.FindNext(0x00280011));
-    if (bitsAllocated > -1) bitsAllocated = FirstUShort(set.FindNext(0x00280100));
-    if (bitsStored > -1) bitsStored = FirstUShort(set.FindNext(0x00280101));
+    if (numberOfFrames > -1) numberOfFrames = NumberOfFrames(set.FindNext(tags::NumberOfFrames));
+    if (rows > -1) rows = FirstUShort(set.FindNext(tags::Rows));
+    if (columns > -1) columns = FirstUShort(set.FindNext(tags::Columns));
+    if (bitsAllocated > -1) bitsAllocated = FirstUShort(set.FindNext(tags::BitsAllocated));
+    if (bitsStored > -1) bitsStored = FirstUShort(set.FindNext(tags::BitsStored));
 }
 
 namespace {

@@ -88,6 +88,7 @@ public:
     // 4. A new element with the dictionary's VR for the tag and the initial
     // values; null when the values do not suit the VR or the VR has no class.
     virtual iDDE* NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values = {}) = 0;
+    iDDE* NewDDE(TDicomTag tag, const TDDEValueList& values = {}) { return NewDDE(tag.group, tag.element, values); }
     // 5. A new SQ element without items; undefined length puts a Sequence
     // Delimitation Item in it.
     virtual iDDE* NewSequence(uint16_t group, uint16_t element, bool undefinedLength) = 0;

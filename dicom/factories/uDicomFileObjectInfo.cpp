@@ -88,9 +88,9 @@ void AddSetRows(TurDicomFileObjectInfo& info, const TurDDESet<iDDE>& set) {
         // The value's class decides what lies below the row: a malformed
         // element whose value is not a set gets its row and nothing more.
         TurValueBasis* value = element->GetValueObject();
-        if (element->GetVR() == VR::SQ || element->GetTag() == kItemTag) {
+        if (element->GetVR() == VR::SQ || element->GetTag() == tags::Item) {
             if (auto* nested = dynamic_cast<TurDDESet<iDDE>*>(value)) AddSetRows(info, *nested);
-        } else if (element->GetTag() == kPixelDataTag) {
+        } else if (element->GetTag() == tags::PixelData) {
             if (auto* pixels = dynamic_cast<TurEPDValue*>(value)) AddEncapsulatedRows(info, *pixels);
         }
     }
@@ -104,7 +104,7 @@ void FillInfo(TurDicomFileObjectInfo& info, const TurDDESet<iDDE>& metaGroup, co
 
 int32_t AddReplyRow(TurDicomFileObjectInfo& info, uint32_t tag, uint32_t length, const std::string& value) {
     const auto group = static_cast<uint16_t>(tag >> 16), element = static_cast<uint16_t>(tag);
-    const kwd::DDE_INFO* entry = kwd::DDEInfoTable().GetInfo(group, element);
+    const NUV_dicom::DDE_INFO* entry = NUV_dicom::DDEInfoTable().GetInfo(group, element);
     return info.AddRow(TagColumn(FormatTag(group, element)), entry->VR != nullptr ? entry->VR : "",
                        FormatLength(length), entry->name != nullptr ? entry->name : "", value);
 }

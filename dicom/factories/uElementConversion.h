@@ -47,11 +47,11 @@ public:
 
     iDDE* Convert(iDDE* source) {
         const uint32_t tag = source->GetTag();
-        if (tag == kItemTag) return ConvertItem(source);
+        if (tag == tags::Item) return ConvertItem(source);
         // Pixel data that its conversion cannot bring over fails the conversion:
         // taken by its VR, encapsulated frames would become pad bytes and
         // native frames would land unencoded in an encapsulated data set.
-        if (tag == kPixelDataTag) return FPixels(source);
+        if (tag == tags::PixelData) return FPixels(source);
         return ConvertByVR(source);
     }
 
@@ -138,8 +138,8 @@ private:
         bool closing = false;
         for (iDDE* element : set->FElements) {
             const uint32_t tag = element->GetTag();
-            if (IsLeftOut(*element) || tag == kItemTag) continue;
-            if (tag == kItemDelimiterTag) {
+            if (IsLeftOut(*element) || tag == tags::Item) continue;
+            if (tag == tags::ItemDelimitationItem) {
                 if (closing) {
                     value.Insert(NewDelimiter(tag));
                     target->GetHeader().SetVL(kUndefinedLength);
@@ -148,7 +148,7 @@ private:
                 continue;
             }
             Guard child;
-            if (tag == kPixelDataTag) {
+            if (tag == tags::PixelData) {
                 // Image parameters come from the item's own elements, converted before it.
                 FFactory.FNestedPixelData = true;
                 FFactory.FDataSet = &value;
@@ -168,7 +168,7 @@ private:
             value.Insert(child.release());
         }
         if (closing) {
-            value.Insert(NewDelimiter(kItemDelimiterTag));
+            value.Insert(NewDelimiter(tags::ItemDelimitationItem.Value()));
             target->GetHeader().SetVL(kUndefinedLength);
         }
         return target.release();
@@ -179,22 +179,22 @@ private:
     iDDE* ConvertSequence(iDDE* source) {
         const TurDDESet<iDDE>* set = dynamic_cast<TurDDESet<iDDE>*>(source->GetValueObject());
         if (set == nullptr || FDepth >= TurDDEFactoryBasis::kMaxDepth) return nullptr;
-        const TNesting nesting(FDepth, FFactory.FIconImageSequence, source->GetTag() == 0x00880200);
+        const TNesting nesting(FDepth, FFactory.FIconImageSequence, source->GetTag() == tags::IconImageSequence);
         auto target = std::make_unique<typename F::Sequence>(source->GetGroup(), source->GetElement(), VR::SQ);
         auto& items = target->GetValue();
         if (FPrivateSequencesUndefined && (source->GetGroup() & 1) && source->GetVL() != kUndefinedLength) {
             target->GetHeader().SetVL(kUndefinedLength);
-            items.Insert(NewDelimiter(kSequenceDelimiterTag));
+            items.Insert(NewDelimiter(tags::SequenceDelimitationItem.Value()));
         }
         bool closing = false;
         for (iDDE* element : set->FElements) {
             const uint32_t tag = element->GetTag();
-            if (tag == kItemTag) {
+            if (tag == tags::Item) {
                 Guard child(ConvertItem(element));
                 if (child == nullptr) return nullptr;
                 if (TurDDEFactoryBasis::IsUndefinedLength(child.get())) closing = true;
                 items.Insert(child.release());
-            } else if (tag == kSequenceDelimiterTag && closing) {
+            } else if (tag == tags::SequenceDelimitationItem && closing) {
                 // A private sequence made undefined above holds its delimiter already.
                 if (!TurDDEFactoryBasis::IsUndefinedLength(target.get())) {
                     items.Insert(NewDelimiter(tag));
@@ -204,7 +204,7 @@ private:
             }
         }
         if (closing && !TurDDEFactoryBasis::IsUndefinedLength(target.get())) {
-            items.Insert(NewDelimiter(kSequenceDelimiterTag));
+            items.Insert(NewDelimiter(tags::SequenceDelimitationItem.Value()));
             target->GetHeader().SetVL(kUndefinedLength);
         }
         return target.release();

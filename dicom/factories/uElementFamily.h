@@ -116,7 +116,7 @@ iDDE* ReadDelimiterOf(const uint8_t* raw, uint32_t remaining) {
 // past `available` bytes. readChild(p, left, tag) gives the child at p or
 // null. True when the children fill the length exactly or end with endTag.
 template <class F, class ReadChild>
-bool ReadChildren(TurDDESet<iDDE>& set, const uint8_t* first, uint32_t available, uint32_t total, uint32_t endTag,
+bool ReadChildren(TurDDESet<iDDE>& set, const uint8_t* first, uint32_t available, uint32_t total, TDicomTag endTag,
                   ReadChild&& readChild) {
     uint32_t offset = 0;
     uint32_t last = 0;
@@ -170,11 +170,11 @@ iDDE* NewElementOf(iDDEFactory& factory, uint16_t group, uint16_t element, const
 // A new sequence or item with an empty set; undefined length puts its
 // delimiter in it, before which later insertions go (tag order).
 template <class E, class Delimiter>
-iDDE* NewSetElement(uint16_t group, uint16_t element, uint16_t vr, uint16_t delimiterElement, bool undefinedLength) {
+iDDE* NewSetElement(uint16_t group, uint16_t element, uint16_t vr, TDicomTag delimiter, bool undefinedLength) {
     auto* made = new E(group, element, vr);
     if (undefinedLength) {
         made->GetHeader().SetVL(kUndefinedLength);
-        made->GetValue().Insert(new Delimiter(0xFFFE, delimiterElement, VR::Item));
+        made->GetValue().Insert(new Delimiter(delimiter, VR::Item));
     }
     return made;
 }

@@ -30,10 +30,10 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::FCreate(const uint8_t* raw, uint32_t rem
     using F = TExplicitFamily<ByteOrder>;
     if (remaining < 8) return nullptr;
     const uint32_t tag = F::TagAt(raw);
-    if (tag == kItemTag) return ReadItem(raw, remaining);
-    if (tag == kPixelDataTag)
+    if (tag == tags::Item) return ReadItem(raw, remaining);
+    if (tag == tags::PixelData)
         if (iDDE* pixels = ReadPixelData(raw, remaining)) return pixels;
-    if ((tag >> 16) == 0xFFFE) return nullptr;  // a delimiter outside a set
+    if ((tag >> 16) == tags::Item.group) return nullptr;  // a delimiter outside a set
     const uint16_t vr = VRAt(raw);
     if (vr == VR::SQ) return ReadSequence(raw, remaining);
     if (vr == VR::UN && remaining >= 12 && typename F::LongHeader(raw).GetVL() == kUndefinedLength)
@@ -79,11 +79,11 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadSequence(const uint8_t* raw, uint32_
     if (depth.TooDeep() || remaining < 12) return nullptr;
     auto sequence = std::make_unique<typename F::Sequence>(raw);
     const uint32_t total = sequence->GetHeader().GetVL();
-    const TFlagGuard icon(FIconImageSequence, sequence->GetTag() == 0x00880200);
-    const bool read = ReadChildren<F>(sequence->GetValue(), raw + 12, remaining - 12, total, kSequenceDelimiterTag,
+    const TFlagGuard icon(FIconImageSequence, sequence->GetTag() == tags::IconImageSequence);
+    const bool read = ReadChildren<F>(sequence->GetValue(), raw + 12, remaining - 12, total, tags::SequenceDelimitationItem,
                                       [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                                          if (tag == kItemTag) return ReadItem(p, left);
-                                          if (tag == kSequenceDelimiterTag) return ReadDelimiter(p, left);
+                                          if (tag == tags::Item) return ReadItem(p, left);
+                                          if (tag == tags::SequenceDelimitationItem) return ReadDelimiter(p, left);
                                           return nullptr;
                                       });
     return read ? sequence.release() : nullptr;
@@ -95,11 +95,11 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t re
     if (remaining < 8) return nullptr;
     auto item = std::make_unique<typename F::Item>(raw);
     const uint32_t total = item->GetHeader().GetVL();
-    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, total, kItemDelimiterTag,
+    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, total, tags::ItemDelimitationItem,
                                       [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                                          if (tag == kItemTag) return nullptr;  // no item directly in an item
-                                          if (tag == kItemDelimiterTag) return ReadDelimiter(p, left);
-                                          const TFlagGuard nested(FNestedPixelData, tag == kPixelDataTag);
+                                          if (tag == tags::Item) return nullptr;  // no item directly in an item
+                                          if (tag == tags::ItemDelimitationItem) return ReadDelimiter(p, left);
+                                          const TFlagGuard nested(FNestedPixelData, tag == tags::PixelData);
                                           return CreateDDE(p, left);
                                       });
     return read ? item.release() : nullptr;
@@ -169,11 +169,11 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::NewPixelData(uint16_t vr, int32_t count,
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
     const uint32_t tag = MakeTag(group, element);
-    if (tag == kItemTag) {
+    if (tag == tags::Item) {
         const std::optional<bool> flag = LengthFlagOf(values);
         return flag ? NewItem(*flag) : nullptr;
     }
-    if (tag == kPixelDataTag) {
+    if (tag == tags::PixelData) {
         const TDDEBytes none;
         const TDDEBytes* bytes = values.empty() ? &none : values.front().GetBytes();
         if (bytes == nullptr) return nullptr;
@@ -187,23 +187,24 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::NewDDE(uint16_t group, uint16_t element,
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::NewSequence(uint16_t group, uint16_t element, bool undefinedLength) {
     using F = TExplicitFamily<ByteOrder>;
-    return NewSetElement<typename F::Sequence, typename F::Delimiter>(group, element, VR::SQ, 0xE0DD,
+    return NewSetElement<typename F::Sequence, typename F::Delimiter>(group, element, VR::SQ, tags::SequenceDelimitationItem,
                                                                        undefinedLength);
 }
 
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::NewItem(bool undefinedLength) {
     using F = TExplicitFamily<ByteOrder>;
-    return NewSetElement<typename F::Item, typename F::Delimiter>(0xFFFE, 0xE000, VR::Item, 0xE00D, undefinedLength);
+    return NewSetElement<typename F::Item, typename F::Delimiter>(tags::Item.group, tags::Item.element, VR::Item,
+                                                                  tags::ItemDelimitationItem, undefinedLength);
 }
 
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::NewNativePixelData(uint16_t vr, uint32_t length, const uint8_t* data) {
     using F = TExplicitFamily<ByteOrder>;
     const void* bytes = data;
-    if (vr == VR::OB) return new typename F::template Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, vr, length, bytes);
+    if (vr == VR::OB) return new typename F::template Long<TurCVArray<uint8_t, TurLEV>>(tags::PixelData, vr, length, bytes);
     if (vr == VR::OW)
-        return new typename F::template Long<typename F::template Words<uint16_t>>(0x7FE0, 0x0010, vr, length, bytes);
+        return new typename F::template Long<typename F::template Words<uint16_t>>(tags::PixelData, vr, length, bytes);
     return nullptr;
 }
 

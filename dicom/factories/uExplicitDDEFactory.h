@@ -28,6 +28,7 @@ public:
     // The item tag gives NewItem (first value: the undefined-length flag);
     // the pixel data tag NewNativePixelData (first value: its bytes).
     iDDE* NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values = {}) override;
+    using iDDEFactory::NewDDE;
     // VR SQ whatever the dictionary holds for the tag.
     iDDE* NewSequence(uint16_t group, uint16_t element, bool undefinedLength) override;
     iDDE* NewItem(bool undefinedLength) override;

@@ -4,7 +4,7 @@
 // (TurIODFactory) of one code for as long as it lives.
 //
 //   TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
-//   iDDE* element = holder.GetFactory()->NewDDE(0x0008, 0x0020, {"20240101"});
+//   iDDE* element = holder.GetFactory()->NewDDE(tags::StudyDate, {"20240101"});
 //
 // Codes 0, 4 and above 7 hold none, and GetFactory() gives null.
 #include <cstdint>

@@ -19,7 +19,8 @@ namespace NUV_dicom {
 namespace {
 
 constexpr char kPrefix[] = "DICM";
-constexpr uint32_t kTransferSyntaxUIDTag = 0x00020010;
+// The file meta group: the header reads up to its last element.
+constexpr uint16_t kMetaGroup = tags::FileMetaInformationGroupLength.group;
 
 std::string Quoted(const std::string& fileName) { return "\"" + fileName + "\""; }
 
@@ -56,7 +57,7 @@ uint8_t TurDicomFileObject::FGetTransferSyntaxCode(const std::string& uid) { ret
 
 uint8_t TurDicomFileObject::GetTransferSyntax() {
     if (FTransferSyntax == 0)
-        if (const iDDE* uid = MetaGroup.Find(kTransferSyntaxUIDTag)) FTransferSyntax = FGetTransferSyntaxCode(uid->GetText());
+        if (const iDDE* uid = MetaGroup.Find(tags::TransferSyntaxUID)) FTransferSyntax = FGetTransferSyntaxCode(uid->GetText());
     return FTransferSyntax;
 }
 
@@ -80,7 +81,7 @@ std::string TurDicomFileObject::FLoadFile(const std::string& fileName, platform:
     uint32_t size = static_cast<uint32_t>(
         std::min<size_t>(file.size() - TurPreamble::kSize, std::numeric_limits<uint32_t>::max()));
     const TurIODFactory meta(TransferSyntax::ExplicitLittleEndian);
-    if (!meta.GetFactory()->ReadIODUntil(&MetaGroup, file.data() + TurPreamble::kSize, size, 0x0002, 0xFFFF, drop))
+    if (!meta.GetFactory()->ReadIODUntil(&MetaGroup, file.data() + TurPreamble::kSize, size, kMetaGroup, 0xFFFF, drop))
         return "Unable to read a header of the file " + Quoted(fileName);
     // The meta elements themselves, not (0002,0000), say where the data set starts.
     dataSetStart = TurPreamble::kSize + size;
@@ -92,7 +93,7 @@ std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFil
     platform::MappedFile file;
     uint32_t start = 0;
     if (std::string error = FLoadFile(fileName, file, start, drop); !error.empty()) return error;
-    const iDDE* uid = MetaGroup.Find(kTransferSyntaxUIDTag);
+    const iDDE* uid = MetaGroup.Find(tags::TransferSyntaxUID);
     if (uid == nullptr) return "Transfer Syntax UID is not presented for the file " + Quoted(fileName) + " .";
     const std::string uidText = uid->GetText();
     FTransferSyntax = FGetTransferSyntaxCode(uidText);
@@ -103,10 +104,10 @@ std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFil
     uint32_t size = static_cast<uint32_t>(std::min<size_t>(file.size() - start, std::numeric_limits<uint32_t>::max()));
     const uint8_t* data = file.data() + start;
     const bool read = wholeFile ? reader.GetFactory()->ReadIOD(&DataSet, data, size, drop)
-                                : reader.GetFactory()->ReadIODUntil(&DataSet, data, size, 0x7FE0, 0x0000, drop);
+                                : reader.GetFactory()->ReadIODUntil(&DataSet, data, size, tags::PixelData.group, 0x0000, drop);
     if (!read) return "Unable to read a content of the file " + Quoted(fileName);
     FFileName = fileName;
-    FPixelData = wholeFile ? DataSet.Find(kPixelDataTag) != nullptr : true;
+    FPixelData = wholeFile ? DataSet.Find(tags::PixelData) != nullptr : true;
     return "";
 }
 
@@ -115,24 +116,24 @@ bool TurDicomFileObject::FBuildMetaGroup() {
     const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
     iDDEFactory& factory = *holder.GetFactory();
     // A UID of the data set, or an element without value when it is absent.
-    const auto uidOf = [&](uint16_t element, uint32_t tag) {
+    const auto uidOf = [&](TDicomTag meta, TDicomTag tag) {
         const iDDE* source = DataSet.Find(tag);
-        return source != nullptr ? factory.NewDDE(0x0002, element, {source->GetText()}) : factory.NewDDE(0x0002, element);
+        return source != nullptr ? factory.NewDDE(meta, {source->GetText()}) : factory.NewDDE(meta);
     };
     std::vector<std::unique_ptr<iDDE>> group;
-    group.emplace_back(factory.NewDDE(0x0002, 0x0001, {TDDEBytes{2, kVersion}}));
-    group.emplace_back(uidOf(0x0002, 0x00080016));
-    group.emplace_back(uidOf(0x0003, 0x00080018));
-    group.emplace_back(factory.NewDDE(0x0002, 0x0010, {DataSet.GetTransferSyntaxUID()}));
-    group.emplace_back(factory.NewDDE(0x0002, 0x0012, {ImplementationClassUID}));
-    group.emplace_back(factory.NewDDE(0x0002, 0x0013, {kImplementationVersionName}));
-    group.emplace_back(factory.NewDDE(0x0002, 0x0016, {"No AETitle"}));
+    group.emplace_back(factory.NewDDE(tags::FileMetaInformationVersion, {TDDEBytes{2, kVersion}}));
+    group.emplace_back(uidOf(tags::MediaStorageSOPClassUID, tags::SOPClassUID));
+    group.emplace_back(uidOf(tags::MediaStorageSOPInstanceUID, tags::SOPInstanceUID));
+    group.emplace_back(factory.NewDDE(tags::TransferSyntaxUID, {DataSet.GetTransferSyntaxUID()}));
+    group.emplace_back(factory.NewDDE(tags::ImplementationClassUID, {ImplementationClassUID}));
+    group.emplace_back(factory.NewDDE(tags::ImplementationVersionName, {kImplementationVersionName}));
+    group.emplace_back(factory.NewDDE(tags::SourceApplicationEntityTitle, {"No AETitle"}));
     uint32_t length = 0;
     for (const auto& element : group) {
         if (element == nullptr) return false;
         length += element->GetSize();
     }
-    std::unique_ptr<iDDE> groupLength(factory.NewDDE(0x0002, 0x0000, {length}));
+    std::unique_ptr<iDDE> groupLength(factory.NewDDE(tags::FileMetaInformationGroupLength, {length}));
     if (groupLength == nullptr) return false;
     for (auto& element : group) MetaGroup.Add(element.release());
     MetaGroup.Insert(groupLength.release());

@@ -231,7 +231,7 @@ void TurIODFactoryTemplate<F>::FGetImageParameters(int& columns, int& rows, int&
 template <class F>
 void TurIODFactoryTemplate<F>::FGetIconImageParameters(int& columns, int& rows, int& bitsStored, int& bitsAllocated,
                                                        int& samplesPerPixel) {
-    const iDDE* icon = FSource != nullptr ? FSource->Find(0x00880200) : nullptr;
+    const iDDE* icon = FSource != nullptr ? FSource->Find(tags::IconImageSequence) : nullptr;
     NUV_ASSERT(icon != nullptr);
     TurItems items(icon->GetSQValue());
     const TAttach attach(FFactory, items.GetItem(0));

@@ -17,8 +17,8 @@ iDDE* TurImplicitDDEFactory::CreateDDE(const uint8_t* raw, uint32_t remaining) {
 iDDE* TurImplicitDDEFactory::FCreate(const uint8_t* raw, uint32_t remaining) {
     if (remaining < 8) return nullptr;
     const uint32_t tag = GetTagLEV(raw);
-    if (tag == kItemTag) return ReadItem(raw, remaining);
-    if (tag == kPixelDataTag) return CreatePixelDataDDE(raw, remaining);
+    if (tag == tags::Item) return ReadItem(raw, remaining);
+    if (tag == tags::PixelData) return CreatePixelDataDDE(raw, remaining);
     const TurItemHeader<TurLEV> header(raw);
     const uint16_t vr = header.GetVR();
     if (vr == VR::SQ) return ReadSequence(raw, remaining);
@@ -47,10 +47,10 @@ iDDE* TurImplicitDDEFactory::CreatePixelDataDDE(const uint8_t* raw, uint32_t rem
 
 bool TurImplicitDDEFactory::ReadSequenceItems(TurDDESet<iDDE>& set, const uint8_t* first, uint32_t available,
                                               uint32_t total) {
-    return ReadChildren<F>(set, first, available, total, kSequenceDelimiterTag,
+    return ReadChildren<F>(set, first, available, total, tags::SequenceDelimitationItem,
                            [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                               if (tag == kItemTag) return ReadItem(p, left);
-                               if (tag == kSequenceDelimiterTag) return ReadDelimiter(p, left);
+                               if (tag == tags::Item) return ReadItem(p, left);
+                               if (tag == tags::SequenceDelimitationItem) return ReadDelimiter(p, left);
                                return nullptr;
                            });
 }
@@ -61,7 +61,7 @@ iDDE* TurImplicitDDEFactory::ReadSequence(const uint8_t* raw, uint32_t remaining
     TurItemHeader<TurLEV> header(raw);
     header.vr.Set(VR::SQ);  // also for a tag the dictionary gives UN
     auto sequence = std::make_unique<F::Sequence>(header);
-    const TFlagGuard icon(FIconImageSequence, header.GetTag() == 0x00880200);
+    const TFlagGuard icon(FIconImageSequence, header.GetTag() == tags::IconImageSequence);
     if (!ReadSequenceItems(sequence->GetValue(), raw + 8, remaining - 8, header.GetVL())) return nullptr;
     return sequence.release();
 }
@@ -69,10 +69,10 @@ iDDE* TurImplicitDDEFactory::ReadSequence(const uint8_t* raw, uint32_t remaining
 iDDE* TurImplicitDDEFactory::ReadItem(const uint8_t* raw, uint32_t remaining) {
     auto item = std::make_unique<F::Item>(raw);
     const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, item->GetHeader().GetVL(),
-                                      kItemDelimiterTag, [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                                          if (tag == kItemTag) return nullptr;  // no item directly in an item
-                                          if (tag == kItemDelimiterTag) return ReadDelimiter(p, left);
-                                          const TFlagGuard nested(FNestedPixelData, tag == kPixelDataTag);
+                                      tags::ItemDelimitationItem, [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
+                                          if (tag == tags::Item) return nullptr;  // no item directly in an item
+                                          if (tag == tags::ItemDelimitationItem) return ReadDelimiter(p, left);
+                                          const TFlagGuard nested(FNestedPixelData, tag == tags::PixelData);
                                           return CreateDDE(p, left);
                                       });
     return read ? item.release() : nullptr;
@@ -92,11 +92,11 @@ iDDE* TurImplicitDDEFactory::CopyDDE(iDDE* source) { return ConvertDDE(source); 
 
 iDDE* TurImplicitDDEFactory::NewDDE(uint16_t group, uint16_t element, const TDDEValueList& values) {
     const uint32_t tag = MakeTag(group, element);
-    if (tag == kItemTag) {
+    if (tag == tags::Item) {
         const std::optional<bool> flag = LengthFlagOf(values);
         return flag ? NewItem(*flag) : nullptr;
     }
-    if (tag == kPixelDataTag) {
+    if (tag == tags::PixelData) {
         if (values.empty()) return NewOWPixelData(VR::OW, 0, nullptr);
         const TDDEBytes* bytes = values.front().GetBytes();
         return bytes != nullptr ? NewOWPixelData(VR::OW, bytes->length, static_cast<const uint8_t*>(bytes->data))
@@ -106,11 +106,12 @@ iDDE* TurImplicitDDEFactory::NewDDE(uint16_t group, uint16_t element, const TDDE
 }
 
 iDDE* TurImplicitDDEFactory::NewSequence(uint16_t group, uint16_t element, bool undefinedLength) {
-    return NewSetElement<F::Sequence, F::Delimiter>(group, element, VR::SQ, 0xE0DD, undefinedLength);
+    return NewSetElement<F::Sequence, F::Delimiter>(group, element, VR::SQ, tags::SequenceDelimitationItem, undefinedLength);
 }
 
 iDDE* TurImplicitDDEFactory::NewItem(bool undefinedLength) {
-    return NewSetElement<F::Item, F::Delimiter>(0xFFFE, 0xE000, VR::Item, 0xE00D, undefinedLength);
+    return NewSetElement<F::Item, F::Delimiter>(tags::Item.group, tags::Item.element, VR::Item,
+                                                                  tags::ItemDelimitationItem, undefinedLength);
 }
 
 iDDE* TurImplicitDDEFactory::NewDelimiter(uint16_t group, uint16_t element) {
@@ -125,13 +126,13 @@ iDDE* TurImplicitDDEFactory::NewPixelData(uint16_t, int32_t count, const TFrameB
 
 iDDE* TurImplicitDDEFactory::NewOWPixelData(uint16_t, uint32_t length, const uint8_t* data) {
     using PixelData = F::Long<TurCVArray<uint16_t, TurLEV>>;
-    return new PixelData(0x7FE0, 0x0010, VR::OW, length, static_cast<const void*>(data));
+    return new PixelData(tags::PixelData, VR::OW, length, static_cast<const void*>(data));
 }
 
 iDDE* TurImplicitDDEFactory::CopyNativePixelData(iDDE* source) {
     if (source->GetVR() == VR::OW) {
         if (const auto* words = source->AsCVArray<uint16_t, TurBEV>()) {
-            auto* copy = new F::Long<TurCVArray<uint16_t, TurLEV>>(0x7FE0, 0x0010, VR::OW, words->GetSize(),
+            auto* copy = new F::Long<TurCVArray<uint16_t, TurLEV>>(tags::PixelData, VR::OW, words->GetSize(),
                                                                    static_cast<const void*>(nullptr));
             auto& target = copy->GetValue();
             for (uint32_t i = 0; i < words->GetCount(); ++i) target.SetValue(i, words->GetValue(i));
@@ -144,8 +145,8 @@ iDDE* TurImplicitDDEFactory::CopyNativePixelData(iDDE* source) {
     const uint32_t size = source->GetValueSize();
     const uint8_t* bytes = source->GetBuffer();
     if (bitsAllocated > 8)
-        return new F::Long<TurCVArray<uint16_t, TurLEV>>(0x7FE0, 0x0010, VR::OW, size, static_cast<const void*>(bytes));
-    return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, static_cast<const void*>(bytes));
+        return new F::Long<TurCVArray<uint16_t, TurLEV>>(tags::PixelData, VR::OW, size, static_cast<const void*>(bytes));
+    return new F::Long<TurCVArray<uint8_t, TurLEV>>(tags::PixelData, VR::OB, size, static_cast<const void*>(bytes));
 }
 
 iDDE* TurImplicitDDEFactory::Decompress(iDDE* source) {
@@ -157,7 +158,7 @@ iDDE* TurImplicitDDEFactory::Decompress(iDDE* source) {
         const uint32_t size = uint32_t(decoded->bytes.size());
         const void* bytes = decoded->bytes.data();
         if (decoded->words) return NewOWPixelData(VR::OW, size, decoded->bytes.data());
-        return new F::Long<TurCVArray<uint8_t, TurLEV>>(0x7FE0, 0x0010, VR::OB, size, bytes);
+        return new F::Long<TurCVArray<uint8_t, TurLEV>>(tags::PixelData, VR::OB, size, bytes);
     });
 }
 

@@ -34,11 +34,11 @@ TurLosslessDDEFactory::TurLosslessDDEFactory(uint8_t transferSyntax) : FTransfer
 TurLosslessDDEFactory::TurLosslessDDEFactory(uint8_t transferSyntax, TAnyCode) : FTransferSyntax(transferSyntax) {}
 
 iDDE* TurLosslessDDEFactory::NewPixelData(uint16_t, int32_t count, const TFrameBuffer* frames) {
-    auto pixels = std::make_unique<Encapsulated>(0x7FE0, 0x0010, VR::OB);
+    auto pixels = std::make_unique<Encapsulated>(tags::PixelData, VR::OB);
     pixels->GetHeader().SetVL(kUndefinedLength);
     TurEPDValue& value = pixels->GetValue();
-    value.Add(new OffsetTable(0xFFFE, 0xE000, VR::Item));
-    value.Add(new F::Delimiter(0xFFFE, 0xE0DD, VR::Item));
+    value.Add(new OffsetTable(tags::Item, VR::Item));
+    value.Add(new F::Delimiter(tags::SequenceDelimitationItem, VR::Item));
     if (frames == nullptr) return pixels.release();
     for (int32_t i = 0; i < count; ++i) {
         if (frames[i].size > 0 && frames[i].buffer == nullptr) return nullptr;
@@ -59,11 +59,11 @@ iDDE* TurLosslessDDEFactory::FReadEncapsulated(const uint8_t* raw, uint32_t rema
     TurEPDValue& value = pixels->GetValue();
     uint32_t position = 12;
     if (remaining - position < 8) return nullptr;
-    if (GetTagLEV(raw + position) != kSequenceDelimiterTag) {
+    if (GetTagLEV(raw + position) != tags::SequenceDelimitationItem) {
         // The first item is the offset table, whatever its tag.
         const uint8_t* item = raw + position;
         if (TurItemHeader<TurLEV>(item).GetVL() == kUndefinedLength) {
-            value.Add(new OffsetTable(0xFFFE, 0xE000, VR::Item));
+            value.Add(new OffsetTable(tags::Item, VR::Item));
             position += 8;
         } else {
             const std::optional<uint32_t> length = ItemLength(item, remaining - position);
@@ -74,8 +74,8 @@ iDDE* TurLosslessDDEFactory::FReadEncapsulated(const uint8_t* raw, uint32_t rema
         while (true) {
             if (remaining - position < 8) return nullptr;  // no delimiter before the end
             const uint32_t tag = GetTagLEV(raw + position);
-            if (tag == kSequenceDelimiterTag) break;
-            if (tag != kItemTag) return nullptr;
+            if (tag == tags::SequenceDelimitationItem) break;
+            if (tag != tags::Item) return nullptr;
             const std::optional<uint32_t> length = ItemLength(raw + position, remaining - position);
             if (!length) return nullptr;
             value.Add(new Fragment(raw + position));  // the bytes as they are, odd lengths kept

@@ -22,11 +22,11 @@ iDDE* TurLossyDDEFactory::Compress(iDDE* source) {
         // The frames are grey now, whatever they were. Grey frames keep their
         // samples, so an inverted (MONOCHROME1) image stays inverted.
         const char* photometric = image.photometricInterpretation == "MONOCHROME1" ? "MONOCHROME1" : "MONOCHROME2";
-        PutInTarget(*this, NewDDE(0x0028, 0x0002, {1}));
-        PutInTarget(*this, NewDDE(0x0028, 0x0004, {photometric}));
-        RemoveFromTarget(*this, 0x00280006);
-        PutInTarget(*this, NewDDE(0x0028, 0x2110, {"01"}));
-        PutInTarget(*this, NewDDE(0x0028, 0x2112, {"10"}));
+        PutInTarget(*this, NewDDE(tags::SamplesPerPixel, {1}));
+        PutInTarget(*this, NewDDE(tags::PhotometricInterpretation, {photometric}));
+        RemoveFromTarget(*this, tags::PlanarConfiguration);
+        PutInTarget(*this, NewDDE(tags::LossyImageCompression, {"01"}));
+        PutInTarget(*this, NewDDE(tags::LossyImageCompressionRatio, {"10"}));
         return target.release();
     });
 }

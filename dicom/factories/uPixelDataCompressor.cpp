@@ -104,10 +104,9 @@ int64_t TurPixelDataCompressor::LossyEncode(const uint8_t* frame, uint32_t frame
 }
 
 bool TurPixelDataCompressor::IsLossy(TurDDEFactoryBasis* factory) {
-    constexpr uint32_t kLossyImageCompression = 0x00282110;
     iDDE* element = nullptr;
-    if (factory->FDataSet != nullptr) element = factory->FDataSet->Find(kLossyImageCompression);
-    else factory->FOnGetDDE(kLossyImageCompression, element, false);
+    if (factory->FDataSet != nullptr) element = factory->FDataSet->Find(tags::LossyImageCompression);
+    else factory->FOnGetDDE(tags::LossyImageCompression.Value(), element, false);
     return element != nullptr && platform::trim(element->GetText()) == "01";
 }
 

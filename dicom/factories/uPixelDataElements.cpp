@@ -76,10 +76,10 @@ namespace {
 // Baseline JPEG frames decode to interleaved RGB: the data set says so,
 // and its ratio no longer describes the pixel data.
 void TellTargetDecodedLossy(TurDDEFactoryBasis& factory) {
-    PutInTarget(factory, factory.NewDDE(0x0028, 0x0002, {3}));
-    PutInTarget(factory, factory.NewDDE(0x0028, 0x0004, {"RGB"}));
-    PutInTarget(factory, factory.NewDDE(0x0028, 0x0006, {0}));
-    RemoveFromTarget(factory, 0x00282112);
+    PutInTarget(factory, factory.NewDDE(tags::SamplesPerPixel, {3}));
+    PutInTarget(factory, factory.NewDDE(tags::PhotometricInterpretation, {"RGB"}));
+    PutInTarget(factory, factory.NewDDE(tags::PlanarConfiguration, {0}));
+    RemoveFromTarget(factory, tags::LossyImageCompressionRatio);
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ std::optional<TDecodedPixelData> DecodePixelData(TurDDEFactoryBasis& factory, co
         if (uint64_t(decoded.bytes.size()) + outSize > std::numeric_limits<uint32_t>::max() - 1) return std::nullopt;
         decoded.bytes.insert(decoded.bytes.end(), out.begin(), out.begin() + outSize);
     }
-    if (inverted) RemoveFromTarget(factory, 0x00282112);
+    if (inverted) RemoveFromTarget(factory, tags::LossyImageCompressionRatio);
     else if (lossy) TellTargetDecodedLossy(factory);
     return decoded;
 }
@@ -171,9 +171,9 @@ void PutInTarget(TurDDEFactoryBasis& factory, iDDE* element) {
     }
 }
 
-void RemoveFromTarget(TurDDEFactoryBasis& factory, uint32_t tag) {
+void RemoveFromTarget(TurDDEFactoryBasis& factory, TDicomTag tag) {
     if (factory.FDataSet != nullptr) factory.FDataSet->RemoveTag(tag);
-    else factory.FOnRemoveDDE(tag);
+    else factory.FOnRemoveDDE(tag.Value());
 }
 
 }  // namespace NUV_dicom

@@ -50,6 +50,6 @@ std::optional<std::vector<uint8_t>> JoinFrames(int32_t count, const TFrameBuffer
 // Puts a new element into the data set being built (the attached one, else
 // the owner's target), replacing one of the same tag; removes one.
 void PutInTarget(TurDDEFactoryBasis& factory, iDDE* element);
-void RemoveFromTarget(TurDDEFactoryBasis& factory, uint32_t tag);
+void RemoveFromTarget(TurDDEFactoryBasis& factory, TDicomTag tag);
 
 }  // namespace NUV_dicom

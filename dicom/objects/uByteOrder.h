@@ -3,10 +3,17 @@
 // byte for byte as on the wire, and converted only when read or written.
 // TurLEV keeps host (little-endian) order, TurBEV big-endian order.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
+#include "dicom/objects/uTags.h"
+
 namespace NUV_dicom {
+
+// TurLEV copies its bytes as they stand and the tag readers assemble words
+// from little-endian bytes: both take the host for little endian.
+static_assert(std::endian::native == std::endian::little, "the element byte-order helpers need a little-endian host");
 
 // One stored value in little-endian (host) order.
 template <class T>
@@ -111,9 +118,5 @@ inline uint32_t GetTagBEV(const void* raw) {
 constexpr uint32_t MakeTag(uint16_t group, uint16_t element) { return (uint32_t{group} << 16) | element; }
 
 inline constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
-inline constexpr uint32_t kItemTag = 0xFFFEE000;
-inline constexpr uint32_t kItemDelimiterTag = 0xFFFEE00D;
-inline constexpr uint32_t kSequenceDelimiterTag = 0xFFFEE0DD;
-inline constexpr uint32_t kPixelDataTag = 0x7FE00010;
 
 }  // namespace NUV_dicom

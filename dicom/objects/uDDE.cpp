@@ -29,9 +29,9 @@ std::string FormatLength(uint32_t length) {
 std::string FormatShortLength(uint16_t length) { return std::to_string(length); }
 
 std::string ElementName(uint16_t group, uint16_t element) {
-    const kwd::DDE_INFO* info = kwd::DDEInfoTable().GetInfo(group, element);
+    const NUV_dicom::DDE_INFO* info = NUV_dicom::DDEInfoTable().GetInfo(group, element);
     const std::string name = info->name != nullptr ? info->name : "";
-    return kwd::VMRetired(info->VM) ? "RETIRED - " + name : name;
+    return NUV_dicom::VMRetired(info->VM) ? "RETIRED - " + name : name;
 }
 
 // Every element class the factories build: six header forms by value class.

@@ -11,6 +11,7 @@
 #include "dicom/objects/uAssertion.h"
 #include "dicom/objects/uDDEHeader.h"
 #include "dicom/objects/uParticularValues.h"
+#include "dicom/objects/uTag.h"
 #include "dicom/objects/uValueInterface.h"
 #include "platform/EventClosure.h"
 
@@ -126,6 +127,9 @@ public:
         FBind();
         FHeader.SetVL(FValueObject.GetSize());
     }
+    template <class... Args>
+    TurDDE(TDicomTag tag, uint16_t vr, Args&&... valueArgs)
+        : TurDDE(tag.group, tag.element, vr, std::forward<Args>(valueArgs)...) {}
 
     ~TurDDE() override { FValueObject.OnChange.Clear(); }  // nothing to announce while dying
 

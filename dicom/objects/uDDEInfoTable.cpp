@@ -3,7 +3,7 @@
 #include <mutex>
 #include <vector>
 
-namespace kwd {
+namespace NUV_dicom {
 namespace {
 
 constexpr uint32_t kSingleValue = (1u << 8) | 1u;  // minimum 1, maximum 1, current
@@ -66,4 +66,4 @@ const DDE_INFO* DDEInfoTable::GetInfo(uint16_t group, uint16_t element) const {
     return &kNotFound;
 }
 
-}  // namespace kwd
+}  // namespace NUV_dicom

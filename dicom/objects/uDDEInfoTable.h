@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-namespace kwd {
+namespace NUV_dicom {
 
 // What a look-up returns.
 struct DDE_INFO {
@@ -47,4 +47,4 @@ public:
 extern const DDE_ENTRY kDDETable[];
 extern const int kDDETableRows;
 
-}  // namespace kwd
+}  // namespace NUV_dicom

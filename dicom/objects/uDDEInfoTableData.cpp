@@ -2,7 +2,7 @@
 // Names are Windows-1252 bytes.
 #include "dicom/objects/uDDEInfoTable.h"
 
-namespace kwd {
+namespace NUV_dicom {
 
 const DDE_ENTRY kDDETable[] = {
     {0x0000, 0x0000, {"UL", 0x000101, "Group Length"}},
@@ -2088,4 +2088,4 @@ const DDE_ENTRY kDDETable[] = {
 
 const int kDDETableRows = static_cast<int>(sizeof(kDDETable) / sizeof(kDDETable[0])) - 1;
 
-}  // namespace kwd
+}  // namespace NUV_dicom

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dicom/objects/uDDE.h"
+#include "dicom/objects/uTag.h"
 #include "dicom/objects/uValueBasis.h"
 #include "dicom/objects/uVR.h"
 
@@ -36,6 +37,9 @@ public:
     int32_t FindIndex(uint32_t tag) const;
     // Scans from FCurrent and moves it to the hit.
     iDDE* FindNext(uint32_t tag);
+    iDDE* Find(TDicomTag tag) const { return Find(tag.Value()); }
+    int32_t FindIndex(TDicomTag tag) const { return FindIndex(tag.Value()); }
+    iDDE* FindNext(TDicomTag tag) { return FindNext(tag.Value()); }
 
     // Each change takes ownership (or hands it back) and announces the new size.
     void Add(iDDE* element);
@@ -46,6 +50,7 @@ public:
     void Remove(uint32_t index, iDDE** out);
     void RemoveAt(uint32_t index);
     void RemoveTag(uint32_t tag);
+    void RemoveTag(TDicomTag tag) { RemoveTag(tag.Value()); }
     // Detaches every element without destroying it; the caller holds them.
     void Release();
     void Clear();

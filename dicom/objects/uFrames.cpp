@@ -105,7 +105,7 @@ TurFrame& TurFrame::AddFragment(uint32_t length, const void* data, bool pad) {
     const uint32_t count = GetFragmentCount();
     const uint16_t vr = pad && (GetSize() + length) % 2 == 1 ? VR::PaddedItem : VR::Item;
     using Fragment = TurDDE<TurItemHeader<TurLEV>, TurCVArray<uint8_t, TurLEV>>;
-    auto owned = std::make_unique<Fragment>(0xFFFE, 0xE000, vr, length, data);
+    auto owned = std::make_unique<Fragment>(tags::Item, vr, length, data);
     Fragment* item = owned.get();
     FSet->InsertAt(first + count, item);
     owned.release();

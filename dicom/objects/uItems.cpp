@@ -4,12 +4,12 @@ namespace NUV_dicom {
 
 uint32_t TurTags::GetCount() const {
     const uint32_t count = FSet->GetCount();
-    return FSet->Find(kItemDelimiterTag) != nullptr ? count - 1 : count;
+    return FSet->Find(tags::ItemDelimitationItem) != nullptr ? count - 1 : count;
 }
 
 uint32_t TurItems::GetCount() const {
     const uint32_t count = FSet->GetCount();
-    return FSet->Find(kSequenceDelimiterTag) != nullptr ? count - 1 : count;
+    return FSet->Find(tags::SequenceDelimitationItem) != nullptr ? count - 1 : count;
 }
 
 TurDDEItemValue* TurItems::GetItem(uint32_t index) const { return FSet->GetAt(index)->GetItemValue(); }

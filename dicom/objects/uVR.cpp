@@ -9,7 +9,7 @@ std::string VRText(uint16_t code) {
 }
 
 uint16_t DictionaryVR(uint16_t group, uint16_t element) {
-    const char* letters = kwd::DDEInfoTable().GetInfo(group, element)->VR;
+    const char* letters = NUV_dicom::DDEInfoTable().GetInfo(group, element)->VR;
     if (letters == nullptr || letters[0] == '\0' || letters[1] == '\0') return VR::UN;
     return static_cast<uint16_t>(static_cast<unsigned char>(letters[0]) |
                                  (static_cast<unsigned char>(letters[1]) << 8));

@@ -186,7 +186,7 @@ void TurValueInterface::GetUShortAt(uint16_t& out, uint32_t index) const {
 
 }  // namespace NUV_dicom
 
-namespace NUV_utility {
+namespace NUV_dicom {
 
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -248,4 +248,4 @@ float TurStr2Float::ToFloat() const {
     return result.ec == std::errc() ? value : 0.0f;
 }
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

@@ -84,7 +84,7 @@ protected:
 
 }  // namespace NUV_dicom
 
-namespace NUV_utility {
+namespace NUV_dicom {
 
 // Keeps a leading "-" and every decimal digit of a text (at most 12 characters).
 class TurStr2Int {
@@ -111,4 +111,4 @@ private:
     char FBuffer[17] = {};
 };
 
-}  // namespace NUV_utility
+}  // namespace NUV_dicom

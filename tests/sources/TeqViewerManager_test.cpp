@@ -8,6 +8,9 @@
 #include "tests/support/TestSupport.h"
 #include "viewer/ZoomState.h"
 
+using sources::TeqViewerManager;
+using viewer::ZoomState;
+
 namespace {
 
 using testsupport::CurrentDirScope;

@@ -12,6 +12,9 @@
 #include "tests/support/TestSupport.h"
 #include "ui/TeqMonitorSettings.h"
 
+using namespace ui;
+using sources::TeqViewerManager;
+
 namespace {
 
 using testsupport::CurrentDirScope;

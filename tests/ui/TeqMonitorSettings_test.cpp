@@ -4,6 +4,8 @@
 
 #include "tests/support/TestSupport.h"
 
+using ui::TeqMonitorSettings;
+
 namespace {
 
 using platform::ScreenRect;

@@ -32,10 +32,10 @@ uint8_t CodeOf(const std::string& text) {
 }
 
 // Replaces the element of the tag in a meta group by a new one of the text.
-bool Put(TurIOD& meta, iDDEFactory& factory, uint16_t element, const std::string& text) {
-    iDDE* made = factory.NewDDE(0x0002, element, {text});
+bool Put(TurIOD& meta, iDDEFactory& factory, TDicomTag tag, const std::string& text) {
+    iDDE* made = factory.NewDDE(tag, {text});
     if (made == nullptr) return false;
-    meta.RemoveTag(0x00020000u | element);
+    meta.RemoveTag(tag);
     meta.Insert(made);
     return true;
 }
@@ -51,14 +51,14 @@ bool MakeMetaGroup(const TurIOD& source, TurIOD& meta, uint8_t code) {
         if (copy == nullptr) return false;
         meta.Insert(copy);
     }
-    if (!Put(meta, factory, 0x0010, TransferSyntaxUID(code)) ||
-        !Put(meta, factory, 0x0012, TurDicomFileObject::ImplementationClassUID) || !Put(meta, factory, 0x0013, TurDicomFileObject::kImplementationVersionName))
+    if (!Put(meta, factory, tags::TransferSyntaxUID, TransferSyntaxUID(code)) ||
+        !Put(meta, factory, tags::ImplementationClassUID, TurDicomFileObject::ImplementationClassUID) || !Put(meta, factory, tags::ImplementationVersionName, TurDicomFileObject::kImplementationVersionName))
         return false;
-    meta.RemoveTag(0x00020000);
+    meta.RemoveTag(tags::FileMetaInformationGroupLength);
     uint32_t length = 0;
     for (const iDDE* element : meta.FElements)
-        if (element->GetGroup() == 0x0002) length += element->GetSize();
-    iDDE* groupLength = factory.NewDDE(0x0002, 0x0000, {length});
+        if (element->GetGroup() == tags::FileMetaInformationGroupLength.group) length += element->GetSize();
+    iDDE* groupLength = factory.NewDDE(tags::FileMetaInformationGroupLength, {length});
     if (groupLength == nullptr) return false;
     meta.Insert(groupLength);
     return true;

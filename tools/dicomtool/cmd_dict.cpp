@@ -26,9 +26,9 @@ int runDict(const dicomtool::Args& args) {
     uint16_t group = 0, element = 0;
     if (args.size() != 2 || !parseHex16(args[0], group) || !parseHex16(args[1], element))
         return dicomtool::usageError("dict");
-    const kwd::DDE_INFO* info = kwd::DDEInfoTable().GetInfo(group, element);
-    std::cout << info->VR << '\t' << kwd::VMMinimum(info->VM) << '\t' << kwd::VMMaximum(info->VM) << '\t'
-              << (kwd::VMRetired(info->VM) ? 1 : 0) << '\t' << info->name << '\n';
+    const NUV_dicom::DDE_INFO* info = NUV_dicom::DDEInfoTable().GetInfo(group, element);
+    std::cout << info->VR << '\t' << NUV_dicom::VMMinimum(info->VM) << '\t' << NUV_dicom::VMMaximum(info->VM) << '\t'
+              << (NUV_dicom::VMRetired(info->VM) ? 1 : 0) << '\t' << info->name << '\n';
     return 0;
 }
 

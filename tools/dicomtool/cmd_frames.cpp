@@ -29,7 +29,7 @@ struct ImageLayout {
     uint64_t FrameSize() const { return uint64_t{rows} * columns * samples * (bitsAllocated / 8); }
 };
 
-std::optional<uint32_t> UShortOf(const TurDDESet<iDDE>& set, uint32_t tag) {
+std::optional<uint32_t> UShortOf(const TurDDESet<iDDE>& set, TDicomTag tag) {
     const iDDE* element = set.Find(tag);
     if (element == nullptr || element->GetValueSize() < 2) return std::nullopt;
     uint16_t value = 0;
@@ -39,15 +39,15 @@ std::optional<uint32_t> UShortOf(const TurDDESet<iDDE>& set, uint32_t tag) {
 
 // The layout of the pixel data, or an error text.
 std::string ReadLayout(const TurDDESet<iDDE>& set, ImageLayout& layout) {
-    const auto rows = UShortOf(set, 0x00280010), columns = UShortOf(set, 0x00280011);
-    const auto bits = UShortOf(set, 0x00280100);
+    const auto rows = UShortOf(set, tags::Rows), columns = UShortOf(set, tags::Columns);
+    const auto bits = UShortOf(set, tags::BitsAllocated);
     if (!rows || !columns || !bits) return "no rows, columns or bits allocated";
     layout.rows = *rows;
     layout.columns = *columns;
     layout.bitsAllocated = *bits;
-    layout.samples = UShortOf(set, 0x00280002).value_or(1);
-    layout.planar = UShortOf(set, 0x00280006).value_or(0);
-    if (const iDDE* frames = set.Find(0x00280008)) {
+    layout.samples = UShortOf(set, tags::SamplesPerPixel).value_or(1);
+    layout.planar = UShortOf(set, tags::PlanarConfiguration).value_or(0);
+    if (const iDDE* frames = set.Find(tags::NumberOfFrames)) {
         const std::optional<int32_t> count = platform::parseInt32(platform::trim(frames->GetText()));
         if (!count || *count < 1) return "number of frames \"" + frames->GetText() + "\" is not a positive integer";
         layout.frames = static_cast<uint32_t>(*count);
@@ -94,7 +94,7 @@ int runFrames(const dicomtool::Args& args) {
     }
     ImageLayout layout;
     if (const std::string error = ReadLayout(*set, layout); !error.empty()) return Fail(error);
-    const iDDE* pixels = set->Find(kPixelDataTag);
+    const iDDE* pixels = set->Find(tags::PixelData);
     const uint8_t* bytes = pixels != nullptr ? pixels->GetBuffer() : nullptr;
     if (bytes == nullptr) return Fail("no native pixel data");
     const uint64_t frameSize = layout.FrameSize();

@@ -66,7 +66,7 @@ inline std::optional<Elements> ReadAll(iDDEFactory& factory, const std::vector<u
     Elements elements;
     size_t position = 0;
     while (position < bytes.size()) {
-        if (stopAtPixelData && bytes.size() - position >= 4 && GetTagLEV(bytes.data() + position) == kPixelDataTag)
+        if (stopAtPixelData && bytes.size() - position >= 4 && GetTagLEV(bytes.data() + position) == tags::PixelData)
             break;
         iDDE* element = factory.CreateDDE(bytes.data() + position, static_cast<uint32_t>(bytes.size() - position));
         if (element == nullptr) {
@@ -123,7 +123,7 @@ inline const TurDDESet<iDDE>* SetOf(const iDDE& element) {
 // "(gggg,eeee) VR length", VR left out when withVR is false and "na" for
 // items and delimiters, an undefined length as "u/l".
 inline void TreeLines(const iDDE& element, int depth, bool withVR, std::vector<std::string>& lines) {
-    if (element.GetTag() == kItemDelimiterTag || element.GetTag() == kSequenceDelimiterTag) --depth;
+    if (element.GetTag() == tags::ItemDelimitationItem || element.GetTag() == tags::SequenceDelimitationItem) --depth;
     char tag[16];
     std::snprintf(tag, sizeof tag, "(%04x,%04x)", element.GetGroup(), element.GetElement());
     std::string line = std::string(static_cast<size_t>(depth) * 2, ' ') + tag;

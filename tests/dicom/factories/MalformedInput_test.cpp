@@ -30,7 +30,7 @@ TEST(MalformedInput, EveryPrefixOfAnElementGivesNoElement) {
         while (position < dataSet->bytes.size()) {
             const uint8_t* at = dataSet->bytes.data() + position;
             const auto left = static_cast<uint32_t>(dataSet->bytes.size() - position);
-            if (GetTagLEV(at) == kPixelDataTag && dataSet->code >= TransferSyntax::JpegLossless) break;
+            if (GetTagLEV(at) == tags::PixelData && dataSet->code >= TransferSyntax::JpegLossless) break;
             const std::unique_ptr<iDDE> whole(factory->CreateDDE(at, left));
             ASSERT_NE(whole, nullptr) << "at " << position;
             const uint32_t size = whole->GetSize();

@@ -77,7 +77,7 @@ TEST(PixelDataElements, DecodedPixelDataIsOWWhenBitsAllocatedIsSixteenInEveryFac
         const auto set = ImageSet(maker, 5, 7, 1, c.allocated, c.stored, c.frames, &expected);
         TurLosslessDDEFactory rle(TransferSyntax::Rle);
         rle.FDataSet = set.get();
-        const std::unique_ptr<iDDE> encoded(rle.Compress(set->Find(kPixelDataTag)));
+        const std::unique_ptr<iDDE> encoded(rle.Compress(set->Find(tags::PixelData)));
         ASSERT_NE(encoded, nullptr);
         EXPECT_EQ(TurFrames(encoded->GetEPDValue()).GetCount(),
                   uint32_t(c.frames));
@@ -110,14 +110,14 @@ TEST(PixelDataElements, BigEndianWordsAreTurnedBeforeEncodingAndWhenCopied) {
     const auto set = ImageSet(big, 4, 6, 1, 16, 12, 2, &expected);
     TurLosslessDDEFactory jpeg(TransferSyntax::JpegLossless);
     jpeg.FDataSet = set.get();
-    const std::unique_ptr<iDDE> encoded(jpeg.Decompress(set->Find(kPixelDataTag)));  // native: compressed
+    const std::unique_ptr<iDDE> encoded(jpeg.Decompress(set->Find(tags::PixelData)));  // native: compressed
     ASSERT_NE(encoded, nullptr);
     EXPECT_EQ(encoded->GetVL(), kUndefinedLength);
     EXPECT_EQ(ValueBytes(*DecodedBy(*set, TransferSyntax::JpegLossless, encoded.get())), expected);
 
     TurExplicitDDEFactory<TurLEV> little;
     little.FDataSet = set.get();
-    const std::unique_ptr<iDDE> copied(little.Decompress(set->Find(kPixelDataTag)));
+    const std::unique_ptr<iDDE> copied(little.Decompress(set->Find(tags::PixelData)));
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->GetVRText(), "OW");
     EXPECT_EQ(ValueBytes(*copied), expected);
@@ -130,7 +130,7 @@ TEST(PixelDataElements, IconImagesStayNativeInTheEncapsulatedFactories) {
     TurLosslessDDEFactory rle(TransferSyntax::Rle);
     rle.FDataSet = set.get();
     rle.FIconImageSequence = true;
-    const std::unique_ptr<iDDE> icon(rle.Decompress(set->Find(kPixelDataTag)));
+    const std::unique_ptr<iDDE> icon(rle.Decompress(set->Find(tags::PixelData)));
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->GetVRText(), "OB");
     EXPECT_EQ(ValueBytes(*icon), expected);
@@ -148,7 +148,7 @@ TEST(PixelDataElements, LossyCompressPadsEveryFrameToEvenLength) {
     const auto set = ImageSet(maker, 9, 11, 1, 8, 8, 3);
     TurLossyDDEFactory lossy;
     lossy.FDataSet = set.get();
-    const std::unique_ptr<iDDE> encoded(lossy.Compress(set->Find(kPixelDataTag)));
+    const std::unique_ptr<iDDE> encoded(lossy.Compress(set->Find(tags::PixelData)));
     ASSERT_NE(encoded, nullptr);
     const TurDDESet<iDDE>& items = *SetOf(*encoded);
     ASSERT_EQ(items.GetCount(), 5u);
@@ -177,7 +177,7 @@ TEST(PixelDataElements, LossyFramesKeepTheSenseOfTheirGrey) {
         set->Insert(maker.NewDDE(0x0028, 0x0004, {c.photometric}));
         TurLossyDDEFactory lossy;
         lossy.FDataSet = set.get();
-        const std::unique_ptr<iDDE> encoded(lossy.Compress(set->Find(kPixelDataTag)));
+        const std::unique_ptr<iDDE> encoded(lossy.Compress(set->Find(tags::PixelData)));
         ASSERT_NE(encoded, nullptr);
         EXPECT_EQ(TextOf(*set, 0x00280004), c.encoded);
         EXPECT_EQ(UShortOf(*set, 0x00280002), 1);
@@ -215,7 +215,7 @@ TEST(PixelDataElements, CompressRefusesValuesShortOfTheirFrames) {
         for (uint8_t code : {TransferSyntax::JpegLossless, TransferSyntax::Rle}) {
             TurLosslessDDEFactory factory(code);
             factory.FDataSet = set.get();
-            EXPECT_EQ(factory.Compress(set->Find(kPixelDataTag)), nullptr);
+            EXPECT_EQ(factory.Compress(set->Find(tags::PixelData)), nullptr);
         }
     }
 }
@@ -226,7 +226,7 @@ std::vector<uint8_t> EncapsulatedBytes(uint8_t code) {
     const auto set = ImageSet(maker, 6, 5, 1, 16, 12, 2);
     TurLosslessDDEFactory factory(code);
     factory.FDataSet = set.get();
-    const std::unique_ptr<iDDE> encoded(factory.Compress(set->Find(kPixelDataTag)));
+    const std::unique_ptr<iDDE> encoded(factory.Compress(set->Find(tags::PixelData)));
     return encoded != nullptr ? Written(*encoded) : std::vector<uint8_t>();
 }
 
@@ -274,7 +274,7 @@ TEST(PixelDataElements, FramesThatCannotBeDecodedGiveNoElement) {
         const auto set = ImageSet(maker, 6, 5, 1, 16, 12, 1);
         TurLosslessDDEFactory factory(code);
         factory.FDataSet = set.get();
-        const std::unique_ptr<iDDE> good(factory.Compress(set->Find(kPixelDataTag)));
+        const std::unique_ptr<iDDE> good(factory.Compress(set->Find(tags::PixelData)));
         ASSERT_NE(good, nullptr);
         ASSERT_NE(DecodedBy(*set, code, good.get()), nullptr);
         const std::vector<uint8_t> frame = ValueBytes(*good->GetEPDValue()->GetAt(1));
@@ -345,7 +345,7 @@ TEST(PixelDataElements, FramesSplitOverFragmentsWithoutTableDecodeOrAreRefusedNe
         const auto set = ImageSet(maker, 6, 5, 1, 16, 12, 3, &expected);
         TurLosslessDDEFactory factory(c.code);
         factory.FDataSet = set.get();
-        const std::unique_ptr<iDDE> encoded(factory.Compress(set->Find(kPixelDataTag)));
+        const std::unique_ptr<iDDE> encoded(factory.Compress(set->Find(tags::PixelData)));
         ASSERT_NE(encoded, nullptr);
         const std::vector<uint8_t> split = SplitFramesWithoutTable(*encoded);
         const std::unique_ptr<iDDE> read(factory.CreateDDE(split.data(), uint32_t(split.size())));

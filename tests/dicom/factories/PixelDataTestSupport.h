@@ -39,7 +39,7 @@ struct LoadedFile {
     uint8_t code = 0;
     std::unique_ptr<TurIOD> set;
     std::vector<uint8_t> bytes;  // the data set as in the file
-    iDDE* PixelData() const { return set->Find(kPixelDataTag); }
+    iDDE* PixelData() const { return set->Find(tags::PixelData); }
 };
 
 // The data set of an explicit VR little-endian, JPEG or RLE file, read
@@ -86,7 +86,7 @@ inline std::string TextOf(const TurDDESet<iDDE>& set, uint32_t tag) {
 
 // The pixels of a native data set: colour interleaved, a pad byte dropped.
 inline std::vector<uint8_t> NativePixels(const TurDDESet<iDDE>& set) {
-    const iDDE* pixels = set.Find(kPixelDataTag);
+    const iDDE* pixels = set.Find(tags::PixelData);
     if (pixels == nullptr) return {};
     std::vector<uint8_t> bytes = ValueBytes(*pixels);
     const uint64_t frameBytes = uint64_t(UShortOf(set, 0x00280010)) * UShortOf(set, 0x00280011) *
@@ -143,7 +143,7 @@ inline void WritePart10(const fs::path& path, const TurDDESet<iDDE>& set, uint8_
 
 // Replaces the pixel data of a set.
 inline void PutPixelData(TurDDESet<iDDE>& set, iDDE* pixels) {
-    set.RemoveTag(kPixelDataTag);
+    set.RemoveTag(tags::PixelData);
     set.Insert(pixels);
 }
 
@@ -153,7 +153,7 @@ inline std::unique_ptr<iDDE> DecodedBy(TurDDESet<iDDE>& set, uint8_t code, const
     TurExplicitDDEFactory<TurLEV> target;
     target.FDataSet = &set;
     target.FSourceTransferSyntax = code;
-    return std::unique_ptr<iDDE>(target.Decompress(const_cast<iDDE*>(pixels != nullptr ? pixels : set.Find(kPixelDataTag))));
+    return std::unique_ptr<iDDE>(target.Decompress(const_cast<iDDE*>(pixels != nullptr ? pixels : set.Find(tags::PixelData))));
 }
 
 // `expected` with a pad byte when its length is odd, as a value holds it.

@@ -128,11 +128,11 @@ TEST(FileObject, EveryPydicomSampleFileHasItsOutcome) {
         EXPECT_EQ(file.Load(path.string()), wanted);
         if (wanted.empty()) {
             EXPECT_EQ(file.FFileName, path.string());
-            EXPECT_EQ(file.FPixelData, file.DataSet.Find(kPixelDataTag) != nullptr);
+            EXPECT_EQ(file.FPixelData, file.DataSet.Find(tags::PixelData) != nullptr);
             EXPECT_EQ(file.GetTransferSyntax(), file.DataSet.GetTransferSyntax());
         }
         EXPECT_EQ(file.LoadHeader(path.string()), Message(row->second.header, path.string(), row->second.uid));
-        EXPECT_EQ(file.DataSet.Find(kPixelDataTag), nullptr);
+        EXPECT_EQ(file.DataSet.Find(tags::PixelData), nullptr);
     }
 }
 
@@ -446,7 +446,7 @@ TEST(FileObject, SaveReplacesTheOldFileOnlyWithTheCompleteNewOne) {
     EXPECT_EQ(saved.size(), 132 + file.MetaGroup.GetSize() + file.DataSet.GetSize());
     TurDicomFileObject read;
     ASSERT_EQ(read.Load((dir / "old.dcm").string()), "");
-    EXPECT_EQ(read.DataSet.Find(kPixelDataTag)->GetValueSize(), 64u * 64u);
+    EXPECT_EQ(read.DataSet.Find(tags::PixelData)->GetValueSize(), 64u * 64u);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST(IODFactory, PixelDataConversionReadsImageParametersOfTheDataSetBeingBuilt) 
 
 // The pixel data of a set, as bytes.
 std::vector<uint8_t> PixelBytes(const TurDDESet<iDDE>& set) {
-    const iDDE* pixels = set.Find(kPixelDataTag);
+    const iDDE* pixels = set.Find(tags::PixelData);
     if (pixels == nullptr || pixels->GetBuffer() == nullptr) return {};
     return std::vector<uint8_t>(pixels->GetBuffer(), pixels->GetBuffer() + pixels->GetValueSize());
 }
@@ -222,7 +222,7 @@ TEST(IODFactory, LosslessFilesGoToExplicitLittleEndianAndBackWithoutLoss) {
         EXPECT_EQ(PixelBytes(*native), Padded(testsupport::readBytes(dir / (std::string(c.source) + ".raw"))));
         const std::unique_ptr<TurIOD> again = CopyInto(c.code, *native);
         ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->Find(kPixelDataTag)->GetVL(), kUndefinedLength);
+        EXPECT_EQ(again->Find(tags::PixelData)->GetVL(), kUndefinedLength);
         const std::unique_ptr<TurIOD> back = CopyInto(TransferSyntax::ExplicitLittleEndian, *again);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(PixelBytes(*back), PixelBytes(*native));

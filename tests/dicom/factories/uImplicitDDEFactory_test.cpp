@@ -135,8 +135,8 @@ TEST(ImplicitDDEFactory, NewSequenceLengthFollowsItsItems) {
     EXPECT_EQ(undefined->GetSize(), 16u);
     undefined->GetSQValue()->Insert(factory.NewItem(true));
     EXPECT_EQ(undefined->GetVL(), kUndefinedLength);
-    EXPECT_EQ(undefined->GetSQValue()->GetAt(0)->GetTag(), kItemTag);
-    EXPECT_EQ(undefined->GetSQValue()->GetAt(1)->GetTag(), kSequenceDelimiterTag);
+    EXPECT_EQ(undefined->GetSQValue()->GetAt(0)->GetTag(), tags::Item);
+    EXPECT_EQ(undefined->GetSQValue()->GetAt(1)->GetTag(), tags::SequenceDelimitationItem);
 }
 
 TEST(ImplicitDDEFactory, NativePixelDataCopiedFromBigEndianWordsIsByteReversed) {

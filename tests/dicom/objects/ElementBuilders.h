@@ -80,7 +80,7 @@ inline iDDE* Sequence(uint16_t group, uint16_t element, bool undefinedLength) {
 // Inserts before the delimiter of an undefined-length item or sequence, or appends.
 inline void AddBeforeDelimiter(TurDDESet<iDDE>* set, iDDE* element) {
     const iDDE* last = set->GetLast();
-    const bool delimited = last != nullptr && (last->GetTag() == kItemDelimiterTag || last->GetTag() == kSequenceDelimiterTag);
+    const bool delimited = last != nullptr && (last->GetTag() == tags::ItemDelimitationItem || last->GetTag() == tags::SequenceDelimitationItem);
     if (delimited) set->InsertAt(set->GetCount() - 1, element);
     else set->Add(element);
 }

@@ -58,17 +58,17 @@ TEST(DDEInfoTable, LooksUpTags) {
         {0x1000, 0x0000, "UN", "UNKNOWN", false},
     };
     for (const auto& c : cases) {
-        const kwd::DDE_INFO* info = kwd::DDEInfoTable().GetInfo(c.group, c.element);
+        const NUV_dicom::DDE_INFO* info = NUV_dicom::DDEInfoTable().GetInfo(c.group, c.element);
         SCOPED_TRACE(tagText(c.group, c.element));
         ASSERT_NE(info, nullptr);
         EXPECT_STREQ(info->VR, c.vr);
         EXPECT_STREQ(info->name, c.name);
-        EXPECT_EQ(kwd::VMRetired(info->VM), c.retired);
+        EXPECT_EQ(NUV_dicom::VMRetired(info->VM), c.retired);
     }
 }
 
 TEST(DDEInfoTable, PacksMultiplicityAndRetiredFlag) {
-    const kwd::DDEInfoTable table;
+    const NUV_dicom::DDEInfoTable table;
     EXPECT_EQ(table.GetInfo(0x0010, 0x0010)->VM, 0x000101u);          // 1
     EXPECT_EQ(table.GetInfo(0x0008, 0x0008)->VM, 0x000200u);          // 2-n
     EXPECT_EQ(table.GetInfo(0x0028, 0x0030)->VM, 0x000202u);          // 2
@@ -77,23 +77,23 @@ TEST(DDEInfoTable, PacksMultiplicityAndRetiredFlag) {
 }
 
 TEST(DDEInfoTable, TableIsStrictlyAscendingAndEndsWithTheTerminator) {
-    ASSERT_EQ(kwd::kDDETableRows, 2078);
+    ASSERT_EQ(NUV_dicom::kDDETableRows, 2078);
     int retired = 0, unknownVR = 0;
-    for (int i = 0; i < kwd::kDDETableRows; ++i) {
-        const kwd::DDE_ENTRY& row = kwd::kDDETable[i];
-        const kwd::DDE_ENTRY& next = kwd::kDDETable[i + 1];
+    for (int i = 0; i < NUV_dicom::kDDETableRows; ++i) {
+        const NUV_dicom::DDE_ENTRY& row = NUV_dicom::kDDETable[i];
+        const NUV_dicom::DDE_ENTRY& next = NUV_dicom::kDDETable[i + 1];
         SCOPED_TRACE(tagText(row.group, row.element));
         const uint32_t tag = (uint32_t{row.group} << 16) | row.element;
         const uint32_t nextTag = (uint32_t{next.group} << 16) | next.element;
         EXPECT_LT(tag, nextTag);
         EXPECT_EQ(std::strlen(row.info.VR), 2u);
         EXPECT_EQ(row.info.VM >> 24, 0u);
-        retired += kwd::VMRetired(row.info.VM) ? 1 : 0;
+        retired += NUV_dicom::VMRetired(row.info.VM) ? 1 : 0;
         unknownVR += std::strcmp(row.info.VR, "UN") == 0 ? 1 : 0;
     }
     EXPECT_EQ(retired, 96);
     EXPECT_EQ(unknownVR, 44);
-    const kwd::DDE_ENTRY& terminator = kwd::kDDETable[kwd::kDDETableRows];
+    const NUV_dicom::DDE_ENTRY& terminator = NUV_dicom::kDDETable[NUV_dicom::kDDETableRows];
     EXPECT_EQ(terminator.group, 0xFFFF);
     EXPECT_EQ(terminator.element, 0xFFFF);
     EXPECT_STREQ(terminator.info.VR, "");
@@ -117,7 +117,7 @@ TEST(DDEInfoTable, GroupIndexHoldsTheFiftyGroupsWithTheirRows) {
         {0x5200, 3}, {0x5400, 8}, {0x5600, 3}, {0x6000, 31}, {0x7FE0, 2}, {0xFFFA, 2},
         {0xFFFC, 2}, {0xFFFE, 3},
     };
-    const kwd::DDEInfoTable table;
+    const NUV_dicom::DDEInfoTable table;
     const auto index = table.Groups();
     ASSERT_EQ(index.size(), std::size(groups));
     int32_t nextFirst = 0;
@@ -129,7 +129,7 @@ TEST(DDEInfoTable, GroupIndexHoldsTheFiftyGroupsWithTheirRows) {
         EXPECT_EQ(table.FindGroup(groups[i].group), static_cast<int>(i));
         nextFirst = index[i].end;
     }
-    EXPECT_EQ(nextFirst, kwd::kDDETableRows);
+    EXPECT_EQ(nextFirst, NUV_dicom::kDDETableRows);
     EXPECT_EQ(table.FindGroup(0x50FE), table.FindGroup(0x5000));
     EXPECT_EQ(table.FindGroup(0x6002), table.FindGroup(0x6000));
     EXPECT_EQ(table.FindGroup(0x0072), -1);
@@ -147,15 +147,15 @@ TEST(DDEInfoTable, ConcurrentFirstConstructionFillsTheIndexOnce) {
         threads.emplace_back([&, t] {
             start.arrive_and_wait();
             for (int i = 0; i < 200; ++i) {
-                const kwd::DDE_INFO* rows = kwd::DDEInfoTable().GetInfo(0x0028, 0x0010);
-                const kwd::DDE_INFO* item = kwd::DDEInfoTable().GetInfo(0xFFFE, 0xE000);
+                const NUV_dicom::DDE_INFO* rows = NUV_dicom::DDEInfoTable().GetInfo(0x0028, 0x0010);
+                const NUV_dicom::DDE_INFO* item = NUV_dicom::DDEInfoTable().GetInfo(0xFFFE, 0xE000);
                 if (std::strcmp(rows->name, "Rows") != 0 || std::strcmp(item->VR, "no") != 0) ++wrong[t];
             }
         });
     }
     for (auto& thread : threads) thread.join();
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
-    EXPECT_EQ(kwd::DDEInfoTable().Groups().size(), 50u);
+    EXPECT_EQ(NUV_dicom::DDEInfoTable().Groups().size(), 50u);
 }
 
 }  // namespace

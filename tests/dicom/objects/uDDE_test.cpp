@@ -35,7 +35,7 @@ TEST(DDE, TextsOfTagsAndLengths) {
 TEST(DDE, NamesComeFromTheDictionary) {
     EXPECT_EQ((ShortLE<TurCVSingle<uint16_t, TurLEV>>(0x0028, 0x0010, VR::US).GetName()), "Rows");
     EXPECT_EQ(ElementName(0x0008, 0x0001), "RETIRED - Length to End");
-    const std::string privateDefault = kwd::DDEInfoTable().GetInfo(0x0029, 0x1234)->name;
+    const std::string privateDefault = NUV_dicom::DDEInfoTable().GetInfo(0x0029, 0x1234)->name;
     EXPECT_EQ(ElementName(0x0029, 0x1234), privateDefault);
     EXPECT_EQ(privateDefault.find("RETIRED"), std::string::npos);
 }

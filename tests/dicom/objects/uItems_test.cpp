@@ -26,7 +26,7 @@ TEST(Items, ClearHandsTheItemsBackAndKeepsTheDelimiter) {
         EXPECT_FALSE(second->FOnChange.IsSet());
         if (undefinedLength) {
             ASSERT_EQ(sequence->GetSQValue()->GetCount(), 1u);
-            EXPECT_EQ(sequence->GetSQValue()->GetAt(0)->GetTag(), kSequenceDelimiterTag);
+            EXPECT_EQ(sequence->GetSQValue()->GetAt(0)->GetTag(), tags::SequenceDelimitationItem);
             EXPECT_EQ(sequence->GetVL(), kUndefinedLength);
         } else {
             EXPECT_TRUE(sequence->GetSQValue()->IsEmpty());

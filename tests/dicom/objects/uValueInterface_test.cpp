@@ -10,8 +10,8 @@ namespace {
 
 using namespace NUV_dicom;
 using namespace objects_test;
-using NUV_utility::TurStr2Float;
-using NUV_utility::TurStr2Int;
+using NUV_dicom::TurStr2Float;
+using NUV_dicom::TurStr2Int;
 
 std::unique_ptr<iDDE> OW(const std::string& bytes) {
     const auto raw = Hex(bytes);
