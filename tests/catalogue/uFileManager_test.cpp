@@ -9,6 +9,8 @@
 
 #include "tests/support/TestSupport.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 namespace fs = std::filesystem;

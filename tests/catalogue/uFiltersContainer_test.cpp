@@ -4,6 +4,8 @@
 
 #include "platform/DateTime.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 using NUV_dicom::TeqDateFieldString;

@@ -7,6 +7,8 @@
 
 #include "tests/support/TestSupport.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 using NUV_dicom::TeqPatientListTools;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace NUV_dicom;
+
 namespace {
 
 using NUV_dicom::DB_RECORD_BUFFER;

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+using namespace NUV_dicom;
+
 namespace {
 
 using NUV_dicom::TeqRingBuffer;

@@ -5,6 +5,8 @@
 #include "platform/Timer.h"
 #include "tests/support/TestSupport.h"
 
+using namespace NUV_dicom;
+
 namespace {
 
 using NUV_dicom::TeqTimeOutTimer;
