@@ -1,0 +1,123 @@
+#include "sources/protocol/uNUVProtocolCoder.h"
+
+#include <new>
+
+#include "platform/Text.h"
+#include "sources/protocol/uNUVBody.h"
+
+namespace {
+
+using protocol::ProtocolError;
+
+template <class Sink>
+void FilterFields(Sink& out, const NUV_dicom::TeqFiltersContainer& filters) {
+    for (int i = 0; i < filters.GetCountFields(); ++i) out(protocol::FilterFieldName(i), *filters.GetField(i));
+}
+
+template <class Sink>
+void EditFields(Sink& out, const NUV_dicom::TeqEditContainer& edit) {
+    for (int i = 0; i < edit.GetCountFields(); ++i) out(protocol::EditFieldName(i), *edit.GetField(i));
+}
+
+template <class Count, class Sink>
+void NameList(Sink& out, const std::vector<std::string>& names) {
+    out.template CountOf<Count>("file names", names.size());
+    for (const std::string& name : names) out("file name", name);
+}
+
+// Runs an encoder; a refusal or a body that cannot be allocated becomes the
+// error text and an empty body.
+template <class Fields>
+std::string Encode(uint8_t type, std::vector<uint8_t>& body, const Fields& fields) {
+    body.clear();
+    try {
+        body = protocol::EncodeBody(type, fields);
+        return "";
+    } catch (const ProtocolError& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return protocol::MessageName(type) + ": no memory for the body";
+    } catch (const std::length_error&) {
+        return protocol::MessageName(type) + ": no memory for the body";
+    }
+}
+
+// 213 and 217 share their fields: route, return route, file name.
+std::string EncodeFileRequest(uint8_t type, const TurBufferObject& route, const TurBufferObject& returnRoute,
+                              const std::string& fileName, std::vector<uint8_t>& body) {
+    return Encode(type, body, [&](auto& out) {
+        out("route", route);
+        out("return route", returnRoute);
+        out("file name", fileName);
+    });
+}
+
+}  // namespace
+
+std::string TurNUVProtocolCoder::Encode211(const TurBufferObject& route, const Filters& filters, const std::string& user,
+                                           const std::string& password, Body& body) const {
+    return Encode(protocol::kQuery, body, [&](auto& out) {
+        out("route", route);
+        FilterFields(out, filters);
+        out("user name", user);
+        out("password", password);
+    });
+}
+
+std::string TurNUVProtocolCoder::Encode213(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const std::string& fileName, Body& body) const {
+    return EncodeFileRequest(protocol::kReadFile, route, returnRoute, fileName, body);
+}
+
+std::string TurNUVProtocolCoder::Encode215(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const std::string& fileName, uint32_t offset, uint32_t length,
+                                           uint8_t option1, uint8_t option2, Body& body) const {
+    return Encode(protocol::kReadFilePart, body, [&](auto& out) {
+        out("route", route);
+        out("return route", returnRoute);
+        out("file name", fileName);
+        out("offset", offset);
+        out("length", length);
+        out("option 1", option1);
+        out("option 2", option2);
+    });
+}
+
+std::string TurNUVProtocolCoder::Encode217(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const std::string& fileName, Body& body) const {
+    return EncodeFileRequest(protocol::kReadFileInfo, route, returnRoute, fileName, body);
+}
+
+std::string TurNUVProtocolCoder::Encode221(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const Names& fileNames, Body& body) const {
+    Names trimmed;
+    trimmed.reserve(fileNames.size());
+    for (const std::string& name : fileNames) trimmed.push_back(platform::trim(name));
+    return Encode(protocol::kBurnSeries, body, [&](auto& out) {
+        out("route", route);
+        out("return route", returnRoute);
+        NameList<uint32_t>(out, trimmed);
+    });
+}
+
+std::string TurNUVProtocolCoder::Encode231(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const Names& fileNames, const Edit& edit, const Filters& filters,
+                                           Body& body) const {
+    return Encode(protocol::kEditSeries, body, [&](auto& out) {
+        out("route", route);
+        out("return route", returnRoute);
+        NameList<uint16_t>(out, fileNames);
+        EditFields(out, edit);
+        FilterFields(out, filters);
+    });
+}
+
+std::string TurNUVProtocolCoder::Encode233(const TurBufferObject& route, const TurBufferObject& returnRoute,
+                                           const Names& fileNames, const Filters& filters, Body& body) const {
+    return Encode(protocol::kDeleteSeries, body, [&](auto& out) {
+        out("route", route);
+        out("return route", returnRoute);
+        NameList<uint16_t>(out, fileNames);
+        FilterFields(out, filters);
+    });
+}
