@@ -1,0 +1,19 @@
+#pragma once
+// Turns one baseline JPEG frame into samples with the library's libjpeg
+// engine: grey frames into one byte a pixel, colour frames into RGB. The
+// compressed bytes stay the caller's.
+#include <cstddef>
+#include <cstdint>
+
+#include "dicom/codecs/uRaw24bitToLossy8bitEngine.h"
+
+class TukJEPGDecompression {
+public:
+    // columns x rows grey samples, top row first, into output (at least that
+    // many bytes). False when the stream is broken or of another size.
+    bool Decode(const uint8_t* data, size_t size, int32_t columns, int32_t rows, uint8_t* output,
+                size_t outputSize) const;
+
+private:
+    NUV_dicom::TojRaw24bitToLossy8bitEngine FEngine;
+};

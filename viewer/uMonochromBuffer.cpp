@@ -1,0 +1,209 @@
+#include "viewer/uMonochromBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <thread>
+#include <vector>
+
+#include "viewer/uDicomProcessing.h"
+#include "viewer/uLUTProcessing.h"
+#include "viewer/uPixelWalk.h"
+#include "viewer/uSaturate.h"
+#include "viewer/uScreenBuffer.h"
+#include "viewer/uWindowLevel.h"
+
+namespace {
+
+template <typename T>
+constexpr int32_t kFirstValue = std::is_signed_v<T> ? int32_t(std::numeric_limits<T>::min()) : 0;
+template <typename T>
+constexpr int32_t kLastValue = int32_t(std::numeric_limits<T>::max());
+
+// Grey levels of the window table at the screen's depth.
+template <int BytesPerPixel>
+struct GreyWriter {
+    static void Put(uint8_t* out, uint8_t level) {
+        if constexpr (BytesPerPixel == 3) {
+            out[0] = level;
+            out[1] = level;
+            out[2] = level;
+        } else {
+            out[0] = level;
+        }
+    }
+    // Four pixels at once: 12 bytes as three words, or 4 bytes as one.
+    static void Put4(uint8_t* out, uint8_t g0, uint8_t g1, uint8_t g2, uint8_t g3) {
+        if constexpr (BytesPerPixel == 3) {
+            const uint32_t w0 = g0 * 0x010101u | uint32_t(g1) << 24;
+            const uint32_t w1 = g1 * 0x0101u | g2 * 0x01010000u;
+            const uint32_t w2 = g2 | g3 * 0x01010100u;
+            std::memcpy(out, &w0, 4);
+            std::memcpy(out + 4, &w1, 4);
+            std::memcpy(out + 8, &w2, 4);
+        } else {
+            const uint32_t w = g0 | uint32_t(g1) << 8 | uint32_t(g2) << 16 | uint32_t(g3) << 24;
+            std::memcpy(out, &w, 4);
+        }
+    }
+};
+
+// The plain render at zoom 1.0: each row of the rectangle, four samples a step.
+template <typename T, int BytesPerPixel>
+void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& rect, int32_t outWidth,
+                 int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
+    const uint8_t* levels = table.GetEntries() - 0;  // indexed with value - first
+    const int32_t first = table.GetFirst();
+    for (int32_t j = 0; j < outHeight; ++j) {
+        const T* row = samples + int64_t(height - rect.bottom + j) * width + rect.left;
+        uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+        for (int32_t i = 0; i < outWidth; i += 4, dst += 4 * BytesPerPixel)
+            GreyWriter<BytesPerPixel>::Put4(dst, levels[int32_t(row[i]) - first], levels[int32_t(row[i + 1]) - first],
+                                            levels[int32_t(row[i + 2]) - first], levels[int32_t(row[i + 3]) - first]);
+    }
+}
+
+template <typename T, int BytesPerPixel>
+void RenderZoomed(const T* samples, int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
+                  int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
+    const uint8_t* levels = table.GetEntries();
+    const int32_t first = table.GetFirst(), last = table.GetLast();
+    TyxBilinearWalk walk(width, height, rect, zoom, outWidth, outHeight);
+    walk.Run([&](int32_t jFrom, int32_t jTo) {
+        for (int32_t j = jFrom; j < jTo; ++j) {
+            uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+            walk.ForRow(j, samples, [&](int32_t i, double value) {
+                const int32_t v = std::clamp(TruncInt(value), first, last);
+                GreyWriter<BytesPerPixel>::Put(dst + int64_t(i) * BytesPerPixel, levels[v - first]);
+            });
+        }
+    });
+}
+
+template <typename T>
+void Draw(const uint8_t* memory, int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
+          int32_t outHeight, int32_t bytesPerPixel, uint8_t* out) {
+    const TyxColorTable& table = TyxColorTable::Shared();
+    const T* samples = reinterpret_cast<const T*>(memory);
+    if (zoom == 1.0f) {
+        if (bytesPerPixel == 3)
+            RenderPlain<T, 3>(samples, width, height, rect, outWidth, outHeight, table, out);
+        else
+            RenderPlain<T, 1>(samples, width, height, rect, outWidth, outHeight, table, out);
+    } else if (bytesPerPixel == 3) {
+        RenderZoomed<T, 3>(samples, width, height, rect, zoom, outWidth, outHeight, table, out);
+    } else {
+        RenderZoomed<T, 1>(samples, width, height, rect, zoom, outWidth, outHeight, table, out);
+    }
+}
+
+template <typename T>
+void ApplyLUT(T* samples, uint64_t count, const TyxLUTProcessing& table) {
+    for (uint64_t i = 0; i < count; ++i) samples[i] = T(table.Map(int32_t(samples[i])));
+}
+
+}  // namespace
+
+TyxMonochromBuffer::TyxMonochromBuffer(const TeqDICOMFileInfo* record, TyxPixelsBufferOwner* owner,
+                                       TyxScreenBuffer* screen, const TyxLUTProcessing* lookupTable)
+    : TyxOneChanelGroup(record, owner, screen, lookupTable) {}
+
+bool TyxMonochromBuffer::SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    TyxPixelsBuffer::SetVisibleRect(left, top, right, bottom);
+    if (RequestFrame()) return false;
+    return Render();
+}
+
+uint32_t TyxMonochromBuffer::FInversionMask() const {
+    const uint32_t mask = (uint32_t{1} << TyxWindowLevel::ReadBitsStored(*FRecord)) - 1;
+    return FRecord->BytesPerSample == 1 ? mask & 0xFFu : mask & 0xFFFFu;
+}
+
+void TyxMonochromBuffer::InvertMonochrome1() {
+    if (FRecord->Photometric != kMonochrome1 || FMainBuffer == nullptr) return;
+    const uint32_t mask = FInversionMask();
+    const uint64_t count = uint64_t(GetOrientedWidth()) * uint64_t(GetOrientedHeight());
+    if (GetBytesPerPixel() == 1) {
+        for (uint64_t i = 0; i < count; ++i) FMainBuffer[i] ^= uint8_t(mask);
+    } else {
+        auto* words = reinterpret_cast<uint16_t*>(FMainBuffer);
+        for (uint64_t i = 0; i < count; ++i) words[i] ^= uint16_t(mask);
+    }
+}
+
+void TyxMonochromBuffer::FApplyLUT(bool readSigned) {
+    if (FLookupTable == nullptr || !FLookupTable->IsLoaded() || FLookupTable->GetEntryCount() == 0) return;
+    const uint64_t count = uint64_t(GetOrientedWidth()) * uint64_t(GetOrientedHeight());
+    const bool wide = GetBytesPerPixel() == 2;
+    if (wide && readSigned)
+        ApplyLUT(reinterpret_cast<int16_t*>(FMainBuffer), count, *FLookupTable);
+    else if (wide)
+        ApplyLUT(reinterpret_cast<uint16_t*>(FMainBuffer), count, *FLookupTable);
+    else if (readSigned)
+        ApplyLUT(reinterpret_cast<int8_t*>(FMainBuffer), count, *FLookupTable);
+    else
+        ApplyLUT(FMainBuffer, count, *FLookupTable);
+}
+
+bool TyxMonochromBuffer::FConvertFrame(bool keepSigned) {
+    const int32_t bytes = GetBytesPerPixel();
+    if (bytes != 1 && bytes != 2) return false;
+    if (FRecord->Compression != kUncompressed && !FDecode(bytes, 1)) return false;
+    FApplyLUT(keepSigned && FSigned != 0);
+    InvertMonochrome1();
+    return true;
+}
+
+bool TyxMonochromBuffer::Render() {
+    TyxDicomProcessingBasis* geometry = FGeometry();
+    TyxWindowLevel* windowLevel = FOwner != nullptr ? FOwner->GetWindowLevel() : nullptr;
+    if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
+    if (FState == kFrameArrived) FProcessFrame();
+    FApplyFlips();
+    const float zoom = geometry->GetZoom();
+    const int32_t screenBytes = FDisplayTools.GetBytesPerPixel();
+    TRect rect;
+    int32_t width = 0, height = 0;
+    if (!FPrepareRender(zoom, rect, width, height, screenBytes)) return false;
+    uint8_t* out = FScreen->GetBytes();
+    const int32_t bytes = GetBytesPerPixel();
+    if (FBlack || (bytes != 1 && bytes != 2)) {
+        std::memset(out, 0, size_t(width) * size_t(height) * size_t(screenBytes));
+    } else {
+        const bool isSigned = FSigned != 0;
+        const int32_t first = bytes == 1 ? (isSigned ? -128 : 0) : (isSigned ? -32768 : 0);
+        const int32_t last = bytes == 1 ? (isSigned ? 127 : 255) : (isSigned ? 32767 : 65535);
+        windowLevel->UpdateColorTable(first, last);
+        const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
+        if (bytes == 1 && isSigned)
+            Draw<int8_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+        else if (bytes == 1)
+            Draw<uint8_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+        else if (isSigned)
+            Draw<int16_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+        else
+            Draw<uint16_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+    }
+    FScreen->SetRendered(width, height, screenBytes);
+    FWindowWidth = windowLevel->GetWidth();
+    FWindowCentre = windowLevel->GetCentre();
+    FZoom = zoom;
+    return true;
+}
+
+std::optional<int32_t> TyxMonochromBuffer::GetPixelValue(int32_t column, int32_t row) const {
+    if (FMainBuffer == nullptr || FState != kPrepared || FBlack) return std::nullopt;
+    const int32_t bytes = GetBytesPerPixel();
+    if (bytes != 1 && bytes != 2) return std::nullopt;
+    const int64_t index = FIndexOf(column, row);
+    if (index < 0) return std::nullopt;
+    uint32_t bits = bytes == 1 ? FMainBuffer[index] : reinterpret_cast<const uint16_t*>(FMainBuffer)[index];
+    // The stored value of a MONOCHROME1 sample, before its inversion for display.
+    if (FRecord->Photometric == kMonochrome1) bits ^= FInversionMask();
+    int32_t sample = int32_t(bits);
+    if (FSigned != 0) sample = bytes == 1 ? int32_t(int8_t(bits)) : int32_t(int16_t(bits));
+    const double slope = TyxWindowLevel::ReadSlope(FRecord->RescaleSlope);
+    const double intercept = TyxWindowLevel::ReadIntercept(FRecord->RescaleIntercept);
+    return TruncInt(sample * slope + intercept);
+}

@@ -1,0 +1,51 @@
+#include "viewer/uPixelWalk.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
+                                 int32_t outHeight)
+    : FWidth(width), FHeight(height), FOutWidth(std::max(0, outWidth)), FOutHeight(std::max(0, outHeight)) {
+    const float inv = 1.0f / zoom;
+    const size_t n = size_t(std::max(FOutWidth, FOutHeight)) + 4;
+    FStep.resize(n);
+    FFrac.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double at = double(i) * inv;
+        const double whole = std::trunc(at);
+        FStep[i] = int32_t(std::trunc(double(i + 1) * inv - whole));
+        FFrac[i] = float(at - whole);
+    }
+    FColumn.resize(size_t(FOutWidth));
+    int64_t x = rect.left;
+    for (int32_t i = 0; i < FOutWidth; x += FStep[size_t(i)], ++i) FColumn[size_t(i)] = x;
+    FRow.resize(size_t(FOutHeight));
+    int64_t y = int64_t(height) - rect.bottom;
+    for (int32_t j = 0; j < FOutHeight; y += FStep[size_t(j)], ++j) FRow[size_t(j)] = y;
+}
+
+void TyxBilinearWalk::FRunBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t),
+                                const void* context) {
+    constexpr int64_t kPixelsPerThread = 1 << 17;
+    const int64_t wanted = std::min<int64_t>({pixels / kPixelsPerThread, 8, rows});
+    const int32_t threads = int32_t(std::min<int64_t>(wanted, std::max(1u, std::thread::hardware_concurrency())));
+    if (threads <= 1) {
+        band(context, 0, rows);
+        return;
+    }
+    std::vector<std::thread> workers;
+    workers.reserve(size_t(threads - 1));
+    const int32_t per = (rows + threads - 1) / threads;
+    for (int32_t t = 1; t < threads; ++t) {
+        const int32_t from = std::min(rows, t * per), to = std::min(rows, (t + 1) * per);
+        try {
+            workers.emplace_back(band, context, from, to);
+        } catch (const std::system_error&) {
+            band(context, from, to);  // no thread to be had: this one does the band
+        }
+    }
+    band(context, 0, std::min(rows, per));
+    for (auto& worker : workers) worker.join();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The zoomed walk of the pixel buffers: every output pixel of a visible
+// rectangle shown at a zoom other than 1.0 blends four neighbouring samples
+// of the bottom-up frame memory.
+//
+// With inv = 1 / zoom (float32), two tables serve both axes: step[i], the
+// source pixels between outputs i and i + 1, and frac[i] = i inv - trunc(i inv)
+// (float32). Output (i, j) sits on memory sample (x, y), x = left + the steps
+// before i, y = H - bottom + the steps before j, and blends
+//   s00 (x, y) w00 + s10 (x + 1, y) w10 + s11 (x + 1, y + 1) w11 + s01 (x, y + 1) w01
+// with p = fx fy, w00 = 1 - fy - fx + p, w10 = fx - p, w01 = fy - p, w11 = p,
+// all float32, and the sum in double. Samples right of the row's last one or
+// past the last row count as 0; so do all four when x is past the row.
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "viewer/TRect.h"
+
+class TyxBilinearWalk {
+public:
+    // One tap of a blend: a sample index into the frame memory, -1 for a sample
+    // outside (which counts as 0), and its weight.
+    struct Taps {
+        int64_t i00, i10, i11, i01;
+        float w00, w10, w11, w01;
+    };
+
+    TyxBilinearWalk(int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
+                    int32_t outHeight);
+
+    // Runs body(firstRow, endRow) over bands of output rows; large outputs
+    // are split over several threads.
+    template <typename Body>
+    void Run(Body&& body) const;
+
+    // put(i, taps) for every output column of output row j.
+    template <typename Put>
+    void ForRowTaps(int32_t j, Put&& put) const;
+
+    // put(i, value) for every output column of output row j: the blend of
+    // samples of type T.
+    template <typename T, typename Put>
+    void ForRow(int32_t j, const T* samples, Put&& put) const;
+
+    const std::vector<int32_t>& Steps() const { return FStep; }
+    const std::vector<float>& Fractions() const { return FFrac; }
+
+private:
+    static void FRunBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t),
+                          const void* context);
+
+    int64_t FWidth, FHeight;
+    int32_t FOutWidth, FOutHeight;
+    std::vector<int32_t> FStep;
+    std::vector<float> FFrac;
+    std::vector<int64_t> FColumn;  // x of each output column
+    std::vector<int64_t> FRow;     // y of each output row
+};
+
+template <typename Body>
+void TyxBilinearWalk::Run(Body&& body) const {
+    using B = std::remove_reference_t<Body>;
+    FRunBands(
+        FOutHeight, int64_t(FOutWidth) * FOutHeight,
+        [](const void* context, int32_t from, int32_t to) { (*static_cast<B*>(const_cast<void*>(context)))(from, to); },
+        &body);
+}
+
+template <typename Put>
+void TyxBilinearWalk::ForRowTaps(int32_t j, Put&& put) const {
+    const int64_t y = FRow[size_t(j)];
+    const bool rowInside = y >= 0 && y < FHeight;
+    const bool aboveInside = rowInside && y + 1 < FHeight;
+    const float fy = FFrac[size_t(j)];
+    for (int32_t i = 0; i < FOutWidth; ++i) {
+        const int64_t x = FColumn[size_t(i)];
+        const float fx = FFrac[size_t(i)];
+        const float p = fx * fy;
+        Taps t{-1, -1, -1, -1, 1.0f - fy - fx + p, fx - p, p, fy - p};
+        if (rowInside && x >= 0 && x < FWidth) {
+            const bool right = x + 1 < FWidth;
+            t.i00 = y * FWidth + x;
+            if (right) t.i10 = t.i00 + 1;
+            if (aboveInside) {
+                t.i01 = t.i00 + FWidth;
+                if (right) t.i11 = t.i01 + 1;
+            }
+        }
+        put(i, t);
+    }
+}
+
+template <typename T, typename Put>
+void TyxBilinearWalk::ForRow(int32_t j, const T* samples, Put&& put) const {
+    ForRowTaps(j, [&](int32_t i, const Taps& t) {
+        double value = 0.0;
+        if (t.i00 >= 0) {
+            // Summed in this order, in double.
+            value = double(samples[t.i00]) * t.w00;
+            value += (t.i10 >= 0 ? double(samples[t.i10]) : 0.0) * t.w10;
+            value += (t.i11 >= 0 ? double(samples[t.i11]) : 0.0) * t.w11;
+            value += (t.i01 >= 0 ? double(samples[t.i01]) : 0.0) * t.w01;
+        }
+        put(i, value);
+    });
+}

@@ -1,0 +1,196 @@
+#pragma once
+// A pixel buffer holds one frame of one image and turns it into screen
+// pixels. It asks its owner (the show port) for the frame's bytes through
+// OnRequestFrame; the bytes come back through DeliverFrame with the ticket
+// of that request, and the buffer then runs its display pipeline:
+//
+//   1. decode (RLE, lossless or baseline JPEG) into the frame memory;
+//   2. modality lookup table, MONOCHROME1 inversion (grey), or conversion
+//      to 4-byte pixels (colour);
+//   3. one reversal of the row order: the screen buffer holds rows bottom-up;
+//   4. a quarter turn when the view geometry asks for one;
+//   5. the row and column flips of the view geometry;
+//   6. the visible rectangle at the view's zoom through the window table into
+//      the screen buffer, 3 equal bytes a pixel on a 24-bit screen, else 1.
+//
+// Steps 1 to 4 run once for each frame read; 5 and 6 on every repaint. A
+// change of turn or of frame makes the buffer read the frame again; a change
+// of flip, zoom, pan or window only repaints.
+//
+// Frame memory, once processed: H rows of W samples (W, H the oriented
+// width and height), memory row m holding display row H - 1 - m.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/uDICOMFileInfo.h"
+#include "platform/EventClosure.h"
+#include "viewer/TRect.h"
+#include "viewer/uDisplayTools.h"
+#include "viewer/uJEPGDecompression.h"
+
+namespace NUV_dicom {
+class TojImageConverter;
+}
+class TeqSeriesContainerNode;
+class TyxDicomProcessingBasis;
+class TyxLUTProcessing;
+class TyxMultiFrame;
+class TyxScreenBuffer;
+class TyxWindowLevel;
+
+// The program's one image converter, made at first use and kept to the end.
+const NUV_dicom::TojImageConverter& SharedImageConverter();
+
+// What a pixel buffer reads of its owner: the image's view geometry, frame
+// selection and window/level (null for colour images).
+class TyxPixelsBufferOwner {
+public:
+    virtual ~TyxPixelsBufferOwner() = default;
+    virtual TyxDicomProcessingBasis* GetDicomProcessing() = 0;
+    virtual TyxMultiFrame* GetMultiFrame() = 0;
+    virtual TyxWindowLevel* GetWindowLevel() = 0;
+};
+
+class TyxPixelsBuffer {
+public:
+    // States.
+    enum : int32_t { kNoFrame = 0, kFrameArrived = 1, kPrepared = 2 };
+
+    // Compressed frames are refused beyond this many times the frame memory
+    // plus kCompressedSlack bytes.
+    static constexpr uint64_t kCompressedFactor = 4;
+    static constexpr uint64_t kCompressedSlack = 64 * 1024;
+
+    TyxPixelsBuffer(const TeqDICOMFileInfo* record, TyxPixelsBufferOwner* owner, TyxScreenBuffer* screen,
+                    const TyxLUTProcessing* lookupTable);
+    virtual ~TyxPixelsBuffer();
+    TyxPixelsBuffer(const TyxPixelsBuffer&) = delete;
+    TyxPixelsBuffer& operator=(const TyxPixelsBuffer&) = delete;
+
+    // Bytes of one pixel of the frame memory.
+    virtual int32_t GetBytesPerPixel() const = 0;
+    // trunc(zoom x visible height).
+    virtual int32_t GetDisplayHeight() const;
+    // Draws the visible rectangle into the screen buffer; runs the frame
+    // steps first when a frame has arrived. True when the screen buffer then
+    // holds the image.
+    virtual bool Render() = 0;
+    // Asks for the frame's bytes when the buffer is not current: fires
+    // OnRequestFrame and returns true. False when no request was started.
+    virtual bool RequestFrame();
+    // The frame steps (decode, table, inversion, and without keepRowOrder the
+    // row reversal) on a frame that has arrived, without rendering.
+    virtual void PrepareFrame(bool keepRowOrder);
+    // Stores the visible rectangle (in pixels of the oriented frame) and
+    // renders it; false when the frame's bytes are still to come.
+    virtual bool SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The modality value at a frame point (column, row).
+    virtual std::optional<int32_t> GetPixelValue(int32_t column, int32_t row) const;
+
+    // Allocates the zero-filled frame memory and returns its size; 0 when it
+    // exists already. When the memory cannot be had the message
+    // "MainBuffer = NULL!" goes out and the buffer stays without it (the
+    // size is still returned). The state becomes 0 either way.
+    uint64_t AllocateMainBuffer();
+    // Frees the frame memory, state 0; returns its size, 0 when there was none.
+    uint64_t FreeMainBuffer();
+    // The bytes of the request with this ticket. Native bytes are copied up
+    // to the frame memory's size (a short frame leaves zeros); compressed
+    // bytes are kept for the decode. A stale ticket (the memory was freed or
+    // allocated again, the frame changed, a newer request went out) is
+    // dropped. Then the frame steps and the render run. False when dropped
+    // or refused (a refused compressed frame shows black).
+    bool DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t size);
+    // Fresh frame bytes are in the frame memory: state 1, orientation as
+    // read, then Render.
+    void FrameLoaded();
+    // The image's lookup table has arrived: kept, and the frame is read again
+    // (the frame memory and the pixel representation stay).
+    void SetLUTProcessing(const TyxLUTProcessing* lookupTable);
+
+    void SetPixelRepresentation(int32_t representation) { FSigned = representation; }
+    int32_t GetPixelRepresentation() const { return FSigned; }
+    int32_t GetState() const { return FState; }
+    uint8_t* GetMainBuffer() { return FMainBuffer; }
+    const uint8_t* GetMainBuffer() const { return FMainBuffer; }
+    // Oriented width x oriented height x bytes per pixel.
+    uint64_t GetMemorySize() const;
+    int32_t GetColumns() const { return FRecord->Columns; }
+    int32_t GetRows() const { return FRecord->Rows; }
+    int32_t GetOrientedWidth() const;
+    int32_t GetOrientedHeight() const;
+    // trunc(zoom x visible width) rounded down to a multiple of 4.
+    int32_t GetDisplayWidth() const;
+    TRect GetVisibleRect() const { return FRect; }
+    bool GetTurn90() const { return FTurn90 != 0; }
+    bool GetTurn270() const { return FTurn270 != 0; }
+    bool GetFlipRows() const { return FFlipRows != 0; }
+    bool GetFlipColumns() const { return FFlipColumns != 0; }
+    // The zoom of the last render.
+    float GetZoom() const { return FZoom; }
+    int32_t GetFrameHeld() const { return FFrameHeld; }
+    // True while the frame could not be decoded: it shows black.
+    bool IsBlack() const { return FBlack; }
+    const TeqDICOMFileInfo* GetRecord() const { return FRecord; }
+
+    // (path, offset, length, ticket, series node): asks for the frame's bytes.
+    platform::EventClosure<const std::string&, int32_t, int32_t, uint64_t, TeqSeriesContainerNode*> OnRequestFrame;
+
+protected:
+    // Decode and sample steps of a fresh frame (1 and 2 above), in the frame
+    // memory; false when the frame cannot be decoded.
+    virtual bool FConvertFrame(bool keepSigned) = 0;
+    // Decodes the kept compressed bytes into the frame memory as samples of
+    // bytesPerSample bytes and samplesPerPixel samples (planar colour for RLE).
+    bool FDecode(int32_t bytesPerSample, int32_t samplesPerPixel);
+    // Steps 1 to 4, state 2.
+    void FProcessFrame();
+    // Step 5.
+    void FApplyFlips();
+    // The visible rectangle cut to the frame, and the display size of a render
+    // at zoom; false when the screen buffer cannot hold it (message given).
+    bool FPrepareRender(float zoom, TRect& rect, int32_t& width, int32_t& height, int32_t bytesPerScreenPixel);
+    // Replaces the frame memory by a block of the same size (rotation).
+    bool FTurn(bool left);
+    void FReverseRows();
+    void FMirrorRows();
+    // The frame memory index of a frame point under the buffer's orientation; -1 outside.
+    int64_t FIndexOf(int32_t column, int32_t row) const;
+    void FReport(const std::string& text) const;
+    TyxDicomProcessingBasis* FGeometry() const;
+    int32_t FCurrentFrame() const;
+
+    TRect FRect;
+    TyxPixelsBufferOwner* FOwner;
+    const TeqDICOMFileInfo* FRecord;
+    uint8_t* FMainBuffer = nullptr;
+    TyxScreenBuffer* FScreen;
+    const TyxLUTProcessing* FLookupTable;
+    int32_t FFrameHeld = 0;
+    uint8_t FTurn90 = 0;
+    uint8_t FTurn270 = 0;
+    uint8_t FFlipRows = 0;
+    uint8_t FFlipColumns = 0;
+    float FZoom = 1.0f;
+    int32_t FState = kNoFrame;
+    TyxDisplayTools FDisplayTools;
+    TukJEPGDecompression FJpeg;
+    int32_t FSigned = 0;
+
+    std::vector<uint8_t> FCompressed;  // a compressed frame until it is decoded
+    uint64_t FTicket = 0;              // the request whose bytes are awaited; 0 none
+    uint64_t FLastTicket = 0;
+    int32_t FRequestedFrame = 0;
+    bool FBlack = false;
+};
+
+// Pixel buffers of one sample a pixel.
+class TyxOneChanelGroup : public TyxPixelsBuffer {
+public:
+    using TyxPixelsBuffer::TyxPixelsBuffer;
+    // Samples per pixel x bytes per sample.
+    int32_t GetBytesPerPixel() const override;
+};
