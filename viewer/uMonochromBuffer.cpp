@@ -53,15 +53,27 @@ struct GreyWriter {
 template <typename T, int BytesPerPixel>
 void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& rect, int32_t outWidth,
                  int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
-    const uint8_t* levels = table.GetEntries() - 0;  // indexed with value - first
-    const int32_t first = table.GetFirst();
-    for (int32_t j = 0; j < outHeight; ++j) {
-        const T* row = samples + int64_t(height - rect.bottom + j) * width + rect.left;
-        uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
-        for (int32_t i = 0; i < outWidth; i += 4, dst += 4 * BytesPerPixel)
-            GreyWriter<BytesPerPixel>::Put4(dst, levels[int32_t(row[i]) - first], levels[int32_t(row[i + 1]) - first],
-                                            levels[int32_t(row[i + 2]) - first], levels[int32_t(row[i + 3]) - first]);
-    }
+    // The table covers the whole range of T, from its first value on.
+    const uint8_t* levels = table.GetEntries();
+    constexpr int32_t first = kFirstValue<T>;
+    // Captured by value: stores through byte pointers could otherwise alias them.
+    auto rows = [=](int32_t from, int32_t to) {
+        for (int32_t j = from; j < to; ++j) {
+            const T* row = samples + int64_t(height - rect.bottom + j) * width + rect.left;
+            uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+            for (int32_t i = 0; i < outWidth; i += 4, dst += 4 * BytesPerPixel)
+                GreyWriter<BytesPerPixel>::Put4(dst, levels[int32_t(row[i]) - first],
+                                                levels[int32_t(row[i + 1]) - first],
+                                                levels[int32_t(row[i + 2]) - first],
+                                                levels[int32_t(row[i + 3]) - first]);
+        }
+    };
+    // Starting threads costs more than it saves below a few megapixels.
+    const int64_t pixels = int64_t(outWidth) * outHeight;
+    if (pixels < (int64_t{1} << 21))
+        rows(0, outHeight);
+    else
+        RunInBands(outHeight, pixels, rows);
 }
 
 template <typename T, int BytesPerPixel>
@@ -81,9 +93,11 @@ void RenderZoomed(const T* samples, int32_t width, int32_t height, const TRect& 
     });
 }
 
+// Rebuilds the shared window table over the range of T and draws.
 template <typename T>
-void Draw(const uint8_t* memory, int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
-          int32_t outHeight, int32_t bytesPerPixel, uint8_t* out) {
+void Draw(const TyxWindowLevel& windowLevel, const uint8_t* memory, int32_t width, int32_t height, const TRect& rect,
+          float zoom, int32_t outWidth, int32_t outHeight, int32_t bytesPerPixel, uint8_t* out) {
+    windowLevel.UpdateColorTable(kFirstValue<T>, kLastValue<T>);
     const TyxColorTable& table = TyxColorTable::Shared();
     const T* samples = reinterpret_cast<const T*>(memory);
     if (zoom == 1.0f) {
@@ -172,18 +186,15 @@ bool TyxMonochromBuffer::Render() {
         std::memset(out, 0, size_t(width) * size_t(height) * size_t(screenBytes));
     } else {
         const bool isSigned = FSigned != 0;
-        const int32_t first = bytes == 1 ? (isSigned ? -128 : 0) : (isSigned ? -32768 : 0);
-        const int32_t last = bytes == 1 ? (isSigned ? 127 : 255) : (isSigned ? 32767 : 65535);
-        windowLevel->UpdateColorTable(first, last);
         const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
         if (bytes == 1 && isSigned)
-            Draw<int8_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<int8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
         else if (bytes == 1)
-            Draw<uint8_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<uint8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
         else if (isSigned)
-            Draw<int16_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<int16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
         else
-            Draw<uint16_t>(FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<uint16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
     }
     FScreen->SetRendered(width, height, screenBytes);
     FWindowWidth = windowLevel->GetWidth();

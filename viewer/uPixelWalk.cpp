@@ -26,8 +26,7 @@ TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, const TRect& rec
     for (int32_t j = 0; j < FOutHeight; y += FStep[size_t(j)], ++j) FRow[size_t(j)] = y;
 }
 
-void TyxBilinearWalk::FRunBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t),
-                                const void* context) {
+void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t), const void* context) {
     constexpr int64_t kPixelsPerThread = 1 << 17;
     const int64_t wanted = std::min<int64_t>({pixels / kPixelsPerThread, 8, rows});
     const int32_t threads = int32_t(std::min<int64_t>(wanted, std::max(1u, std::thread::hardware_concurrency())));

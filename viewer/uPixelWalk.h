@@ -18,6 +18,20 @@
 
 #include "viewer/TRect.h"
 
+// Runs body(firstRow, endRow) over bands of `rows` output rows; outputs of
+// many pixels are split over several threads (at most 8).
+void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void* context, int32_t from, int32_t to),
+                 const void* context);
+
+template <typename Body>
+void RunInBands(int32_t rows, int64_t pixels, Body&& body) {
+    using B = std::remove_reference_t<Body>;
+    RunRowBands(
+        rows, pixels,
+        [](const void* context, int32_t from, int32_t to) { (*static_cast<B*>(const_cast<void*>(context)))(from, to); },
+        &body);
+}
+
 class TyxBilinearWalk {
 public:
     // One tap of a blend: a sample index into the frame memory, -1 for a sample
@@ -48,9 +62,6 @@ public:
     const std::vector<float>& Fractions() const { return FFrac; }
 
 private:
-    static void FRunBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t),
-                          const void* context);
-
     int64_t FWidth, FHeight;
     int32_t FOutWidth, FOutHeight;
     std::vector<int32_t> FStep;
@@ -61,11 +72,7 @@ private:
 
 template <typename Body>
 void TyxBilinearWalk::Run(Body&& body) const {
-    using B = std::remove_reference_t<Body>;
-    FRunBands(
-        FOutHeight, int64_t(FOutWidth) * FOutHeight,
-        [](const void* context, int32_t from, int32_t to) { (*static_cast<B*>(const_cast<void*>(context)))(from, to); },
-        &body);
+    RunInBands(FOutHeight, int64_t(FOutWidth) * FOutHeight, body);
 }
 
 template <typename Put>

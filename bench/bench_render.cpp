@@ -1,0 +1,153 @@
+// Speed of the grey pixel pipeline's renders, in megapixels of output per
+// second, beside the plain memory operations they are measured against:
+//   - the zoom-1 render of a 512 x 512 16-bit frame into 24-bit screen bytes,
+//     and memcpy of as many bytes;
+//   - the bilinear render of a 2048 x 2048 16-bit frame into 1600 x 1200
+//     (zoom 0.78125), which render_vs_reference.sh sets beside dcm2pnm +Sxv 1600;
+//   - the window table rebuilt over the 16-bit range, and memset of its bytes.
+// "bench_render --write-frame FILE" writes the 2048 x 2048 frame (little-endian
+// words) for that script.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "viewer/uDicomProcessing.h"
+#include "viewer/uMonochromBuffer.h"
+#include "viewer/uMultiFrame.h"
+#include "viewer/uScreenBuffer.h"
+#include "viewer/uWindowLevel.h"
+
+namespace {
+
+// A CT-like frame: a disc of soft tissue with a bright structure and noise.
+std::vector<uint8_t> MakeFrame(int size) {
+    std::vector<uint8_t> bytes(size_t(size) * size * 2);
+    uint32_t state = 2463534242u;
+    size_t i = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const double dx = x - size / 2.0, dy = y - size / 2.0, r = size * 0.4;
+            int v = dx * dx + dy * dy < r * r ? 1040 + int(state % 64) : 24;
+            if ((dx - r / 3) * (dx - r / 3) + dy * dy < r * r / 25) v = 2200;
+            bytes[i++] = uint8_t(v);
+            bytes[i++] = uint8_t(v >> 8);
+        }
+    return bytes;
+}
+
+// One image shown the way a show port shows it, the frame delivered at once.
+class Port : public TyxPixelsBufferOwner {
+public:
+    Port(int size, float zoom, int canvasWidth, int canvasHeight) {
+        record.Columns = record.Rows = size;
+        record.BytesPerSample = 2;
+        record.BitsStored = 12;
+        record.SamplesPerPixel = 1;
+        record.Photometric = kMonochrome2;
+        record.FrameCount = 1;
+        record.FrameOffsets = {0};
+        record.FrameLengths = {size * size * 2};
+        record.RescaleIntercept = -1024.0f;
+        record.WindowCount = 1;
+        record.WindowCenters[0] = 40;
+        record.WindowWidths[0] = 400;
+        geometry = std::make_unique<TyxDicomProcessingUsual>(size, size, false);
+        geometry->SetZoomMode(0);
+        geometry->SetZoom(zoom);
+        frames = std::make_unique<TyxMultiFrame>(&record);
+        windowLevel.Initialise(&record, geometry.get(), nullptr);
+        buffer = std::make_unique<TyxMonochromBuffer>(&record, this, &screen, nullptr);
+        buffer->OnRequestFrame.Set<&Port::OnRequest>(this);
+        buffer->AllocateMainBuffer();
+        frame = MakeFrame(size);
+        const TRect rect = geometry->ComputeVisibleRect(canvasWidth, canvasHeight);
+        buffer->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+        buffer->DeliverFrame(ticket, frame.data(), frame.size());
+    }
+    TyxDicomProcessingBasis* GetDicomProcessing() override { return geometry.get(); }
+    TyxMultiFrame* GetMultiFrame() override { return frames.get(); }
+    TyxWindowLevel* GetWindowLevel() override { return &windowLevel; }
+    void OnRequest(const std::string&, int32_t, int32_t, uint64_t t, TeqSeriesContainerNode*) { ticket = t; }
+
+    TeqDICOMFileInfo record;
+    std::unique_ptr<TyxDicomProcessingUsual> geometry;
+    std::unique_ptr<TyxMultiFrame> frames;
+    TyxWindowLevel windowLevel;
+    TyxScreenBuffer screen;
+    std::unique_ptr<TyxMonochromBuffer> buffer;
+    std::vector<uint8_t> frame;
+    uint64_t ticket = 0;
+};
+
+void Report(benchmark::State& state, double pixels) {
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_RenderZoom1Grey16(benchmark::State& state) {
+    Port port(512, 1.0f, 512, 512);
+    for (auto _ : state) benchmark::DoNotOptimize(port.buffer->Render());
+    Report(state, 512.0 * 512);
+}
+
+void BM_MemcpyZoom1Output(benchmark::State& state) {
+    std::vector<uint8_t> from(512 * 512 * 3, 7), to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size());
+        benchmark::ClobberMemory();
+    }
+    Report(state, 512.0 * 512);
+}
+
+void BM_RenderBilinear2048To1600(benchmark::State& state) {
+    Port port(2048, 0.78125f, 1600, 1200);
+    for (auto _ : state) benchmark::DoNotOptimize(port.buffer->Render());
+    Report(state, 1600.0 * 1200);
+}
+
+void BM_WindowTable16(benchmark::State& state) {
+    Port port(8, 1.0f, 8, 8);
+    for (auto _ : state) {
+        port.windowLevel.UpdateColorTable(0, 65535);
+        benchmark::DoNotOptimize(TyxColorTable::Shared().GetEntries());
+    }
+    Report(state, 65536.0);
+}
+
+void BM_MemsetWindowTable16(benchmark::State& state) {
+    std::vector<uint8_t> table(65536);
+    uint8_t value = 0;
+    for (auto _ : state) {
+        std::memset(table.data(), ++value, table.size());
+        benchmark::ClobberMemory();
+    }
+    Report(state, 65536.0);
+}
+
+BENCHMARK(BM_RenderZoom1Grey16);
+BENCHMARK(BM_MemcpyZoom1Output);
+BENCHMARK(BM_RenderBilinear2048To1600)->UseRealTime();
+BENCHMARK(BM_WindowTable16);
+BENCHMARK(BM_MemsetWindowTable16);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write-frame") {
+        const std::vector<uint8_t> frame = MakeFrame(2048);
+        std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(frame.data()),
+                                                        std::streamsize(frame.size()));
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
