@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace sources {
+
 bool TojIPAddressList::Push(const std::string& address) {
     if (!FBuffer || address.find('\0') != std::string::npos) return false;
     in_addr parsed{};
@@ -24,3 +26,5 @@ std::string TojIPAddressList::Peek() {
 void TojIPAddressList::Drop() {
     if (FBuffer && FBuffer->Size() >= 4) FBuffer->CutEnd(4);
 }
+
+}  // namespace sources

@@ -6,6 +6,10 @@
 
 #include "catalogue/uBufferObject.h"
 
+namespace sources {
+
+using NUV_dicom::TurBufferObject;
+
 class TojIPAddressList {
 public:
     TojIPAddressList() = default;
@@ -28,3 +32,5 @@ public:
 private:
     TurBufferObject* FBuffer = nullptr;
 };
+
+}  // namespace sources

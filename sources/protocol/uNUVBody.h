@@ -15,7 +15,7 @@
 
 #include "sources/protocol/uNUVProtocol.h"
 
-namespace protocol {
+namespace sources {
 
 class BodyMeasure {
 public:
@@ -133,4 +133,4 @@ private:
     uint32_t FBase = 0;  // offset of this reader's first byte in the whole body
 };
 
-}  // namespace protocol
+}  // namespace sources

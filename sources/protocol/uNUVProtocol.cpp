@@ -4,7 +4,7 @@
 
 #include "platform/LittleEndian.h"
 
-namespace protocol {
+namespace sources {
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr const char* kEditFieldNames[] = {
 
 }  // namespace
 
-Header BuildHeader(uint8_t type, uint32_t bodyLength) {
+Header BuildFrameHeader(uint8_t type, uint32_t bodyLength) {
     Header header{};
     std::memcpy(header.data(), kTag, sizeof kTag);
     header[4] = type;
@@ -35,7 +35,7 @@ Header BuildHeader(uint8_t type, uint32_t bodyLength) {
     return header;
 }
 
-bool ReadHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength) {
+bool ReadFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength) {
     if (std::memcmp(header, kTag, sizeof kTag) != 0) return false;
     type = header[4];
     bodyLength = static_cast<uint32_t>(header[8]) << 24 | static_cast<uint32_t>(header[9]) << 16 |
@@ -52,8 +52,6 @@ const char* EditFieldName(int index) {
 }
 
 std::string MessageName(uint8_t type) { return "message " + std::to_string(type); }
-
-}  // namespace protocol
 
 template <class Number>
 uint8_t* TurNumberField<Number>::Write(uint8_t* at, Number value) {
@@ -94,6 +92,8 @@ bool TurField<TurBufferObject>::Read(const uint8_t* at, uint64_t left, TurBuffer
     uint32_t size = 0;
     if (!TurField<uint32_t>::Read(at, left, size) || left - 4 < size) return false;
     block.Clear();
-    if (!block.Append(size, at + 4)) throw protocol::ProtocolError("no memory for a block of " + std::to_string(size) + " bytes");
+    if (!block.Append(size, at + 4)) throw ProtocolError("no memory for a block of " + std::to_string(size) + " bytes");
     return true;
 }
+
+}  // namespace sources

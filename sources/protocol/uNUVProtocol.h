@@ -19,7 +19,9 @@
 
 #include "catalogue/uBufferObject.h"
 
-namespace protocol {
+namespace sources {
+
+using NUV_dicom::TurBufferObject;
 
 // Message types (the header's type byte).
 enum MessageType : uint8_t {
@@ -48,11 +50,11 @@ inline constexpr size_t kMaxTextSize = 255;
 using Header = std::array<uint8_t, kHeaderSize>;
 
 // The header of a frame of that type and body length.
-Header BuildHeader(uint8_t type, uint32_t bodyLength);
+Header BuildFrameHeader(uint8_t type, uint32_t bodyLength);
 // False when the first four bytes are not "NUV" and a zero byte (the frame is
 // then refused); else the type and the body length. Nothing else of the
 // header is checked.
-bool ReadHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength);
+bool ReadFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength);
 
 // What the coder refuses and the decoder rejects: the text names the message
 // type and the field.
@@ -67,8 +69,6 @@ const char* EditFieldName(int index);
 
 // The message's name in error texts: "message 213".
 std::string MessageName(uint8_t type);
-
-}  // namespace protocol
 
 // One field of a body over its value type: its size on the wire, writing the
 // value at a position, reading it back from a position with a number of bytes
@@ -105,7 +105,9 @@ struct TurField<TurBufferObject> {
     static uint64_t Size(const TurBufferObject& block) { return 4 + static_cast<uint64_t>(block.Size()); }
     static uint8_t* Write(uint8_t* at, const TurBufferObject& block);
     // The block's bytes become the buffer's contents, position 0. Throws
-    // protocol::ProtocolError when they cannot be allocated; false when the
+    // ProtocolError when they cannot be allocated; false when the
     // length or the bytes run past `left` (nothing is allocated then).
     static bool Read(const uint8_t* at, uint64_t left, TurBufferObject& block);
 };
+
+}  // namespace sources

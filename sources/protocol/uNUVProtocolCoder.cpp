@@ -5,18 +5,19 @@
 #include "platform/Text.h"
 #include "sources/protocol/uNUVBody.h"
 
+namespace sources {
+
 namespace {
 
-using protocol::ProtocolError;
 
 template <class Sink>
 void FilterFields(Sink& out, const NUV_dicom::TeqFiltersContainer& filters) {
-    for (int i = 0; i < filters.GetCountFields(); ++i) out(protocol::FilterFieldName(i), *filters.GetField(i));
+    for (int i = 0; i < filters.GetCountFields(); ++i) out(FilterFieldName(i), *filters.GetField(i));
 }
 
 template <class Sink>
 void EditFields(Sink& out, const NUV_dicom::TeqEditContainer& edit) {
-    for (int i = 0; i < edit.GetCountFields(); ++i) out(protocol::EditFieldName(i), *edit.GetField(i));
+    for (int i = 0; i < edit.GetCountFields(); ++i) out(EditFieldName(i), *edit.GetField(i));
 }
 
 template <class Count, class Sink>
@@ -31,14 +32,14 @@ template <class Fields>
 std::string Encode(uint8_t type, std::vector<uint8_t>& body, const Fields& fields) {
     body.clear();
     try {
-        body = protocol::EncodeBody(type, fields);
+        body = EncodeBody(type, fields);
         return "";
     } catch (const ProtocolError& e) {
         return e.what();
     } catch (const std::bad_alloc&) {
-        return protocol::MessageName(type) + ": no memory for the body";
+        return MessageName(type) + ": no memory for the body";
     } catch (const std::length_error&) {
-        return protocol::MessageName(type) + ": no memory for the body";
+        return MessageName(type) + ": no memory for the body";
     }
 }
 
@@ -56,7 +57,7 @@ std::string EncodeFileRequest(uint8_t type, const TurBufferObject& route, const 
 
 std::string TurNUVProtocolCoder::Encode211(const TurBufferObject& route, const Filters& filters, const std::string& user,
                                            const std::string& password, Body& body) const {
-    return Encode(protocol::kQuery, body, [&](auto& out) {
+    return Encode(kQuery, body, [&](auto& out) {
         out("route", route);
         FilterFields(out, filters);
         out("user name", user);
@@ -66,13 +67,13 @@ std::string TurNUVProtocolCoder::Encode211(const TurBufferObject& route, const F
 
 std::string TurNUVProtocolCoder::Encode213(const TurBufferObject& route, const TurBufferObject& returnRoute,
                                            const std::string& fileName, Body& body) const {
-    return EncodeFileRequest(protocol::kReadFile, route, returnRoute, fileName, body);
+    return EncodeFileRequest(kReadFile, route, returnRoute, fileName, body);
 }
 
 std::string TurNUVProtocolCoder::Encode215(const TurBufferObject& route, const TurBufferObject& returnRoute,
                                            const std::string& fileName, uint32_t offset, uint32_t length,
                                            uint8_t option1, uint8_t option2, Body& body) const {
-    return Encode(protocol::kReadFilePart, body, [&](auto& out) {
+    return Encode(kReadFilePart, body, [&](auto& out) {
         out("route", route);
         out("return route", returnRoute);
         out("file name", fileName);
@@ -85,7 +86,7 @@ std::string TurNUVProtocolCoder::Encode215(const TurBufferObject& route, const T
 
 std::string TurNUVProtocolCoder::Encode217(const TurBufferObject& route, const TurBufferObject& returnRoute,
                                            const std::string& fileName, Body& body) const {
-    return EncodeFileRequest(protocol::kReadFileInfo, route, returnRoute, fileName, body);
+    return EncodeFileRequest(kReadFileInfo, route, returnRoute, fileName, body);
 }
 
 std::string TurNUVProtocolCoder::Encode221(const TurBufferObject& route, const TurBufferObject& returnRoute,
@@ -93,7 +94,7 @@ std::string TurNUVProtocolCoder::Encode221(const TurBufferObject& route, const T
     Names trimmed;
     trimmed.reserve(fileNames.size());
     for (const std::string& name : fileNames) trimmed.push_back(platform::trim(name));
-    return Encode(protocol::kBurnSeries, body, [&](auto& out) {
+    return Encode(kBurnSeries, body, [&](auto& out) {
         out("route", route);
         out("return route", returnRoute);
         NameList<uint32_t>(out, trimmed);
@@ -103,7 +104,7 @@ std::string TurNUVProtocolCoder::Encode221(const TurBufferObject& route, const T
 std::string TurNUVProtocolCoder::Encode231(const TurBufferObject& route, const TurBufferObject& returnRoute,
                                            const Names& fileNames, const Edit& edit, const Filters& filters,
                                            Body& body) const {
-    return Encode(protocol::kEditSeries, body, [&](auto& out) {
+    return Encode(kEditSeries, body, [&](auto& out) {
         out("route", route);
         out("return route", returnRoute);
         NameList<uint16_t>(out, fileNames);
@@ -114,10 +115,12 @@ std::string TurNUVProtocolCoder::Encode231(const TurBufferObject& route, const T
 
 std::string TurNUVProtocolCoder::Encode233(const TurBufferObject& route, const TurBufferObject& returnRoute,
                                            const Names& fileNames, const Filters& filters, Body& body) const {
-    return Encode(protocol::kDeleteSeries, body, [&](auto& out) {
+    return Encode(kDeleteSeries, body, [&](auto& out) {
         out("route", route);
         out("return route", returnRoute);
         NameList<uint16_t>(out, fileNames);
         FilterFields(out, filters);
     });
 }
+
+}  // namespace sources

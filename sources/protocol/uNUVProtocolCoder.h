@@ -14,6 +14,10 @@
 #include "catalogue/uEditContainer.h"
 #include "catalogue/uFiltersContainer.h"
 
+namespace sources {
+
+using NUV_dicom::TurBufferObject;
+
 class TurNUVProtocolCoder {
 public:
     using Body = std::vector<uint8_t>;
@@ -47,3 +51,5 @@ public:
     std::string Encode233(const TurBufferObject& route, const TurBufferObject& returnRoute, const Names& fileNames,
                           const Filters& filters, Body& body) const;
 };
+
+}  // namespace sources

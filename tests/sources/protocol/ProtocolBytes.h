@@ -14,6 +14,9 @@
 
 namespace protocoltest {
 
+using NUV_dicom::TurBufferObject;
+using sources::TojIPAddressList;
+
 inline std::vector<uint8_t> Bytes(const std::string& text) {
     std::vector<uint8_t> bytes;
     for (size_t i = 0; i < text.size();) {

@@ -6,6 +6,9 @@
 
 namespace {
 
+using namespace sources;
+using NUV_dicom::TurBufferObject;
+
 using protocoltest::Bytes;
 using protocoltest::operator+;
 using protocoltest::Contents;
