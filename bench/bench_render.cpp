@@ -24,6 +24,8 @@
 
 namespace {
 
+using namespace viewer;
+
 // A CT-like frame: a disc of soft tissue with a bright structure and noise.
 std::vector<uint8_t> MakeFrame(int size) {
     std::vector<uint8_t> bytes(size_t(size) * size * 2);

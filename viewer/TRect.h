@@ -2,6 +2,8 @@
 // A rectangle of pixels: left and top inclusive, right and bottom exclusive.
 #include <cstdint>
 
+namespace viewer {
+
 struct TRect {
     int32_t left = 0;
     int32_t top = 0;
@@ -12,3 +14,5 @@ struct TRect {
     int32_t Height() const { return bottom - top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };
+
+}  // namespace viewer

@@ -4,6 +4,8 @@
 
 #include "viewer/uSaturate.h"
 
+namespace viewer {
+
 namespace {
 
 // Orientation after a quarter turn: the state is (turn, flip columns, flip
@@ -197,3 +199,5 @@ TRect TyxDicomProcessingMPR::ComputeVisibleRect(int32_t windowWidth, int32_t win
     if (windowWidth <= 0 || windowHeight <= 0) return TRect{};
     return FVisibleRect(windowWidth, windowHeight, FAspectFactor);
 }
+
+}  // namespace viewer

@@ -12,6 +12,8 @@
 #include "platform/EventClosure.h"
 #include "viewer/TRect.h"
 
+namespace viewer {
+
 class TyxWindowLevel;
 
 class TyxDicomProcessingBasis {
@@ -126,3 +128,5 @@ public:
     TRect ComputeVisibleRect(int32_t windowWidth, int32_t windowHeight) override;
     void SetRowCount(int32_t rows) { SetSourceHeight(rows); }
 };
+
+}  // namespace viewer

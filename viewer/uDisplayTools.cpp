@@ -1,5 +1,7 @@
 #include "viewer/uDisplayTools.h"
 
+namespace viewer {
+
 namespace {
 int32_t screenDepth = 32;
 }
@@ -9,3 +11,5 @@ void TyxDisplayTools::SetScreenDepth(int32_t bitsPerPixel) { screenDepth = bitsP
 int32_t TyxDisplayTools::GetScreenDepth() { return screenDepth; }
 
 void TyxDisplayTools::Initialization() { FBitsPerPixel = screenDepth == 24 || screenDepth == 32 ? 24 : 8; }
+
+}  // namespace viewer

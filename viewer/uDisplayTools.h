@@ -3,6 +3,8 @@
 // equal bytes a grey pixel) or 8 bits (one palette index a pixel).
 #include <cstdint>
 
+namespace viewer {
+
 class TyxDisplayTools {
 public:
     // The depth of the screen in bits per pixel, as the display settings
@@ -21,3 +23,5 @@ public:
 private:
     int32_t FBitsPerPixel = -1;
 };
+
+}  // namespace viewer

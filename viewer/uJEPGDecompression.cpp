@@ -1,5 +1,7 @@
 #include "viewer/uJEPGDecompression.h"
 
+namespace viewer {
+
 bool TukJEPGDecompression::Decode(const uint8_t* data, size_t size, int32_t columns, int32_t rows, uint8_t* output,
                                   size_t outputSize) const {
     if (data == nullptr || output == nullptr) return false;
@@ -7,3 +9,5 @@ bool TukJEPGDecompression::Decode(const uint8_t* data, size_t size, int32_t colu
     if (!format.Valid() || format.FrameBytes() > outputSize) return false;
     return FEngine.DecodeFrame(format, data, size, output, outputSize);
 }
+
+}  // namespace viewer

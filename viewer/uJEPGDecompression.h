@@ -7,6 +7,8 @@
 
 #include "dicom/codecs/uRaw24bitToLossy8bitEngine.h"
 
+namespace viewer {
+
 class TukJEPGDecompression {
 public:
     // columns x rows grey samples, top row first, into output (at least that
@@ -17,3 +19,5 @@ public:
 private:
     NUV_dicom::TojRaw24bitToLossy8bitEngine FEngine;
 };
+
+}  // namespace viewer

@@ -1,5 +1,7 @@
 #include "viewer/uLUTProcessing.h"
 
+namespace viewer {
+
 TyxLUTProcessing::TyxLUTProcessing(const TeqDICOMFileInfo* record)
     : FTable(record->LutEntryCount > 0 ? size_t(record->LutEntryCount) : 0, 0),
       FRecord(record),
@@ -12,3 +14,5 @@ uint16_t TyxLUTProcessing::Map(int32_t sample) const {
     if (index > FLastIndex) index = FLastIndex;
     return FTable[size_t(index)];
 }
+
+}  // namespace viewer

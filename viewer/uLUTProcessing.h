@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/uDICOMFileInfo.h"
+#include "viewer/uRecordNames.h"
+
+namespace viewer {
 
 class TyxLUTProcessing {
 public:
@@ -34,3 +36,5 @@ private:
     int32_t FFirstIndex = 0;
     uint8_t FLoaded = 0;
 };
+
+}  // namespace viewer

@@ -14,6 +14,8 @@
 #include "viewer/uScreenBuffer.h"
 #include "viewer/uWindowLevel.h"
 
+namespace viewer {
+
 namespace {
 
 template <typename T>
@@ -218,3 +220,5 @@ std::optional<int32_t> TyxMonochromBuffer::GetPixelValue(int32_t column, int32_t
     const double intercept = TyxWindowLevel::ReadIntercept(FRecord->RescaleIntercept);
     return TruncInt(sample * slope + intercept);
 }
+
+}  // namespace viewer

@@ -6,6 +6,8 @@
 
 #include "viewer/uPixelsBuffer.h"
 
+namespace viewer {
+
 class TyxMonochromBuffer : public TyxOneChanelGroup {
 public:
     TyxMonochromBuffer(const TeqDICOMFileInfo* record, TyxPixelsBufferOwner* owner, TyxScreenBuffer* screen,
@@ -36,3 +38,5 @@ private:
     int32_t FWindowWidth = 1;
     int32_t FWindowCentre = 0;
 };
+
+}  // namespace viewer

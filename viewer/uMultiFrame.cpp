@@ -1,5 +1,7 @@
 #include "viewer/uMultiFrame.h"
 
+namespace viewer {
+
 int32_t TyxMultiFrame::GetFrameCount() const {
     const int32_t count = FRecord->FrameCount;
     if (count <= 0 || FRecord->FrameLengths.size() < size_t(count) || FRecord->FrameOffsets.size() < size_t(count))
@@ -21,3 +23,5 @@ int32_t TyxMultiFrame::GetFrameOffset() const {
 int32_t TyxMultiFrame::GetFrameLength() const {
     return FFrame < GetFrameCount() ? FRecord->FrameLengths[size_t(FFrame)] : 0;
 }
+
+}  // namespace viewer

@@ -3,7 +3,9 @@
 // the image's file.
 #include <cstdint>
 
-#include "catalogue/uDICOMFileInfo.h"
+#include "viewer/uRecordNames.h"
+
+namespace viewer {
 
 class TyxMultiFrame {
 public:
@@ -23,3 +25,5 @@ private:
     const TeqDICOMFileInfo* FRecord;
     int32_t FFrame = 0;
 };
+
+}  // namespace viewer

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <thread>
 
+namespace viewer {
+
 TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
                                  int32_t outHeight)
     : FWidth(width), FHeight(height), FOutWidth(std::max(0, outWidth)), FOutHeight(std::max(0, outHeight)) {
@@ -48,3 +50,5 @@ void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t
     band(context, 0, std::min(rows, per));
     for (auto& worker : workers) worker.join();
 }
+
+}  // namespace viewer

@@ -18,6 +18,8 @@
 
 #include "viewer/TRect.h"
 
+namespace viewer {
+
 // Runs body(firstRow, endRow) over bands of `rows` output rows; outputs of
 // many pixels are split over several threads (at most 8).
 void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void* context, int32_t from, int32_t to),
@@ -113,3 +115,5 @@ void TyxBilinearWalk::ForRow(int32_t j, const T* samples, Put&& put) const {
         put(i, value);
     });
 }
+
+}  // namespace viewer

@@ -13,6 +13,8 @@
 #include "viewer/uSaturate.h"
 #include "viewer/uScreenBuffer.h"
 
+namespace viewer {
+
 using NUV_dicom::TojFrameCodec;
 using NUV_dicom::TojFrameFormat;
 
@@ -359,3 +361,5 @@ bool TyxPixelsBuffer::FPrepareRender(float zoom, TRect& rect, int32_t& width, in
     }
     return true;
 }
+
+}  // namespace viewer

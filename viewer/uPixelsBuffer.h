@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/uDICOMFileInfo.h"
+#include "viewer/uRecordNames.h"
 #include "platform/EventClosure.h"
 #include "viewer/TRect.h"
 #include "viewer/uDisplayTools.h"
@@ -34,7 +34,8 @@
 namespace NUV_dicom {
 class TojImageConverter;
 }
-class TeqSeriesContainerNode;
+
+namespace viewer {
 class TyxDicomProcessingBasis;
 class TyxLUTProcessing;
 class TyxMultiFrame;
@@ -194,3 +195,5 @@ public:
     // Samples per pixel x bytes per sample.
     int32_t GetBytesPerPixel() const override;
 };
+
+}  // namespace viewer

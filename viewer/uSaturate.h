@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace viewer {
+
 template <typename Int>
 Int SaturatingTrunc(double value) {
     if (std::isnan(value)) return 0;
@@ -14,3 +16,5 @@ Int SaturatingTrunc(double value) {
 }
 
 inline int32_t TruncInt(double value) { return SaturatingTrunc<int32_t>(value); }
+
+}  // namespace viewer

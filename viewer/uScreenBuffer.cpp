@@ -2,6 +2,8 @@
 
 #include <new>
 
+namespace viewer {
+
 TyxScreenBuffer::TyxScreenBuffer() { Reserve(kInitialSize); }
 
 bool TyxScreenBuffer::Reserve(size_t bytes) {
@@ -18,3 +20,5 @@ void TyxScreenBuffer::SetRendered(int32_t width, int32_t height, int32_t bytesPe
     FHeight = height;
     FBytesPerPixel = bytesPerPixel;
 }
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace viewer {
+
 class TyxScreenBuffer {
 public:
     static constexpr size_t kInitialSize = size_t{1600} * 1200 * 4;
@@ -39,3 +41,5 @@ private:
     int32_t FHeight = 0;
     int32_t FBytesPerPixel = 0;
 };
+
+}  // namespace viewer

@@ -8,6 +8,8 @@
 #include "viewer/uLUTProcessing.h"
 #include "viewer/uSaturate.h"
 
+namespace viewer {
+
 namespace {
 // Window values in stored units stay far inside 64 bits, so sums of two never overflow.
 constexpr double kStoredLimit = 4.0e18;
@@ -161,3 +163,5 @@ void TyxWindowLevel::UpdateColorTable(int32_t first, int32_t last) const {
     const uint8_t invert = FGeometry != nullptr && FGeometry->GetInvert() ? 255 : 0;
     TyxColorTable::Shared().Build(low, high, invert, first, last);
 }
+
+}  // namespace viewer

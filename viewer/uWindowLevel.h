@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "catalogue/uDICOMFileInfo.h"
+#include "viewer/uRecordNames.h"
+
+namespace viewer {
 
 class TyxDicomProcessingBasis;
 class TyxLUTProcessing;
@@ -100,3 +102,5 @@ private:
     int32_t FCentreSet = 0;
     int32_t FPreset = -1;
 };
+
+}  // namespace viewer

@@ -14,6 +14,8 @@
 #include "viewer/uScreenBuffer.h"
 #include "viewer/uWindowLevel.h"
 
+using namespace viewer;
+
 class FakeShowPort : public TyxPixelsBufferOwner {
 public:
     struct Request {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace viewer;
+
 TEST(TyxMultiFrame, FramesAreClampedToTheRecordsTable) {
     TeqDICOMFileInfo record;
     const struct {

@@ -8,6 +8,8 @@
 #include "viewer/uDicomProcessing.h"
 #include "viewer/uLUTProcessing.h"
 
+using namespace viewer;
+
 namespace {
 
 TeqDICOMFileInfo Record(int32_t bitsStored, float slope, float intercept, int32_t bytes = 2) {

@@ -24,6 +24,7 @@
 #include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uPixelDataElements.h"
 #include "dicom/factories/uTransferSyntax.h"
+#include "dicom/objects/uTags.h"
 #include "platform/Text.h"
 #include "viewer/uDicomProcessing.h"
 #include "viewer/uMonochromBuffer.h"
@@ -34,12 +35,13 @@
 namespace {
 
 using namespace NUV_dicom;
+using namespace viewer;
 
 struct Failure {
     std::string text;
 };
 
-std::optional<uint16_t> UShortOf(const TurDDESet<iDDE>& set, uint32_t tag) {
+std::optional<uint16_t> UShortOf(const TurDDESet<iDDE>& set, TDicomTag tag) {
     const iDDE* element = set.Find(tag);
     if (element == nullptr || element->GetValueSize() < 2) return std::nullopt;
     uint16_t value = 0;
@@ -48,7 +50,7 @@ std::optional<uint16_t> UShortOf(const TurDDESet<iDDE>& set, uint32_t tag) {
 }
 
 // The index-th number of a decimal-string element.
-std::optional<double> NumberOf(const TurDDESet<iDDE>& set, uint32_t tag, uint32_t index = 0) {
+std::optional<double> NumberOf(const TurDDESet<iDDE>& set, TDicomTag tag, uint32_t index = 0) {
     const iDDE* element = set.Find(tag);
     if (element == nullptr || element->GetValueSize() == 0 || index >= element->GetCount()) return std::nullopt;
     const std::string text = platform::trim(element->GetValueText(index));
@@ -97,32 +99,32 @@ Image::Image(const std::string& fileName) {
     if (const std::string error = file.Load(fileName); !error.empty()) throw Failure{error};
     const uint8_t syntax = file.GetTransferSyntax();
     const TurIOD& set = file.DataSet;
-    const auto rows = UShortOf(set, 0x00280010), columns = UShortOf(set, 0x00280011);
-    const auto bits = UShortOf(set, 0x00280100);
+    const auto rows = UShortOf(set, tags::Rows), columns = UShortOf(set, tags::Columns);
+    const auto bits = UShortOf(set, tags::BitsAllocated);
     if (!rows || !columns || !bits || *rows == 0 || *columns == 0) throw Failure{"no rows, columns or bits allocated"};
     Record.FileName = fileName;
     Record.Rows = *rows;
     Record.Columns = *columns;
     Record.BytesPerSample = *bits / 8;
-    Record.BitsStored = UShortOf(set, 0x00280101).value_or(*bits);
-    Record.HighBit = UShortOf(set, 0x00280102).value_or(uint16_t(Record.BitsStored - 1));
-    Record.SamplesPerPixel = UShortOf(set, 0x00280002).value_or(1);
-    Record.PlanarConfiguration = UShortOf(set, 0x00280006).value_or(0);
-    Record.PixelRepresentation = UShortOf(set, 0x00280103).value_or(0);
-    const iDDE* photometric = set.Find(0x00280004);
+    Record.BitsStored = UShortOf(set, tags::BitsStored).value_or(*bits);
+    Record.HighBit = UShortOf(set, tags::HighBit).value_or(uint16_t(Record.BitsStored - 1));
+    Record.SamplesPerPixel = UShortOf(set, tags::SamplesPerPixel).value_or(1);
+    Record.PlanarConfiguration = UShortOf(set, tags::PlanarConfiguration).value_or(0);
+    Record.PixelRepresentation = UShortOf(set, tags::PixelRepresentation).value_or(0);
+    const iDDE* photometric = set.Find(tags::PhotometricInterpretation);
     Record.Photometric =
         TeqDICOMFileInfo::PhotometricKind(photometric != nullptr ? platform::trim(photometric->GetText()) : "");
-    Record.RescaleIntercept = float(NumberOf(set, 0x00281052).value_or(0.0));
-    Record.RescaleSlope = float(NumberOf(set, 0x00281053).value_or(1.0));
+    Record.RescaleIntercept = float(NumberOf(set, tags::RescaleIntercept).value_or(0.0));
+    Record.RescaleSlope = float(NumberOf(set, tags::RescaleSlope).value_or(1.0));
     for (uint32_t w = 0; w < uint32_t(TeqDICOMFileInfo::kMaxWindows); ++w) {
-        const auto centre = NumberOf(set, 0x00281050, w), width = NumberOf(set, 0x00281051, w);
+        const auto centre = NumberOf(set, tags::WindowCenter, w), width = NumberOf(set, tags::WindowWidth, w);
         if (!centre || !width) break;
         Record.WindowCenters[w] = *centre;
         Record.WindowWidths[w] = *width;
         Record.WindowCount = int32_t(w + 1);
     }
     int32_t frameCount = 1;
-    if (const iDDE* frames = set.Find(0x00280008)) frameCount = platform::parseInt32Or(platform::trim(frames->GetText()), 0);
+    if (const iDDE* frames = set.Find(tags::NumberOfFrames)) frameCount = platform::parseInt32Or(platform::trim(frames->GetText()), 0);
     if (frameCount < 1) throw Failure{"the number of frames is not a positive integer"};
     Record.Compression = syntax == TransferSyntax::Rle            ? kCompressionRLE
                          : syntax == TransferSyntax::JpegLossless ? kLosslessJPEG
@@ -132,7 +134,7 @@ Image::Image(const std::string& fileName) {
     if (!grey || Record.SamplesPerPixel != 1 || (Record.BytesPerSample != 1 && Record.BytesPerSample != 2))
         throw Failure{"only grey images of 8 or 16 bits allocated are rendered"};
 
-    const iDDE* pixels = set.Find(kPixelDataTag);
+    const iDDE* pixels = set.Find(tags::PixelData);
     if (pixels == nullptr) throw Failure{"no pixel data"};
     Record.FrameCount = frameCount;
     if (Record.Compression == kUncompressed) {
