@@ -20,6 +20,10 @@ using NUV_dicom::TojFrameFormat;
 
 namespace {
 
+// No frame of 65535 x 65535 samples of 4 bytes comes near this; a record
+// that asks for more is refused before the allocator sees it.
+constexpr uint64_t kLargestFrame = uint64_t{1} << 36;
+
 // An RLE frame starts with its 64-byte header, which the record's frame
 // offset and length leave out.
 constexpr int32_t kRLEHeaderSize = 64;
@@ -112,7 +116,7 @@ uint64_t TyxPixelsBuffer::AllocateMainBuffer() {
     FState = kNoFrame;
     FTicket = 0;
     if (size == 0) return 0;
-    if (size <= SIZE_MAX) FMainBuffer = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
+    if (size <= kLargestFrame) FMainBuffer = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
     if (FMainBuffer == nullptr) FReport("MainBuffer = NULL!");
     return size;
 }

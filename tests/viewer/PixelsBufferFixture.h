@@ -2,6 +2,7 @@
 // A show port for pixel-buffer tests: it owns the record, view geometry,
 // frame selection, window/level and screen buffer of one image, keeps the
 // frame requests of its buffer and hands frames over when told.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -33,7 +34,7 @@ public:
         record.SamplesPerPixel = 1;
         record.Photometric = kMonochrome2;
         record.FileName = "image.dcm";
-        SetFrames(frames, int32_t(columns * rows * bytesPerSample));
+        SetFrames(frames, int32_t(std::min<int64_t>(int64_t(columns) * rows * bytesPerSample, INT32_MAX)));
     }
 
     void SetFrames(int32_t count, int32_t length) {
