@@ -47,16 +47,28 @@ std::optional<TFrameBytes> FramesByStartOfImage(const TurEPDValue& value, int nu
     return frames;
 }
 
+// All fragments as one frame, as for an empty table.
+std::optional<TFrameBytes> AllFragments(const TurEPDValue& value) {
+    if (value.GetCount() < 3) return std::nullopt;
+    TFrameBytes frames(1);
+    for (uint32_t i = 1; i + 1 < value.GetCount(); ++i)
+        if (!AppendFragment(*value.GetAt(i), frames[0])) return std::nullopt;
+    return frames;
+}
+
 }  // namespace
 
 std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames, bool jpeg) {
     const auto* value = dynamic_cast<const TurEPDValue*>(source.GetValueObject());
     if (value == nullptr || value->IsEmpty()) return std::nullopt;
     const TurFrames& frames = value->FFrames;
-    if (!frames.HasOffsetTable()) {
+    // A table whose entries miss the item starts is read as no table.
+    const bool table = frames.HasOffsetTable() && frames.OffsetsFallOnItemStarts();
+    if (!table) {
         if (std::optional<TFrameBytes> each = FragmentPerFrame(*value, numberOfFrames)) return each;
         if (jpeg)
             if (std::optional<TFrameBytes> split = FramesByStartOfImage(*value, numberOfFrames)) return split;
+        if (frames.HasOffsetTable()) return AllFragments(*value);
     }
     const uint32_t count = frames.GetCount();
     if (count == 0) return std::nullopt;

@@ -14,7 +14,8 @@ namespace NUV_dicom {
 using TFrameBytes = std::vector<std::vector<uint8_t>>;
 
 // The encoded bytes of each frame of encapsulated pixel data, its
-// fragments back to back. Without an offset table, as many fragments as
+// fragments back to back. Without an offset table (or with one whose
+// entries do not all fall on fragment item starts), as many fragments as
 // numberOfFrames (above 1) are one frame each; for JPEG, a fragment that
 // opens with the start-of-image marker starts a frame; otherwise all
 // fragments make one frame. Empty when the value holds no frame or is not

@@ -28,6 +28,21 @@ uint32_t TurFrames::GetCount() const {
 
 bool TurFrames::HasOffsetTable() const { return FEntryCount() > 0; }
 
+bool TurFrames::OffsetsFallOnItemStarts() const {
+    const auto* table = FTable();
+    if (table == nullptr) return true;
+    // Entries and item starts both ascend: one walk over the items.
+    uint32_t position = 0, item = 1;
+    const uint32_t end = FSet->GetCount() - 1;  // the delimiter is no fragment
+    for (uint32_t k = 0; k < table->GetCount(); ++k) {
+        const uint32_t entry = table->GetValue(k);
+        if (k > 0 && entry <= table->GetValue(k - 1)) return false;
+        while (item < end && position < entry) position += FSet->GetAt(item++)->GetSize();
+        if (position != entry || item >= end) return false;
+    }
+    return true;
+}
+
 uint32_t TurFrames::GetOffset(uint32_t index) const {
     const auto* table = FTable();
     return table != nullptr && index < table->GetCount() ? table->GetValue(index) : 0;
@@ -94,9 +109,14 @@ uint32_t TurFrame::FFirstFragmentItem() const {
 iDDE* TurFrame::GetFragment(uint32_t index) const { return FSet->GetAt(FFirstFragmentItem() + index); }
 
 uint32_t TurFrame::GetSize() const {
-    const uint32_t count = GetFragmentCount();
-    uint32_t size = 0;
-    for (uint32_t j = 0; j < count; ++j) size += GetFragment(j)->GetValueSize();
+    // One walk over the items: those from the frame's start to its end.
+    const uint32_t start = FStart(), end = FEnd();
+    uint32_t position = 0, size = 0;
+    for (uint32_t i = 1; i + 1 < FSet->GetCount() && position < end; ++i) {
+        const iDDE* item = FSet->GetAt(i);
+        if (position >= start) size += item->GetValueSize();
+        position += item->GetSize();
+    }
     return size;
 }
 

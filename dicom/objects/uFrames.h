@@ -24,6 +24,10 @@ public:
     // fragment is present. These three raise std::out_of_range on an empty set.
     uint32_t GetCount() const;
     bool HasOffsetTable() const;
+    // True when the table's entries ascend and each falls on the start of a
+    // fragment item; a table that points into the fragments cannot say where
+    // frames start. True for an empty table.
+    bool OffsetsFallOnItemStarts() const;
     // Entry i of the table, 0 when there is no such entry.
     uint32_t GetOffset(uint32_t index) const;
     // A new last frame: its entry is the end of all fragments. A handle whose

@@ -267,7 +267,7 @@ TEST(PixelDataElements, TruncatedOrDamagedEncapsulatedBytesGiveNoElement) {
     }
 }
 
-TEST(PixelDataElements, FramesThatCannotBeDecodedGiveNoElement) {
+TEST(PixelDataElements, FramesThatCannotBeDecodedGiveNoElementAndAMisplacedTableIsNone) {
     for (uint8_t code : {TransferSyntax::JpegLossless, TransferSyntax::Rle}) {
         SCOPED_TRACE(int(code));
         TurExplicitDDEFactory<TurLEV> maker;
@@ -294,12 +294,15 @@ TEST(PixelDataElements, FramesThatCannotBeDecodedGiveNoElement) {
             ASSERT_NE(bad, nullptr);
             EXPECT_EQ(DecodedBy(*set, code, bad.get()), nullptr) << bytes.size() << " bytes";
         }
-        // An offset table pointing past the fragments.
+        // An offset table pointing past the fragments is no table: the one
+        // fragment is the one frame.
         const std::unique_ptr<iDDE> lost(factory.NewPixelData(VR::OB, 1, nullptr));
         const TFrameBuffer whole{uint32_t(frame.size()), frame.data()};
         const std::unique_ptr<iDDE> moved(factory.NewPixelData(VR::OB, 1, &whole));
         moved->GetEPDValue()->GetAt(0)->GetLongArray()->SetValue(0, 4000);
-        EXPECT_EQ(DecodedBy(*set, code, moved.get()), nullptr);
+        const std::unique_ptr<iDDE> read(DecodedBy(*set, code, moved.get()));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(ValueBytes(*read), ValueBytes(*DecodedBy(*set, code, good.get())));
         // No frame at all.
         EXPECT_EQ(DecodedBy(*set, code, lost.get()), nullptr);
     }

@@ -3,7 +3,9 @@
 // lossy factories encode decodes with dcmdjpeg and dcmdrle to the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "dicom/factories/uImplicitDDEFactory.h"
 #include "dicom/objects/uFrames.h"
@@ -102,6 +104,88 @@ TEST_F(PixelData, DcmtkEncodedFilesReadAndDecodeToTheSourcePixels) {
             EXPECT_EQ(UShortOf(*file.set, 0x00280006), 0);
         }
     }
+}
+
+// The items of encapsulated pixel data in a file's bytes: where the offset
+// table's value starts, and the offset of each fragment item's header.
+struct EncapsulatedLayout {
+    size_t table = 0;
+    uint32_t entries = 0;
+    std::vector<size_t> fragments;
+};
+
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+    return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+           uint32_t(bytes[at + 3]) << 24;
+}
+
+void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+}
+
+std::optional<EncapsulatedLayout> LayoutOf(const std::vector<uint8_t>& file) {
+    const uint8_t pixelData[] = {0xE0, 0x7F, 0x10, 0x00, 'O', 'B', 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto found = std::search(file.begin(), file.end(), std::begin(pixelData), std::end(pixelData));
+    if (found == file.end()) return std::nullopt;
+    size_t at = size_t(found - file.begin()) + sizeof pixelData;
+    EncapsulatedLayout layout;
+    layout.table = at + 8;
+    layout.entries = Le32(file, at + 4) / 4;
+    at += 8 + Le32(file, at + 4);
+    while (at + 8 <= file.size() && Le32(file, at) == 0xE000FFFEu) {
+        layout.fragments.push_back(at);
+        at += 8 + Le32(file, at + 4);
+    }
+    return layout;
+}
+
+// A four-frame JPEG lossless file from DCMTK, one fragment a frame, whose
+// offset table is moved off the item starts (entry k by k bytes) and whose
+// last fragment is cut to an odd length: the table cannot be used, so the
+// frames are found as without one, and they are DCMTK's. With Number of
+// Frames saying otherwise the frames found do not match and it is refused.
+TEST_F(PixelData, ATableThatMissesTheItemStartsIsReadAsNoTable) {
+    const fs::path encoded = Path("four_dcmtk.dcm"), shifted = Path("four_shifted.dcm"),
+                   decoded = Path("four_dcmdjpeg.dcm");
+    ASSERT_TRUE(Tool("dcmcjpeg +e1", Path("four12.dcm"), encoded));
+    std::vector<uint8_t> bytes = testsupport::readBytes(encoded);
+    const std::optional<EncapsulatedLayout> layout = LayoutOf(bytes);
+    ASSERT_TRUE(layout);
+    ASSERT_EQ(layout->entries, 4u);
+    ASSERT_EQ(layout->fragments.size(), 4u);
+    for (uint32_t k = 1; k < 4; ++k) PutLe32(bytes, layout->table + 4 * k, Le32(bytes, layout->table + 4 * k) + k);
+    // The last fragment ends at its end-of-image marker, odd: its pad byte
+    // goes, or a byte after the marker comes when it has none.
+    const size_t last = layout->fragments.back();
+    const uint32_t length = Le32(bytes, last + 4);
+    const size_t end = last + 8 + length;
+    if (bytes[end - 1] == 0x00 && bytes[end - 3] == 0xFF && bytes[end - 2] == 0xD9) {
+        bytes.erase(bytes.begin() + std::ptrdiff_t(end - 1));
+        PutLe32(bytes, last + 4, length - 1);
+    } else {
+        bytes.insert(bytes.begin() + std::ptrdiff_t(end), 0x00);
+        PutLe32(bytes, last + 4, length + 1);
+    }
+    ASSERT_EQ(Le32(bytes, last + 4) % 2, 1u);
+    testsupport::writeBytes(shifted, bytes);
+    ASSERT_TRUE(Tool("dcmdjpeg", shifted, decoded));
+
+    const LoadedFile file = Load(shifted), reference = Load(decoded);
+    ASSERT_TRUE(file.set && reference.set);
+    const TurFrames& frames = dynamic_cast<const TurEPDValue*>(file.PixelData()->GetValueObject())->FFrames;
+    EXPECT_TRUE(frames.HasOffsetTable());
+    EXPECT_FALSE(frames.OffsetsFallOnItemStarts());
+    const std::unique_ptr<iDDE> native = DecodedBy(*file.set, file.code);
+    ASSERT_NE(native, nullptr);
+    EXPECT_EQ(ValueBytes(*native), NativePixels(*reference.set));
+    EXPECT_EQ(ValueBytes(*native), Raw("four12"));
+
+    iDDE* count = file.set->Find(tags::NumberOfFrames);
+    ASSERT_NE(count, nullptr);
+    file.set->RemoveTag(tags::NumberOfFrames);
+    TurExplicitDDEFactory<TurLEV> factory;
+    file.set->Insert(factory.NewDDE(tags::NumberOfFrames, {"5"}));
+    EXPECT_EQ(DecodedBy(*file.set, file.code), nullptr);
 }
 
 TEST_F(PixelData, TheCodecFollowsTheTransferSyntaxOfTheFrames) {

@@ -81,6 +81,32 @@ TEST(Frames, WithoutATableAllFragmentsAreOneFrame) {
     }
 }
 
+TEST(Frames, ATableIsUsableOnlyWhenItsEntriesFallOnItemStarts) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> entries;
+        bool usable;
+    };
+    // Fragment items of 108, 58 and 38 bytes start at 0, 108 and 166.
+    const Case cases[] = {
+        {"as written", {0, 108, 166}, true},
+        {"one byte into a fragment", {0, 109, 166}, false},
+        {"entry k moved by k bytes", {0, 109, 168}, false},
+        {"not ascending", {0, 166, 108}, false},
+        {"a repeated start", {0, 108, 108}, false},
+        {"the end of the fragments", {0, 108, 204}, false},
+        {"fewer frames, on starts", {0, 166}, true},
+    };
+    for (const Case& c : cases) {
+        const auto pixels = Encoded({100, 50, 30});
+        auto* table = pixels->GetValue().GetAt(0)->GetLongArray();
+        while (table->GetCount() > c.entries.size()) table->Erase(table->GetCount() - 1);
+        for (uint32_t k = 0; k < c.entries.size(); ++k) table->SetValue(k, c.entries[k]);
+        EXPECT_EQ(pixels->GetValue().FFrames.OffsetsFallOnItemStarts(), c.usable) << c.what;
+    }
+    EXPECT_TRUE(Encoded({})->GetValue().FFrames.OffsetsFallOnItemStarts());  // an empty table
+}
+
 TEST(Frames, AFrameLeftWithoutFragmentGivesItsEntryBack) {
     const auto pixels = Encoded({100});
     TurFrames& frames = pixels->GetValue().FFrames;
