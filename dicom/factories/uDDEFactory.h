@@ -139,6 +139,10 @@ public:
     bool FNestedPixelData = false;
     // True while the items of the Icon Image Sequence (0088,0200) are read or converted.
     bool FIconImageSequence = false;
+    // The check that failed (TurAssertion's text, or the index error's)
+    // when the last element read or converted came out null because of it;
+    // empty when it came out null for another reason.
+    std::string FMalformed;
     // Transfer-syntax code of the data being converted, set by the owner
     // before a conversion: encapsulated frames are decoded with the codec it
     // names (0: unknown, and then they cannot be decoded).
@@ -146,16 +150,20 @@ public:
 
 protected:
     // read(), or null when a malformed value trips one of the data model's
-    // checks (TurAssertion, std::out_of_range) while it is read.
+    // checks (TurAssertion, std::out_of_range) while it is read; the check's
+    // text goes into FMalformed. Any other exception (std::bad_alloc) goes on
+    // to the caller.
     template <class Read>
-    static iDDE* NullOnMalformed(Read&& read) {
+    iDDE* NullOnMalformed(Read&& read) {
+        FMalformed.clear();
         try {
             return read();
-        } catch (const TurAssertion&) {
-            return nullptr;
-        } catch (const std::out_of_range&) {
-            return nullptr;
+        } catch (const TurAssertion& failed) {
+            FMalformed = failed.what();
+        } catch (const std::out_of_range& failed) {
+            FMalformed = std::string("index out of range (") + failed.what() + ")";
         }
+        return nullptr;
     }
 
     // Counts one level of sequence nesting for as long as it lives.

@@ -75,14 +75,23 @@ std::string TurDicomFileObject::FLoadFile(const std::string& fileName, platform:
     }
     // The first 132 bytes are kept whatever they hold; then the prefix is checked.
     if (file.size() >= TurPreamble::kSize) FPreamble = TurPreamble(file.data());
-    if (file.size() < TurPreamble::kSize || !FPreamble.IsValid())
+    if (file.size() < TurPreamble::kSize || !FPreamble.IsValid()) {
+        FReadFailure.what = file.size() < TurPreamble::kSize
+                                ? "the file holds " + std::to_string(file.size()) +
+                                      " bytes, fewer than the 128 of the preamble and the 4 of \"DICM\""
+                                : "the 4 bytes after the preamble are not \"DICM\"";
+        FReadFailure.offset = file.size() < TurPreamble::kSize ? file.size() : 128;
         return "Preamble of the file " + Quoted(fileName) + " does not correspond with DICOM 3.0.";
+    }
     // Readers take 32-bit sizes; a larger file ends in an unreadable content.
     uint32_t size = static_cast<uint32_t>(
         std::min<size_t>(file.size() - TurPreamble::kSize, std::numeric_limits<uint32_t>::max()));
     const TurIODFactory meta(TransferSyntax::ExplicitLittleEndian);
-    if (!meta.GetFactory()->ReadIODUntil(&MetaGroup, file.data() + TurPreamble::kSize, size, kMetaGroup, 0xFFFF, drop))
+    if (!meta.GetFactory()->ReadIODUntil(&MetaGroup, file.data() + TurPreamble::kSize, size, kMetaGroup, 0xFFFF, drop)) {
+        FReadFailure = meta.GetFactory()->GetReadFailure();
+        FReadFailure.offset += TurPreamble::kSize;
         return "Unable to read a header of the file " + Quoted(fileName);
+    }
     // The meta elements themselves, not (0002,0000), say where the data set starts.
     dataSetStart = TurPreamble::kSize + size;
     return "";
@@ -90,6 +99,7 @@ std::string TurDicomFileObject::FLoadFile(const std::string& fileName, platform:
 
 std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFile, bool drop) {
     Clear();
+    FReadFailure = TReadFailure();
     platform::MappedFile file;
     uint32_t start = 0;
     if (std::string error = FLoadFile(fileName, file, start, drop); !error.empty()) return error;
@@ -105,7 +115,11 @@ std::string TurDicomFileObject::FLoad(const std::string& fileName, bool wholeFil
     const uint8_t* data = file.data() + start;
     const bool read = wholeFile ? reader.GetFactory()->ReadIOD(&DataSet, data, size, drop)
                                 : reader.GetFactory()->ReadIODUntil(&DataSet, data, size, tags::PixelData.group, 0x0000, drop);
-    if (!read) return "Unable to read a content of the file " + Quoted(fileName);
+    if (!read) {
+        FReadFailure = reader.GetFactory()->GetReadFailure();
+        FReadFailure.offset += start;
+        return "Unable to read a content of the file " + Quoted(fileName);
+    }
     FFileName = fileName;
     FPixelData = wholeFile ? DataSet.Find(tags::PixelData) != nullptr : true;
     return "";

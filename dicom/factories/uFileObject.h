@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dicom/factories/uReadFailure.h"
 #include "dicom/objects/uIOD.h"
 
 namespace platform {
@@ -72,6 +73,13 @@ public:
     // Reads the whole file.
     std::string Load(const std::string& fileName, bool drop = false);
 
+    // Why the last LoadHeader or Load failed, where the reading itself found
+    // the fault (a short file, a wrong prefix, an element that cannot be
+    // read, out of order or past the end): what, the byte offset in the
+    // file, the tag. Not set after a success or when the error text says
+    // it all (no file, no transfer syntax or an unsupported one).
+    const TReadFailure& GetReadFailure() const { return FReadFailure; }
+
     // The transfer-syntax code of the data set, worked out from MetaGroup's
     // (0002,0010) the first time it is asked for; 0 when absent or not supported.
     uint8_t GetTransferSyntax();
@@ -107,6 +115,8 @@ public:
     TurIOD DataSet;
 
 private:
+    TReadFailure FReadFailure;
+
     std::string FLoad(const std::string& fileName, bool wholeFile, bool drop);
     // Maps the file, checks the preamble and reads the meta group; on
     // success dataSetStart is where the data set begins.

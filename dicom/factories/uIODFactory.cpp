@@ -1,5 +1,8 @@
 #include "dicom/factories/uIODFactory.h"
 
+#include <algorithm>
+#include <iterator>
+#include <optional>
 #include <type_traits>
 
 #include "dicom/factories/uExplicitDDEFactory.h"
@@ -31,7 +34,43 @@ private:
 
 bool IsGroupLengthAboveMeta(const iDDE& element) { return element.GetGroup() > 0x0002 && element.GetElement() == 0; }
 
+// The header size and value length that the bytes at raw declare, when the
+// header fits in `remaining`: what a read failure names when a value runs
+// past the end of the data.
+struct TDeclared {
+    uint32_t header = 0;
+    uint32_t length = 0;
+};
+
+std::optional<TDeclared> Declared(const uint8_t* raw, uint32_t remaining, bool implicitVR, bool bigEndian) {
+    const auto word = [&](uint32_t at) {
+        return bigEndian ? uint32_t(raw[at]) << 8 | raw[at + 1] : uint32_t(raw[at + 1]) << 8 | raw[at];
+    };
+    const auto longWord = [&](uint32_t at) {
+        return bigEndian ? word(at) << 16 | word(at + 2) : word(at + 2) << 16 | word(at);
+    };
+    if (remaining < 8) return std::nullopt;
+    const bool itemOrDelimiter = word(0) == tags::Item.group;
+    if (implicitVR || itemOrDelimiter) return TDeclared{8, longWord(4)};
+    // The VRs of the short header form; every other one has the long form.
+    static constexpr uint16_t kShort[] = {VR::AE, VR::AS, VR::AT, VR::CS, VR::DA, VR::DS, VR::DT,
+                                          VR::FD, VR::FL, VR::IS, VR::LO, VR::LT, VR::PN, VR::SH,
+                                          VR::SL, VR::SS, VR::ST, VR::TM, VR::UI, VR::UL, VR::US};
+    const uint16_t vr = uint16_t(raw[4] | raw[5] << 8);
+    if (std::find(std::begin(kShort), std::end(kShort), vr) == std::end(kShort)) {
+        if (remaining < 12) return std::nullopt;
+        return TDeclared{12, longWord(8)};
+    }
+    return TDeclared{8, word(6)};
+}
+
 }  // namespace
+
+std::string TReadFailure::Text() const {
+    if (!IsSet()) return "";
+    const std::string where = "at byte " + std::to_string(offset) + ": " + what;
+    return hasTag ? "element (" + FormatTag(uint16_t(tag >> 16), uint16_t(tag)) + ") " + where : where;
+}
 
 template <class F>
 F TurIODFactoryTemplate<F>::FMakeFactory(uint8_t code) {
@@ -56,19 +95,46 @@ TurIOD* TurIODFactoryTemplate<F>::NewIOD() {
 }
 
 template <class F>
-iDDE* TurIODFactoryTemplate<F>::FCreate(const uint8_t* raw, uint32_t remaining) {
+iDDE* TurIODFactoryTemplate<F>::FCreate(const uint8_t* raw, uint32_t remaining, std::string& why) {
+    FFactory.FMalformed.clear();
+    std::string malformed;
     try {
-        return FFactory.CreateDDE(raw, remaining);
-    } catch (...) {
-        return nullptr;  // whatever went wrong, the element is not made
+        if (iDDE* element = FFactory.CreateDDE(raw, remaining)) return element;
+        malformed = FFactory.FMalformed;
+    } catch (const TurAssertion& failed) {
+        malformed = failed.what();
+    } catch (const std::out_of_range& failed) {
+        malformed = std::string("index out of range (") + failed.what() + ")";
     }
+    const bool implicitVR = FTarget->GetTransferSyntax() == TransferSyntax::ImplicitLittleEndian;
+    const bool bigEndian = FTarget->GetTransferSyntax() == TransferSyntax::ExplicitBigEndian;
+    const std::optional<TDeclared> declared = Declared(raw, remaining, implicitVR, bigEndian);
+    if (declared && declared->length != kUndefinedLength && uint64_t(declared->header) + declared->length > remaining)
+        why = "its value of " + std::to_string(declared->length) + " bytes runs past the end of the data (" +
+              std::to_string(remaining - declared->header) + " left)";
+    else if (!malformed.empty())
+        why = "it is malformed: " + malformed;
+    else
+        why = "it cannot be read from the " + std::to_string(remaining) + " bytes left (a part of it is cut or malformed)";
+    return nullptr;
+}
+
+template <class F>
+void TurIODFactoryTemplate<F>::FFail(std::string what, uint32_t position, const uint32_t* tag) {
+    if (FFailure.IsSet()) return;
+    FFailure.what = std::move(what);
+    FFailure.offset = position;
+    FFailure.hasTag = tag != nullptr;
+    FFailure.tag = tag != nullptr ? *tag : 0;
 }
 
 template <class F>
 iDDE* TurIODFactoryTemplate<F>::FPlaceholder(uint32_t tag) {
     try {
         return FFactory.NewDDE(static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag));
-    } catch (...) {
+    } catch (const TurAssertion&) {
+        return nullptr;
+    } catch (const std::out_of_range&) {
         return nullptr;
     }
 }
@@ -85,8 +151,9 @@ template <class F>
 bool TurIODFactoryTemplate<F>::FRead(TurIOD* target, const uint8_t* buffer, uint32_t& size, const uint32_t* limit,
                                      bool drop) {
     FTarget = target;
+    FFailure = TReadFailure();
     const TOperation operation(FTarget, FSource);
-    const bool bigEndian = target->GetTransferSyntax() == 3;
+    const bool bigEndian = target->GetTransferSyntax() == TransferSyntax::ExplicitBigEndian;
     const uint32_t end = size;
     uint32_t position = 0;
     bool ok = true;
@@ -94,14 +161,26 @@ bool TurIODFactoryTemplate<F>::FRead(TurIOD* target, const uint8_t* buffer, uint
         const uint32_t remaining = end - position;
         // Fewer bytes than a header: no tag is read from them.
         if (remaining < 8) {
+            // Four bytes still give the tag.
+            const uint32_t cutTag = remaining >= 4 ? (bigEndian ? GetTagBEV(buffer + position) : GetTagLEV(buffer + position)) : 0;
+            FFail("fewer bytes left (" + std::to_string(remaining) + ") than an element header", position,
+                  remaining >= 4 ? &cutTag : nullptr);
             ok = false;
             break;
         }
         const uint8_t* raw = buffer + position;
         const uint32_t tag = bigEndian ? GetTagBEV(raw) : GetTagLEV(raw);
         if (limit != nullptr && tag > *limit) break;
-        std::unique_ptr<iDDE> element(FCreate(raw, remaining));
+        std::string why;
+        std::unique_ptr<iDDE> element(FCreate(raw, remaining, why));
         if (element == nullptr || element->GetSize() > remaining) {
+            if (element == nullptr) {
+                FFail(std::move(why), position, &tag);
+            } else {
+                FFail("its " + std::to_string(element->GetSize()) + " bytes run past the end of the data (" +
+                          std::to_string(remaining) + " left)",
+                      position, &tag);
+            }
             ok = false;
             if (!drop)
                 if (iDDE* placeholder = FPlaceholder(tag)) target->Add(placeholder);
@@ -109,6 +188,7 @@ bool TurIODFactoryTemplate<F>::FRead(TurIOD* target, const uint8_t* buffer, uint
         }
         position += element->GetSize();
         if (FRejected(*element)) {
+            FFail("its tag is below the one before it, (" + FTarget->GetLast()->GetTagText() + ")", position - element->GetSize(), &tag);
             ok = false;
             if (drop) continue;
         }
@@ -141,7 +221,9 @@ bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted,
         iDDE* copy = nullptr;
         try {
             copy = FFactory.CopyDDE(element);
-        } catch (...) {
+        } catch (const TurAssertion&) {
+            copy = nullptr;
+        } catch (const std::out_of_range&) {
             copy = nullptr;
         }
         if (copy == nullptr) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dicom/factories/uDDEFactory.h"
+#include "dicom/factories/uReadFailure.h"
 #include "dicom/objects/uIOD.h"
 
 namespace NUV_dicom {
@@ -38,6 +39,9 @@ public:
     // in front of a higher tag without reading it, and may end before size.
     virtual bool ReadIODUntil(TurIOD* target, const uint8_t* buffer, uint32_t& size, uint16_t group,
                               uint16_t element, bool drop) = 0;
+    // The cause of the last ReadIOD or ReadIODUntil that gave false: its
+    // first fault. Reset by every read.
+    virtual const TReadFailure& GetReadFailure() const = 0;
 };
 
 template <class F>
@@ -57,6 +61,7 @@ public:
     bool ReadIOD(TurIOD* target, const uint8_t* buffer, uint32_t& size, bool drop) override;
     bool ReadIODUntil(TurIOD* target, const uint8_t* buffer, uint32_t& size, uint16_t group, uint16_t element,
                       bool drop) override;
+    const TReadFailure& GetReadFailure() const override { return FFailure; }
 
     F& GetDDEFactory() { return FFactory; }
 
@@ -75,8 +80,12 @@ private:
 
     // The reading loop of ReadIOD (limit empty) and ReadIODUntil.
     bool FRead(TurIOD* target, const uint8_t* buffer, uint32_t& size, const uint32_t* limit, bool drop);
-    // The element at raw, or null; no exception leaves it.
-    iDDE* FCreate(const uint8_t* raw, uint32_t remaining);
+    // The element at raw, or null with the reason in `why`; the library's
+    // own errors (TurAssertion, std::out_of_range) stop here, any other
+    // exception (std::bad_alloc) goes on to the caller.
+    iDDE* FCreate(const uint8_t* raw, uint32_t remaining, std::string& why);
+    // Keeps the first fault of a read.
+    void FFail(std::string what, uint32_t position, const uint32_t* tag);
     // An element of the tag without values, or null when none can be made.
     iDDE* FPlaceholder(uint32_t tag);
     // An element the reading loop refuses: a tag below the last one read.
@@ -85,6 +94,7 @@ private:
     static F FMakeFactory(uint8_t code);
 
     F FFactory;
+    TReadFailure FFailure;
 };
 
 }  // namespace NUV_dicom

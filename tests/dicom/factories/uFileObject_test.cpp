@@ -154,29 +154,39 @@ const std::string kImplicitWithPad = Meta(R"(12 00 "1.2.840.10008.1.2" 00)");
 const std::string kSopClass = R"( 08 00 16 00 "UI" 04 00 "1.2" 00)";
 const std::string kPixels = R"( e0 7f 10 00 "OW" 00 00 02 00 00 00 01 02)";
 
-TEST(FileObject, ErrorTextsOfEachWayAReadFails) {
+TEST(FileObject, ErrorTextsAndCausesOfEachWayAReadFails) {
     const testsupport::TempDir dir;
     struct Case {
         const char* what;
         std::optional<std::vector<uint8_t>> bytes;  // none: no file at all
         std::string expected;                      // "%" stands for the file name
+        std::string cause = "";                    // the read failure's text
     };
     const Case cases[] = {
         {"missing file", std::nullopt, "No such file or directory (%)."},
         {"empty file", std::vector<uint8_t>{}, "The file is empty (%)."},
-        {"131 bytes", std::vector<uint8_t>(131, 0), "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
-        {"no DICM", Part10(kExplicitLittle, "DICX"), "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
+        {"131 bytes", std::vector<uint8_t>(131, 0), "Preamble of the file \"%\" does not correspond with DICOM 3.0.",
+         "at byte 131: the file holds 131 bytes, fewer than the 128 of the preamble and the 4 of \"DICM\""},
+        {"no DICM", Part10(kExplicitLittle, "DICX"), "Preamble of the file \"%\" does not correspond with DICOM 3.0.",
+         "at byte 128: the 4 bytes after the preamble are not \"DICM\""},
         {"a data set without preamble", Hex(R"(08 00 16 00 "UI" 04 00 "1.2" 00)"),
-         "Preamble of the file \"%\" does not correspond with DICOM 3.0."},
-        {"meta group cut short", Part10(R"(02 00 00 00 "UL" 04 00 ff)"), "Unable to read a header of the file \"%\""},
+         "Preamble of the file \"%\" does not correspond with DICOM 3.0.",
+         "at byte 12: the file holds 12 bytes, fewer than the 128 of the preamble and the 4 of \"DICM\""},
+        {"meta group cut short", Part10(R"(02 00 00 00 "UL" 04 00 ff)"), "Unable to read a header of the file \"%\"",
+         "element (0002,0000) at byte 132: its value of 4 bytes runs past the end of the data (1 left)"},
         {"no transfer syntax", Part10(R"(02 00 01 00 "OB" 00 00 02 00 00 00 00 01)" + kSopClass),
          "Transfer Syntax UID is not presented for the file \"%\" ."},
         {"JPEG 2000", Part10(Meta(R"(16 00 "1.2.840.10008.1.2.4.90")") + kSopClass),
          "The file \"%\" has an unsupported representation type (1.2.840.10008.1.2.4.90) ."},
         {"content cut short", Part10(kExplicitLittle + kSopClass + R"( 10 00 10 00 "PN" 08 00 "AB")"),
-         "Unable to read a content of the file \"%\""},
+         "Unable to read a content of the file \"%\"",
+         "element (0010,0010) at byte 184: its value of 8 bytes runs past the end of the data (2 left)"},
         {"content ending in fewer bytes than a header", Part10(kExplicitLittle + kSopClass + " 10 00 10 00 50"),
-         "Unable to read a content of the file \"%\""},
+         "Unable to read a content of the file \"%\"",
+         "element (0010,0010) at byte 184: fewer bytes left (5) than an element header"},
+        {"content out of tag order", Part10(kExplicitLittle + kSopClass + R"( 08 00 05 00 "CS" 02 00 "AB")"),
+         "Unable to read a content of the file \"%\"",
+         "element (0008,0005) at byte 184: its tag is below the one before it, (0008,0016)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -187,7 +197,9 @@ TEST(FileObject, ErrorTextsOfEachWayAReadFails) {
         expected.replace(expected.find('%'), 1, name);
         TurDicomFileObject file;
         EXPECT_EQ(file.Load(name), expected);
+        EXPECT_EQ(file.GetReadFailure().Text(), c.cause);
         EXPECT_EQ(file.LoadHeader(name), expected);
+        EXPECT_EQ(file.GetReadFailure().Text(), c.cause);
         EXPECT_TRUE(file.FFileName.empty());
         // The object holds the file's first 132 bytes once it has read them, whatever their prefix.
         if (c.bytes && c.bytes->size() >= TurPreamble::kSize)
@@ -198,6 +210,14 @@ TEST(FileObject, ErrorTextsOfEachWayAReadFails) {
     }
     TurDicomFileObject file;
     EXPECT_EQ(file.Load(dir.path().string()), "Is a directory (" + dir.path().string() + ").");
+    // A good read after a failed one leaves no cause behind.
+    const std::string cut = (dir / "cut.dcm").string(), good = (dir / "good.dcm").string();
+    testsupport::writeBytes(cut, Part10(kExplicitLittle + kSopClass + " 10 00 10 00 50"));
+    testsupport::writeBytes(good, Part10(kExplicitLittle + kSopClass));
+    EXPECT_FALSE(file.Load(cut).empty());
+    EXPECT_TRUE(file.GetReadFailure().IsSet());
+    EXPECT_EQ(file.Load(good), "");
+    EXPECT_FALSE(file.GetReadFailure().IsSet());
 }
 
 TEST(FileObject, WhatAReadLeavesInTheObject) {
