@@ -1,15 +1,13 @@
 #include "ui/TUserInterface.h"
 
 #include <QCloseEvent>
-#include <QPainter>
-#include <QPixmap>
-#include <QStyle>
 #include <iostream>
 
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageService.h"
 #include "sources/TeqViewerManager.h"
 #include "ui/TeqMonitorSettings.h"
+#include "widgets/Glyphs.h"
 
 namespace ui {
 
@@ -29,18 +27,6 @@ QToolButton* SpeedButton(QWidget* parent, int left, const QIcon& glyph) {
     button->setIcon(glyph);
     button->setIconSize(QSize(24, 24));
     return button;
-}
-
-// The close button's glyph: a dark red cross.
-QIcon CloseGlyph() {
-    QPixmap image(24, 24);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(128, 0, 0), 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(5, 5, 19, 19);
-    painter.drawLine(19, 5, 5, 19);
-    return QIcon(image);
 }
 
 }  // namespace
@@ -68,9 +54,9 @@ TUserInterface::TUserInterface(QWidget* parent)
     PanelSpeedButtons->setGeometry(0, 0, 82, 39);
     PanelSpeedButtons->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     PanelSpeedButtons->setAutoFillBackground(true);
-    sbPreselectForm = SpeedButton(PanelSpeedButtons, 2, style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    sbPreselectForm = SpeedButton(PanelSpeedButtons, 2, QIcon(widgets::Glyph("GLYPH_MAIN_PRESELECT")));
     sbPreselectForm->setToolTip("Series browser");
-    sbClose = SpeedButton(PanelSpeedButtons, 41, CloseGlyph());
+    sbClose = SpeedButton(PanelSpeedButtons, 41, QIcon(widgets::Glyph("GLYPH_MAIN_CLOSE")));
     sbClose->setToolTip("Close");
     connect(sbPreselectForm, &QToolButton::clicked, this, [this] { sbPreselectFormClick(); });
     connect(sbClose, &QToolButton::clicked, this, [this] { sbCloseClick(); });

@@ -26,6 +26,40 @@ QString FromAnsi(const std::string& text) {
     return result;
 }
 
+namespace {
+
+char16_t DecodeHebrew(unsigned char byte) {
+    if (byte < 0xA0) return byte;
+    if (byte == 0xAA) return 0x00D7;
+    if (byte == 0xBA) return 0x00F7;
+    if (byte == 0xDF) return 0x2017;
+    if (byte >= 0xE0 && byte <= 0xFA) return static_cast<char16_t>(0x05D0 + (byte - 0xE0));
+    if (byte == 0xFD) return 0x200E;
+    if (byte == 0xFE) return 0x200F;
+    if (byte == 0xA1 || (byte >= 0xBF && byte < 0xE0) || byte > 0xFA) return 0xFFFD;
+    return byte;  // 0xA0, 0xA2..0xBE as Latin-1
+}
+
+char16_t DecodeCyrillic(unsigned char byte) {
+    if (byte <= 0xA0 || byte == 0xAD) return byte;
+    if (byte == 0xF0) return 0x2116;
+    if (byte == 0xFD) return 0x00A7;
+    return static_cast<char16_t>(0x0400 + (byte - 0xA0));
+}
+
+}  // namespace
+
+QString FromCharSet(const std::string& text, int charSet) {
+    if (charSet != 177 && charSet != 204) return FromAnsi(text);
+    QString result;
+    result.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result.append(QChar(charSet == 177 ? DecodeHebrew(byte) : DecodeCyrillic(byte)));
+    }
+    return result;
+}
+
 std::string ToAnsi(const QString& text) {
     std::string result;
     result.reserve(static_cast<size_t>(text.size()));

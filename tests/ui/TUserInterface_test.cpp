@@ -124,6 +124,9 @@ TEST_F(MainFormTest, CoversTheDisplayAreaOfTheSettingsFile) {
     EXPECT_EQ(FullScreenForm->GetWidth(), 300);
     EXPECT_EQ(form->sbPreselectForm->geometry(), QRect(2, 2, 39, 35));
     EXPECT_EQ(form->sbClose->geometry(), QRect(41, 2, 39, 35));
+    // Both glyphs come from the program's bitmaps.
+    EXPECT_FALSE(form->sbPreselectForm->icon().isNull());
+    EXPECT_FALSE(form->sbClose->icon().isNull());
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(192, 192, 192));
     form.reset();
     EXPECT_EQ(FullScreenForm, nullptr);

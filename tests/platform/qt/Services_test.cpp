@@ -8,6 +8,7 @@
 
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/CursorPos.h"
 #include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
 #include "platform/qt/Screens.h"
@@ -42,6 +43,34 @@ TEST(AnsiText, ConvertsWindows1252BothWays) {
     EXPECT_EQ(text, QString::fromUtf8("Patient\u2019s caf\u00E9 \u20AC \u0160\u0178 \u0081"));
     EXPECT_EQ(ToAnsi(text), ansi);
     EXPECT_EQ(ToAnsi(QString::fromUtf8("\u4E2D")), "?");
+}
+
+TEST(AnsiText, AFontCharacterSetChoosesTheCodePage) {
+    struct Case {
+        int charSet;
+        std::string bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {177, "\xF9\xEC\xE5\xED A", "\u05E9\u05DC\u05D5\u05DD A"},   // ISO-8859-8
+        {204, "\xBF\xE0\xD8\xD2\xD5\xE2 \xA1\xF0", "\u041F\u0440\u0438\u0432\u0435\u0442 \u0401\u2116"},  // ISO-8859-5
+        {1, "caf\xE9 \x80", "caf\u00E9 \u20AC"},                     // Windows-1252
+        {0, "\xE0", "\u00E0"},
+        {177, "\xBF", "\uFFFD"},                                        // undefined in ISO-8859-8
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FromCharSet(c.bytes, c.charSet), QString::fromUtf8(c.utf8)) << "character set " << c.charSet;
+}
+
+TEST(CursorPos, AFakeCursorReplacesTheRealOneWhileItLives) {
+    const QPoint real = CursorPos();
+    {
+        FakeCursorPos fake(QPoint(12, 34));
+        EXPECT_EQ(CursorPos(), QPoint(12, 34));
+        fake.MoveTo(QPoint(5, 6));
+        EXPECT_EQ(CursorPos(), QPoint(5, 6));
+    }
+    EXPECT_EQ(CursorPos(), real);
 }
 
 // An object whose event handler throws.

@@ -1,0 +1,188 @@
+#include "widgets/WinPainter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "widgets/Colors.h"
+
+namespace widgets {
+
+namespace {
+
+int RoundHalfUp(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+
+}  // namespace
+
+WinPainter::WinPainter(QImage* image) : image_(image) {}
+
+void WinPainter::AddLine(Pixels& pixels, QPoint from, QPoint to, bool lastPixel) {
+    int x = from.x(), y = from.y();
+    const int dx = std::abs(to.x() - x), dy = -std::abs(to.y() - y);
+    const int sx = x < to.x() ? 1 : -1, sy = y < to.y() ? 1 : -1;
+    int err = dx + dy;
+    while (x != to.x() || y != to.y()) {
+        pixels.emplace_back(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    if (lastPixel) pixels.emplace_back(x, y);
+}
+
+void WinPainter::LineTo(int x, int y) {
+    Pixels pixels;
+    AddLine(pixels, pos_, QPoint(x, y), false);
+    Stroke(std::move(pixels));
+    pos_ = QPoint(x, y);
+}
+
+void WinPainter::AddEllipsePoints(Pixels& pixels, int left, int top, int right, int bottom, double from,
+                                  double sweep) const {
+    if (right - 1 < left || bottom - 1 < top) return;
+    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    const double rx = (right - 1 - left) / 2.0, ry = (bottom - 1 - top) / 2.0;
+    const int steps = std::max(16, static_cast<int>(std::ceil(sweep * (rx + ry + 1))));
+    QPoint previous;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = from + sweep * i / steps;
+        QPoint p(RoundHalfUp(cx + rx * std::cos(a)), RoundHalfUp(cy - ry * std::sin(a)));
+        if (i == 0)
+            pixels.push_back(p);
+        else
+            AddLine(pixels, previous, p, true);
+        previous = p;
+    }
+}
+
+void WinPainter::Arc(int left, int top, int right, int bottom, int xStart, int yStart, int xEnd, int yEnd) {
+    const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
+    // Angles as seen on the screen: y grows downwards, so it is negated.
+    const double start = std::atan2(-(yStart - cy), xStart - cx);
+    const double end = std::atan2(-(yEnd - cy), xEnd - cx);
+    double sweep = end - start;
+    while (sweep <= 0) sweep += 2 * std::numbers::pi;
+    Pixels pixels;
+    AddEllipsePoints(pixels, left, top, right, bottom, start, sweep);
+    Stroke(std::move(pixels));
+}
+
+void WinPainter::Ellipse(int left, int top, int right, int bottom) {
+    Pixels pixels;
+    AddEllipsePoints(pixels, left, top, right, bottom, 0, 2 * std::numbers::pi);
+    Stroke(std::move(pixels));
+}
+
+void WinPainter::Stroke(Pixels pixels) {
+    if (penWidth_ > 1) {
+        // A round dot of the pen's width around every pixel.
+        const int lo = -(penWidth_ - 1) / 2, hi = penWidth_ / 2;
+        const double centre = (lo + hi) / 2.0, radius = penWidth_ / 2.0;
+        Pixels wide;
+        for (const QPoint& p : pixels) {
+            for (int dy = lo; dy <= hi; ++dy) {
+                for (int dx = lo; dx <= hi; ++dx) {
+                    const double ddx = dx - centre, ddy = dy - centre;
+                    if (ddx * ddx + ddy * ddy <= radius * radius) wide.emplace_back(p.x() + dx, p.y() + dy);
+                }
+            }
+        }
+        pixels.swap(wide);
+    }
+    std::sort(pixels.begin(), pixels.end(), [](const QPoint& a, const QPoint& b) {
+        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+    });
+    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    for (const QPoint& p : pixels) Plot(p.x(), p.y(), penColor_, penMode_);
+}
+
+void WinPainter::Plot(int x, int y, int color, PenMode mode) {
+    if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
+    const QColor c = WinColor(color);
+    if (image_->format() == QImage::Format_Indexed8) {
+        uchar* pixel = image_->scanLine(y) + x;
+        const int grey = qGray(c.rgb());
+        switch (mode) {
+            case PenMode::Copy: *pixel = static_cast<uchar>(grey); break;
+            case PenMode::Not: *pixel = static_cast<uchar>(255 - *pixel); break;
+            case PenMode::Xor: *pixel = static_cast<uchar>(*pixel ^ grey); break;
+        }
+        return;
+    }
+    QRgb value = c.rgb();
+    if (mode != PenMode::Copy) {
+        const QRgb old = image_->pixel(x, y);
+        value = mode == PenMode::Not ? (~old & 0x00FFFFFF) : ((old ^ value) & 0x00FFFFFF);
+        value |= 0xFF000000;
+    }
+    image_->setPixel(x, y, value);
+}
+
+int WinPainter::TextHeight() const { return QFontMetrics(font_).height(); }
+
+void WinPainter::TextOut(int x, int y, const QString& text) {
+    QFont font = font_;
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(text), height = metrics.height();
+    if (width <= 0 || height <= 0) return;
+    QImage glyphs(width, height, QImage::Format_ARGB32);
+    glyphs.fill(Qt::transparent);
+    {
+        QPainter painter(&glyphs);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(0, metrics.ascent(), text);
+    }
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            if (qAlpha(glyphs.pixel(col, row)) > 127)
+                Plot(x + col, y + row, textColor_, PenMode::Copy);
+            else if (brushStyle_ == BrushStyle::Solid)
+                Plot(x + col, y + row, bkColor_, PenMode::Copy);
+        }
+    }
+}
+
+void WinPainter::CopyRect(const QRect& to, const QImage& source, const QRect& from) {
+    if (!image_ || image_->isNull() || source.isNull()) return;
+    QImage converted;
+    const QImage* src = &source;
+    if (source.format() != image_->format()) {
+        converted = image_->format() == QImage::Format_Indexed8
+                        ? source.convertToFormat(QImage::Format_Indexed8, image_->colorTable())
+                        : source.convertToFormat(image_->format());
+        src = &converted;
+    }
+    const int width = std::min(to.width(), from.width()), height = std::min(to.height(), from.height());
+    // The columns and rows that lie inside both images.
+    const int c0 = std::max({0, -to.x(), -from.x()});
+    const int c1 = std::min({width, image_->width() - to.x(), src->width() - from.x()});
+    const int r0 = std::max({0, -to.y(), -from.y()});
+    const int r1 = std::min({height, image_->height() - to.y(), src->height() - from.y()});
+    if (c0 >= c1 || r0 >= r1) return;
+    const int depth = image_->depth();
+    if (depth % 8 == 0) {
+        const int bytes = depth / 8;
+        for (int r = r0; r < r1; ++r) {
+            std::memcpy(image_->scanLine(to.y() + r) + (to.x() + c0) * bytes,
+                        src->constScanLine(from.y() + r) + (from.x() + c0) * bytes,
+                        static_cast<size_t>(c1 - c0) * bytes);
+        }
+    } else {
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c)
+                image_->setPixel(to.x() + c, to.y() + r, src->pixelIndex(from.x() + c, from.y() + r));
+    }
+}
+
+}  // namespace widgets
