@@ -8,6 +8,7 @@
 #include "sources/TeqViewerManager.h"
 #include "ui/TeqMonitorSettings.h"
 #include "widgets/Glyphs.h"
+#include "widgets/TyxPaletteManager.h"
 
 namespace ui {
 
@@ -67,9 +68,10 @@ TUserInterface::TUserInterface(QWidget* parent)
     //    message to the user; it goes to standard error.
     if (platform::Application* app = platform::Application::Instance())
         app->OnException.Set<&TUserInterface::FOnException>(this);
-    // 3. The display area.
+    // 3. The display area, and the screen depth the pixel buffers render for.
     FullScreenForm = new TeqMonitorSettings;
     FullScreenForm->Load();
+    widgets::ApplyScreenDepth();
     // 4.
     setGeometry(FullScreenForm->GetLeft(), FullScreenForm->GetTop(), FullScreenForm->GetWidth(),
                 FullScreenForm->GetHeight());

@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include "viewer/uDisplayTools.h"
+
 namespace widgets {
 
 int ScreenDepth() {
@@ -15,10 +17,7 @@ int ScreenDepth() {
     return screen ? screen->depth() : 0;
 }
 
-RenderDepth RenderDepthOf(int screenDepth) {
-    if (screenDepth == 24 || screenDepth == 32) return {24, 3};
-    return {8, 1};
-}
+void ApplyScreenDepth() { viewer::TyxDisplayTools::SetScreenDepth(ScreenDepth()); }
 
 }  // namespace widgets
 

@@ -2,7 +2,8 @@
 // Small services about the screen and the keyboard:
 //   ScreenDepth: the bits a pixel of the primary screen, which the renderers'
 //     display tools turn into true colour (24 or 32: 3-byte pixels) or grey
-//     palette pixels (anything else: 1 byte);
+//     palette pixels (anything else: 1 byte), once ApplyScreenDepth has
+//     handed it to them;
 //   TyxPaletteManager: turns an image into an 8-bit one whose colour table
 //     holds 256 greys, so that grey images show right on palette screens;
 //   TojLocalLanguageSettings: whether a Hebrew keyboard layout is installed,
@@ -17,14 +18,10 @@ namespace widgets {
 // The depth of the primary screen in bits a pixel; 0 without a screen.
 int ScreenDepth();
 
-// What the renderers make for a screen of that depth: 24 or 32 bits give
-// true-colour pixels of 24 bits in 3 bytes, anything else (8, 15, 16 ...)
-// grey palette pixels of 8 bits in 1 byte.
-struct RenderDepth {
-    int bitsPerPixel;
-    int bytesPerPixel;
-};
-RenderDepth RenderDepthOf(int screenDepth);
+// Gives the pixel buffers' display tools (viewer::TyxDisplayTools) the depth
+// of the primary screen, from which they choose 3-byte true-colour or 1-byte
+// grey palette pixels. The main form does it once at start.
+void ApplyScreenDepth();
 
 }  // namespace widgets
 

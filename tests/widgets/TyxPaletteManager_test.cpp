@@ -9,6 +9,7 @@
 
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
+#include "viewer/uDisplayTools.h"
 
 namespace {
 
@@ -49,15 +50,12 @@ TEST(TojLocalLanguageSettings, HebrewWhenTheHebrewLayoutIsInstalledAnywhereInThe
     EXPECT_EQ(TojLocalLanguageSettings().GetLanguage(), "ENGLISH");
 }
 
-TEST(ScreenDepth, TrueColourScreensRenderThreeBytesAndTheOthersOne) {
-    const struct {
-        int depth, bits, bytes;
-    } cases[] = {{32, 24, 3}, {24, 24, 3}, {16, 8, 1}, {15, 8, 1}, {8, 8, 1}, {0, 8, 1}};
-    for (const auto& c : cases) {
-        const widgets::RenderDepth render = widgets::RenderDepthOf(c.depth);
-        EXPECT_EQ(render.bitsPerPixel, c.bits) << c.depth;
-        EXPECT_EQ(render.bytesPerPixel, c.bytes) << c.depth;
-    }
+TEST(ScreenDepth, TheOffscreenScreenIsTrueColourForThePixelBuffers) {
+    widgets::ApplyScreenDepth();
+    EXPECT_EQ(viewer::TyxDisplayTools::GetScreenDepth(), widgets::ScreenDepth());
+    viewer::TyxDisplayTools tools;
+    tools.Initialization();
+    EXPECT_EQ(tools.GetBytesPerPixel(), 3);
 }
 
 // The probe program run on a virtual X screen of the given depth; prints

@@ -3,13 +3,15 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "viewer/uDisplayTools.h"
 #include "widgets/TyxPaletteManager.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const int depth = widgets::ScreenDepth();
-    const widgets::RenderDepth render = widgets::RenderDepthOf(depth);
-    std::printf("%d %d %d %s\n", depth, render.bitsPerPixel, render.bytesPerPixel,
+    widgets::ApplyScreenDepth();
+    viewer::TyxDisplayTools tools;
+    tools.Initialization();
+    std::printf("%d %d %d %s\n", widgets::ScreenDepth(), tools.GetBitsPerPixel(), tools.GetBytesPerPixel(),
                 TojLocalLanguageSettings().GetLanguage().c_str());
     return 0;
 }
