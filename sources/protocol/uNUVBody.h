@@ -107,11 +107,13 @@ public:
             Refuse("the " + std::string(field) + " " + std::to_string(count) + " runs past the end");
         return count;
     }
-    // A reader over the next n bytes, which this reader passes over.
+    // A reader over the next n bytes, which this reader passes over; its
+    // refusals speak of the end of `what`.
     BodyReader Take(const std::string& what, uint32_t n) {
         if (n > Left()) Refuse("the " + what + " runs past the end");
         BodyReader part(FType, FData + FPosition, n);
         part.FBase = FBase + FPosition;
+        part.FEndName = what;
         FPosition += n;
         return part;
     }
@@ -120,9 +122,13 @@ public:
     bool AtEnd() const { return FPosition == FSize; }
     uint32_t Position() const { return FBase + FPosition; }
 
+    // Names the item being read in refusal texts ("record 2", "entry 5").
+    void SetItem(std::string item) { FItem = std::move(item); }
+
     [[noreturn]] void Refuse(const std::string& what) const {
-        throw ProtocolError(MessageName(FType) + ": " + what + " of the body (offset " + std::to_string(Position()) +
-                            ", " + std::to_string(Left()) + " bytes left)");
+        throw ProtocolError(MessageName(FType) + ": " + (FItem.empty() ? "" : FItem + ", ") + what + " of the " +
+                            FEndName + " (offset " + std::to_string(Position()) + ", " + std::to_string(Left()) +
+                            " bytes left)");
     }
 
 private:
@@ -131,6 +137,8 @@ private:
     uint32_t FSize;
     uint32_t FPosition = 0;
     uint32_t FBase = 0;  // offset of this reader's first byte in the whole body
+    std::string FEndName = "body";
+    std::string FItem;
 };
 
 }  // namespace sources

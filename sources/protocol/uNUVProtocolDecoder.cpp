@@ -1,0 +1,229 @@
+#include "sources/protocol/uNUVProtocolDecoder.h"
+
+#include <new>
+
+#include "catalogue/uPatientTable.h"
+#include "platform/Text.h"
+#include "sources/protocol/uNUVBody.h"
+
+namespace sources {
+
+namespace {
+
+using NUV_dicom::DB_RECORD_BUFFER;
+using Decoder = TurNUVProtocolDecoder;
+
+void ReadFilters(BodyReader& in, NUV_dicom::TeqFiltersContainer& filters) {
+    for (int i = 0; i < filters.GetCountFields(); ++i) in.Read(FilterFieldName(i), *filters.GetField(i));
+}
+
+Decoder::Filters NewFilters(BodyReader& in) {
+    // Made with an empty default date; every field is then the message's.
+    auto filters = std::make_unique<NUV_dicom::TeqFiltersContainer>(std::string());
+    ReadFilters(in, *filters);
+    return filters;
+}
+
+// A count of type Count, then that many texts.
+template <class Count>
+Decoder::Texts ReadTexts(BodyReader& in, const char* countName, const char* textName) {
+    const uint32_t count = in.ReadCount<Count>(countName, 1);
+    Decoder::Texts texts;
+    for (uint32_t i = 0; i < count; ++i) texts.push_back(in.Read<std::string>(textName));
+    return texts;
+}
+
+// The 25 fields of a 212 record, in wire order.
+void ReadRecord(BodyReader& in, DB_RECORD_BUFFER& r) {
+    in.Read("patient ID", r.PatientID);
+    in.Read("patient's name", r.PatientName);
+    in.Read("patient's birth date", r.PatientBirthDate);
+    in.Read("patient's sex", r.PatientSex);
+    in.Read("patient's character set", r.PatientCharacterSet);
+    in.Read("study ID", r.StudyID);
+    in.Read("study instance UID", r.StudyInstanceUID);
+    in.Read("study date", r.StudyDate);
+    in.Read("study time", r.StudyTime);
+    in.Read("study modality list", r.ModalitiesInStudy);
+    in.Read("study description", r.StudyDescription);
+    in.Read("accession number", r.AccessionNumber);
+    in.Read("referring physician", r.ReferringPhysicianName);
+    in.Read("study's character set", r.StudyCharacterSet);
+    in.Read("number of image files", r.NumberOfImages);
+    in.Read("series number", r.SeriesNumber);
+    in.Read("series instance UID", r.SeriesInstanceUID);
+    in.Read("series date", r.SeriesDate);
+    in.Read("series time", r.SeriesTime);
+    in.Read("series modality", r.Modality);
+    in.Read("series description", r.SeriesDescription);
+    in.Read("institution name", r.InstitutionName);
+    in.Read("series' character set", r.SeriesCharacterSet);
+    in.Read("location text", r.SeriesFolder);
+    in.Read("location status", r.LocationStatus);
+}
+
+// The record area: N counts its own four bytes, so N of 4 or less holds no
+// record; records are read until N bytes are used, and one crossing N
+// refuses the message.
+Decoder::PatientList ReadPatientList(BodyReader& in) {
+    auto list = std::make_unique<NUV_dicom::TeqPatientList>(0);
+    const uint32_t n = in.Read<uint32_t>("record area length N");
+    if (n <= 4) return list;
+    BodyReader area = in.Take("record area of N = " + std::to_string(n), n - 4);
+    NUV_dicom::TeqPatientTable table(*list);
+    for (uint32_t index = 1; !area.AtEnd(); ++index) {
+        area.SetItem("record " + std::to_string(index));
+        DB_RECORD_BUFFER record;
+        ReadRecord(area, record);
+        try {
+            table.AddDBRecordBufferToPatientList(std::move(record));
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ProtocolError(MessageName(kPatientList) + ": record " + std::to_string(index) +
+                                " could not be added to the patient list: " + e.what());
+        }
+    }
+    return list;
+}
+
+Decoder::Listing ReadListing(BodyReader& in) {
+    auto listing = std::make_unique<NUV_dicom::TurDicomFileObjectInfo>();
+    for (uint32_t index = 1; !in.AtEnd(); ++index) {
+        in.SetItem("entry " + std::to_string(index));
+        const uint32_t tag = in.Read<uint32_t>("tag");
+        const uint32_t length = in.Read<uint32_t>("value length");
+        const std::string value = in.Read<std::string>("value");
+        NUV_dicom::AddReplyRow(*listing, tag, length, value);
+    }
+    return listing;
+}
+
+// The decoding of one type: reads every field, frees the body, fires.
+void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
+    BodyReader in(type, body.data(), static_cast<uint32_t>(body.size()));
+    const auto release = [&body] { std::vector<uint8_t>().swap(body); };
+    switch (type) {
+    case kQuery: {
+        auto route = in.ReadBlock("route");
+        auto filters = NewFilters(in);
+        auto user = in.Read<std::string>("user name");
+        auto password = in.Read<std::string>("password");
+        release();
+        d.OnQuery(route, filters, user, password);
+        return;
+    }
+    case kPatientList: {
+        auto returnRoute = in.ReadBlock("return route");
+        auto dataRoute = in.ReadBlock("data route");
+        auto list = ReadPatientList(in);
+        release();
+        d.OnPatientList(returnRoute, dataRoute, list);
+        return;
+    }
+    case kReadFile:
+    case kReadFileInfo: {
+        auto route = in.ReadBlock("route");
+        auto returnRoute = in.ReadBlock("return route");
+        auto fileName = in.Read<std::string>("file name");
+        release();
+        (type == kReadFile ? d.OnReadFile : d.OnReadFileInfo)(route, returnRoute, fileName);
+        return;
+    }
+    case kFile: {
+        auto returnRoute = in.ReadBlock("return route");
+        auto file = in.ReadBlock("file");
+        release();
+        d.OnFile(returnRoute, file);
+        return;
+    }
+    case kReadFilePart: {
+        auto route = in.ReadBlock("route");
+        auto returnRoute = in.ReadBlock("return route");
+        auto fileName = in.Read<std::string>("file name");
+        const auto offset = in.Read<uint32_t>("offset");
+        const auto length = in.Read<uint32_t>("length");
+        const auto option1 = in.Read<uint8_t>("option 1");
+        const auto option2 = in.Read<uint8_t>("option 2");
+        release();
+        d.OnReadFilePart(route, returnRoute, fileName, offset, length, option1, option2);
+        return;
+    }
+    case kFilePart: {
+        auto returnRoute = in.ReadBlock("return route");
+        auto part = in.ReadBlock("file part");
+        const auto status = in.Read<uint8_t>("status");
+        release();
+        d.OnFilePart(returnRoute, part, status);
+        return;
+    }
+    case kFileInfo: {
+        auto returnRoute = in.ReadBlock("return route");
+        auto listing = ReadListing(in);
+        release();
+        d.OnFileInfo(returnRoute, listing);
+        return;
+    }
+    case kBurnSeries: {
+        auto route = in.ReadBlock("route");
+        auto returnRoute = in.ReadBlock("return route");
+        auto names = ReadTexts<uint32_t>(in, "file-name count", "file name");
+        for (std::string& name : names) name = platform::trim(name);
+        release();
+        d.OnBurnSeries(route, returnRoute, names);
+        return;
+    }
+    case kMessage: {
+        auto returnRoute = in.ReadBlock("return route");
+        auto text = in.Read<std::string>("message");
+        release();
+        d.OnMessage(returnRoute, text);
+        return;
+    }
+    case kEditSeries: {
+        auto route = in.ReadBlock("route");
+        auto returnRoute = in.ReadBlock("return route");
+        auto names = ReadTexts<uint16_t>(in, "file-name count", "file name");
+        auto edit = std::make_unique<NUV_dicom::TeqEditContainer>();
+        for (int i = 0; i < edit->GetCountFields(); ++i) in.Read(EditFieldName(i), *edit->GetField(i));
+        auto filters = NewFilters(in);
+        release();
+        d.OnEditSeries(route, returnRoute, names, edit, filters);
+        return;
+    }
+    case kDeleteSeries: {
+        auto route = in.ReadBlock("route");
+        auto returnRoute = in.ReadBlock("return route");
+        auto names = ReadTexts<uint16_t>(in, "file-name count", "file name");
+        auto filters = NewFilters(in);
+        release();
+        d.OnDeleteSeries(route, returnRoute, names, filters);
+        return;
+    }
+    case kTextList: {
+        auto route = in.ReadBlock("route");
+        auto texts = ReadTexts<uint16_t>(in, "text count", "text");
+        release();
+        d.OnTextList(route, texts);
+        return;
+    }
+    default:
+        return;  // not a type this decoder handles: dropped
+    }
+}
+
+}  // namespace
+
+std::string TurNUVProtocolDecoder::Dispatch(uint8_t type, std::vector<uint8_t> body) {
+    if (body.size() > kMaxBodySize) return MessageName(type) + ": the body is longer than a frame can announce";
+    try {
+        Decode(*this, type, body);
+    } catch (const ProtocolError& e) {
+        return e.what();
+    } catch (const std::bad_alloc&) {
+        return MessageName(type) + ": no memory for what the body holds";
+    }
+    return "";
+}
+
+}  // namespace sources
