@@ -105,6 +105,57 @@ def dicom_file_seeds(folder):
                     write(folder, out.name, out.read_bytes())
 
 
+def protocol_seeds(folder):
+    """One valid body of each message type the decoder knows, and one of a
+    type it drops, each behind the byte that picks the type in the harness
+    (its index in PROTOCOL_TYPES)."""
+    import struct
+
+    def text(t):
+        b = t.encode("latin-1")
+        return struct.pack("<B", len(b)) + b
+
+    def block(b):
+        return struct.pack("<I", len(b)) + b
+
+    def texts(items):
+        return b"".join(text(t) for t in items)
+
+    route = block(struct.pack("<IH", 7, 1026) + bytes([10, 0, 0, 5]))
+    filters = texts(["DOE*", "", "M", "01/02/2005", "28/02/2005", "CT", "", "", "", "", "", ""])
+    edit = texts(["Doe^John", "123", "19650312", "M", "Who^Doc", "ACC1", "Chest"])
+    names = ["IMG0001", " IMG0002 "]
+    record = (texts(["123", "Doe^John", "12/03/1965", "M", "ISO_IR 100", "S1", "1.2.3", "05/06/2007", "101500",
+                     "CT", "Chest", "ACC1", "Who^Doc", "ISO_IR 100"])
+              + struct.pack("<H", 12)
+              + texts(["1", "1.2.3.4", "05/06/2007", "101600", "CT", "Lungs", "Clinic", "ISO_IR 100", "F1\\"])
+              + struct.pack("<B", 1))
+    records = record + record.replace(b"1.2.3.4", b"1.2.3.5")
+    bodies = {
+        211: route + filters + text("user") + text("secret"),
+        212: route + block(bytes([10, 0, 0, 9])) + struct.pack("<I", len(records) + 4) + records,
+        213: route + route + text("IMG0001"),
+        214: route + block(b"DICM" + bytes(12)),
+        215: route + route + text("IMG0001") + struct.pack("<IIBB", 1024, 512, 49, 50),
+        216: route + block(bytes(range(16))) + struct.pack("<B", 0),
+        217: route + route + text("IMG0001"),
+        218: (route + struct.pack("<II", 0x00100010, 8) + text("Doe^John")
+              + struct.pack("<II", 0x7FE00010, 0xFFFFFFFF) + text("")),
+        221: route + route + struct.pack("<I", len(names)) + texts(names),
+        222: route + text("Burning started"),
+        231: route + route + struct.pack("<H", len(names)) + texts(names) + edit + filters,
+        233: route + route + struct.pack("<H", len(names)) + texts(names) + filters,
+        235: route + struct.pack("<H", 2) + texts(["one", "two"]),
+        219: b"\x00\x01\x02",
+    }
+    for index, kind in enumerate(PROTOCOL_TYPES):
+        write(folder, f"type{kind}", bytes([index]) + bodies[kind])
+
+
+# The order of the harness's type table.
+PROTOCOL_TYPES = [211, 212, 213, 214, 215, 216, 217, 218, 221, 222, 231, 233, 235, 219]
+
+
 GREY_AND_RGB = [(16, 8, 1, 8), (12, 10, 1, 12), (9, 7, 1, 16), (8, 6, 3, 8)]
 
 SEEDS = {
@@ -117,6 +168,7 @@ SEEDS = {
     "fuzz_baseline_jpeg": lambda f: frame_seeds(f, [["dcmcjpeg", "+eb"]], [(16, 8, 1, 8), (8, 6, 3, 8)]),
     "fuzz_statinfo": statinfo_seeds,
     "fuzz_okmera": okmera_seeds,
+    "fuzz_protocol": protocol_seeds,
 }
 
 
