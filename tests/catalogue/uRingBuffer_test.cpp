@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -69,9 +70,13 @@ TEST(RingBuffer, CountsOnlyNonNullItems) {
 
 TEST(RingBuffer, AProducerAndAConsumerThreadPassEveryItemOnceInOrder) {
     constexpr uintptr_t kItems = 200000;
+    // A broken ring could lose an item and leave both threads waiting: they
+    // give up at a deadline far beyond any normal run, and the test fails.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
     TeqRingBuffer ring(64);
     std::thread producer([&] {
-        for (uintptr_t i = 1; i <= kItems;) {
+        for (uintptr_t i = 1; i <= kItems && !late();) {
             if (ring.Push(reinterpret_cast<void*>(i))) {
                 ++i;
             } else {
@@ -81,7 +86,7 @@ TEST(RingBuffer, AProducerAndAConsumerThreadPassEveryItemOnceInOrder) {
     });
     std::vector<uintptr_t> received;
     received.reserve(kItems);
-    while (received.size() < kItems) {
+    while (received.size() < kItems && !late()) {
         // Only this thread pops, so the oldest item stays put between the two calls.
         if (void* item = ring.GetItem(0)) {
             received.push_back(reinterpret_cast<uintptr_t>(item));
@@ -91,6 +96,7 @@ TEST(RingBuffer, AProducerAndAConsumerThreadPassEveryItemOnceInOrder) {
         }
     }
     producer.join();
+    ASSERT_EQ(received.size(), kItems) << "items were lost";
     EXPECT_EQ(ring.GetCount(), 0);
     bool inOrder = true;
     for (uintptr_t i = 0; i < kItems && inOrder; ++i) inOrder = received[i] == i + 1;
