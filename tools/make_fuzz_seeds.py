@@ -35,6 +35,7 @@ def statinfo_seeds(folder):
 def okmera_seeds(folder):
     write(folder, "mixed_lines.dat", b"IM1 10 20 5 a\r\nIM2 11 21 6 b\nIM3 12 22 7 c\r\n")
     write(folder, "one_line.dat", b"1.2.3 100 200 12 nodule\n")
+    write(folder, "bad_middle_line.dat", b"IM1 10 20 5 a\nIM2 x 21 6 b\n\nS1/IM3 12 22 7 c")
 
 
 def frame_seeds(folder, encode_args, formats):
