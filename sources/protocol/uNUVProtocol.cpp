@@ -1,6 +1,7 @@
 #include "sources/protocol/uNUVProtocol.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/LittleEndian.h"
 
@@ -24,7 +25,7 @@ constexpr const char* kEditFieldNames[] = {
 
 }  // namespace
 
-Header BuildFrameHeader(uint8_t type, uint32_t bodyLength) {
+Header buildFrameHeader(uint8_t type, uint32_t bodyLength) {
     Header header{};
     std::memcpy(header.data(), kTag, sizeof kTag);
     header[4] = type;
@@ -35,7 +36,7 @@ Header BuildFrameHeader(uint8_t type, uint32_t bodyLength) {
     return header;
 }
 
-bool ReadFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength) {
+bool readFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength) {
     if (std::memcmp(header, kTag, sizeof kTag) != 0) return false;
     type = header[4];
     bodyLength = static_cast<uint32_t>(header[8]) << 24 | static_cast<uint32_t>(header[9]) << 16 |
@@ -43,15 +44,15 @@ bool ReadFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength)
     return true;
 }
 
-const char* FilterFieldName(int index) {
+const char* filterFieldName(int index) {
     return index >= 0 && index < static_cast<int>(std::size(kFilterFieldNames)) ? kFilterFieldNames[index] : "";
 }
 
-const char* EditFieldName(int index) {
+const char* editFieldName(int index) {
     return index >= 0 && index < static_cast<int>(std::size(kEditFieldNames)) ? kEditFieldNames[index] : "";
 }
 
-std::string MessageName(uint8_t type) { return "message " + std::to_string(type); }
+std::string messageName(uint8_t type) { return "message " + std::to_string(type); }
 
 template <class Number>
 uint8_t* TurNumberField<Number>::Write(uint8_t* at, Number value) {
@@ -92,7 +93,7 @@ bool TurField<TurBufferObject>::Read(const uint8_t* at, uint64_t left, TurBuffer
     uint32_t size = 0;
     if (!TurField<uint32_t>::Read(at, left, size) || left - 4 < size) return false;
     block.Clear();
-    if (!block.Append(size, at + 4)) throw ProtocolError("no memory for a block of " + std::to_string(size) + " bytes");
+    if (!block.Append(size, at + 4)) throw std::bad_alloc();
     return true;
 }
 

@@ -50,11 +50,11 @@ inline constexpr size_t kMaxTextSize = 255;
 using Header = std::array<uint8_t, kHeaderSize>;
 
 // The header of a frame of that type and body length.
-Header BuildFrameHeader(uint8_t type, uint32_t bodyLength);
+Header buildFrameHeader(uint8_t type, uint32_t bodyLength);
 // False when the first four bytes are not "NUV" and a zero byte (the frame is
 // then refused); else the type and the body length. Nothing else of the
 // header is checked.
-bool ReadFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength);
+bool readFrameHeader(const uint8_t* header, uint8_t& type, uint32_t& bodyLength);
 
 // What the coder refuses and the decoder rejects: the text names the message
 // type and the field.
@@ -64,11 +64,11 @@ public:
 };
 
 // Names of the filter and edit fields by index, for error texts and listings.
-const char* FilterFieldName(int index);
-const char* EditFieldName(int index);
+const char* filterFieldName(int index);
+const char* editFieldName(int index);
 
 // The message's name in error texts: "message 213".
-std::string MessageName(uint8_t type);
+std::string messageName(uint8_t type);
 
 // One field of a body over its value type: its size on the wire, writing the
 // value at a position, reading it back from a position with a number of bytes
@@ -104,9 +104,9 @@ template <>
 struct TurField<TurBufferObject> {
     static uint64_t Size(const TurBufferObject& block) { return 4 + static_cast<uint64_t>(block.Size()); }
     static uint8_t* Write(uint8_t* at, const TurBufferObject& block);
-    // The block's bytes become the buffer's contents, position 0. Throws
-    // ProtocolError when they cannot be allocated; false when the
-    // length or the bytes run past `left` (nothing is allocated then).
+    // The block's bytes become the buffer's contents, position 0. False when
+    // the length or the bytes run past `left` (nothing is allocated then);
+    // std::bad_alloc when memory for them cannot be had.
     static bool Read(const uint8_t* at, uint64_t left, TurBufferObject& block);
 };
 

@@ -1,7 +1,5 @@
 #include "sources/protocol/uNUVProtocolCoder.h"
 
-#include <new>
-
 #include "platform/Text.h"
 #include "sources/protocol/uNUVBody.h"
 
@@ -12,34 +10,29 @@ namespace {
 
 template <class Sink>
 void FilterFields(Sink& out, const NUV_dicom::TeqFiltersContainer& filters) {
-    for (int i = 0; i < filters.GetCountFields(); ++i) out(FilterFieldName(i), *filters.GetField(i));
+    for (int i = 0; i < filters.GetCountFields(); ++i) out(filterFieldName(i), *filters.GetField(i));
 }
 
 template <class Sink>
 void EditFields(Sink& out, const NUV_dicom::TeqEditContainer& edit) {
-    for (int i = 0; i < edit.GetCountFields(); ++i) out(EditFieldName(i), *edit.GetField(i));
+    for (int i = 0; i < edit.GetCountFields(); ++i) out(editFieldName(i), *edit.GetField(i));
 }
 
 template <class Count, class Sink>
 void NameList(Sink& out, const std::vector<std::string>& names) {
-    out.template CountOf<Count>("file names", names.size());
+    out.template countOf<Count>("file names", names.size());
     for (const std::string& name : names) out("file name", name);
 }
 
-// Runs an encoder; a refusal or a body that cannot be allocated becomes the
-// error text and an empty body.
+// Runs an encoder; a refusal becomes the error text and an empty body.
 template <class Fields>
 std::string Encode(uint8_t type, std::vector<uint8_t>& body, const Fields& fields) {
     body.clear();
     try {
-        body = EncodeBody(type, fields);
+        body = encodeBody(type, fields);
         return "";
     } catch (const ProtocolError& e) {
         return e.what();
-    } catch (const std::bad_alloc&) {
-        return MessageName(type) + ": no memory for the body";
-    } catch (const std::length_error&) {
-        return MessageName(type) + ": no memory for the body";
     }
 }
 

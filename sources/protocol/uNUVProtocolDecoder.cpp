@@ -1,8 +1,7 @@
 #include "sources/protocol/uNUVProtocolDecoder.h"
 
-#include <new>
-
 #include "catalogue/uPatientTable.h"
+#include "platform/DateTime.h"
 #include "platform/Text.h"
 #include "sources/protocol/uNUVBody.h"
 
@@ -14,7 +13,7 @@ using NUV_dicom::DB_RECORD_BUFFER;
 using Decoder = TurNUVProtocolDecoder;
 
 void ReadFilters(BodyReader& in, NUV_dicom::TeqFiltersContainer& filters) {
-    for (int i = 0; i < filters.GetCountFields(); ++i) in.Read(FilterFieldName(i), *filters.GetField(i));
+    for (int i = 0; i < filters.GetCountFields(); ++i) in.read(filterFieldName(i), *filters.GetField(i));
 }
 
 Decoder::Filters NewFilters(BodyReader& in) {
@@ -27,39 +26,39 @@ Decoder::Filters NewFilters(BodyReader& in) {
 // A count of type Count, then that many texts.
 template <class Count>
 Decoder::Texts ReadTexts(BodyReader& in, const char* countName, const char* textName) {
-    const uint32_t count = in.ReadCount<Count>(countName, 1);
+    const uint32_t count = in.readCount<Count>(countName, 1);
     Decoder::Texts texts;
-    for (uint32_t i = 0; i < count; ++i) texts.push_back(in.Read<std::string>(textName));
+    for (uint32_t i = 0; i < count; ++i) texts.push_back(in.read<std::string>(textName));
     return texts;
 }
 
 // The 25 fields of a 212 record, in wire order.
 void ReadRecord(BodyReader& in, DB_RECORD_BUFFER& r) {
-    in.Read("patient ID", r.PatientID);
-    in.Read("patient's name", r.PatientName);
-    in.Read("patient's birth date", r.PatientBirthDate);
-    in.Read("patient's sex", r.PatientSex);
-    in.Read("patient's character set", r.PatientCharacterSet);
-    in.Read("study ID", r.StudyID);
-    in.Read("study instance UID", r.StudyInstanceUID);
-    in.Read("study date", r.StudyDate);
-    in.Read("study time", r.StudyTime);
-    in.Read("study modality list", r.ModalitiesInStudy);
-    in.Read("study description", r.StudyDescription);
-    in.Read("accession number", r.AccessionNumber);
-    in.Read("referring physician", r.ReferringPhysicianName);
-    in.Read("study's character set", r.StudyCharacterSet);
-    in.Read("number of image files", r.NumberOfImages);
-    in.Read("series number", r.SeriesNumber);
-    in.Read("series instance UID", r.SeriesInstanceUID);
-    in.Read("series date", r.SeriesDate);
-    in.Read("series time", r.SeriesTime);
-    in.Read("series modality", r.Modality);
-    in.Read("series description", r.SeriesDescription);
-    in.Read("institution name", r.InstitutionName);
-    in.Read("series' character set", r.SeriesCharacterSet);
-    in.Read("location text", r.SeriesFolder);
-    in.Read("location status", r.LocationStatus);
+    in.read("patient ID", r.PatientID);
+    in.read("patient's name", r.PatientName);
+    in.read("patient's birth date", r.PatientBirthDate);
+    in.read("patient's sex", r.PatientSex);
+    in.read("patient's character set", r.PatientCharacterSet);
+    in.read("study ID", r.StudyID);
+    in.read("study instance UID", r.StudyInstanceUID);
+    in.read("study date", r.StudyDate);
+    in.read("study time", r.StudyTime);
+    in.read("study modality list", r.ModalitiesInStudy);
+    in.read("study description", r.StudyDescription);
+    in.read("accession number", r.AccessionNumber);
+    in.read("referring physician", r.ReferringPhysicianName);
+    in.read("study's character set", r.StudyCharacterSet);
+    in.read("number of image files", r.NumberOfImages);
+    in.read("series number", r.SeriesNumber);
+    in.read("series instance UID", r.SeriesInstanceUID);
+    in.read("series date", r.SeriesDate);
+    in.read("series time", r.SeriesTime);
+    in.read("series modality", r.Modality);
+    in.read("series description", r.SeriesDescription);
+    in.read("institution name", r.InstitutionName);
+    in.read("series' character set", r.SeriesCharacterSet);
+    in.read("location text", r.SeriesFolder);
+    in.read("location status", r.LocationStatus);
 }
 
 // The record area: N counts its own four bytes, so N of 4 or less holds no
@@ -67,20 +66,20 @@ void ReadRecord(BodyReader& in, DB_RECORD_BUFFER& r) {
 // refuses the message.
 Decoder::PatientList ReadPatientList(BodyReader& in) {
     auto list = std::make_unique<NUV_dicom::TeqPatientList>(0);
-    const uint32_t n = in.Read<uint32_t>("record area length N");
+    const uint32_t n = in.read<uint32_t>("record area length N");
     if (n <= 4) return list;
-    BodyReader area = in.Take("record area of N = " + std::to_string(n), n - 4);
+    BodyReader area = in.take("record area of N = " + std::to_string(n), n - 4);
     NUV_dicom::TeqPatientTable table(*list);
-    for (uint32_t index = 1; !area.AtEnd(); ++index) {
-        area.SetItem("record " + std::to_string(index));
+    for (uint32_t index = 1; !area.atEnd(); ++index) {
+        area.setItem("record " + std::to_string(index));
         DB_RECORD_BUFFER record;
         ReadRecord(area, record);
+        // The import reads an unreadable date or time as an empty one; should
+        // it still refuse a date, the whole reply is refused.
         try {
             table.AddDBRecordBufferToPatientList(std::move(record));
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ProtocolError(MessageName(kPatientList) + ": record " + std::to_string(index) +
+        } catch (const platform::DateError& e) {
+            throw ProtocolError(messageName(kPatientList) + ": record " + std::to_string(index) +
                                 " could not be added to the patient list: " + e.what());
         }
     }
@@ -89,11 +88,11 @@ Decoder::PatientList ReadPatientList(BodyReader& in) {
 
 Decoder::Listing ReadListing(BodyReader& in) {
     auto listing = std::make_unique<NUV_dicom::TurDicomFileObjectInfo>();
-    for (uint32_t index = 1; !in.AtEnd(); ++index) {
-        in.SetItem("entry " + std::to_string(index));
-        const uint32_t tag = in.Read<uint32_t>("tag");
-        const uint32_t length = in.Read<uint32_t>("value length");
-        const std::string value = in.Read<std::string>("value");
+    for (uint32_t index = 1; !in.atEnd(); ++index) {
+        in.setItem("entry " + std::to_string(index));
+        const uint32_t tag = in.read<uint32_t>("tag");
+        const uint32_t length = in.read<uint32_t>("value length");
+        const std::string value = in.read<std::string>("value");
         NUV_dicom::AddReplyRow(*listing, tag, length, value);
     }
     return listing;
@@ -105,17 +104,17 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
     const auto release = [&body] { std::vector<uint8_t>().swap(body); };
     switch (type) {
     case kQuery: {
-        auto route = in.ReadBlock("route");
+        auto route = in.readBlock("route");
         auto filters = NewFilters(in);
-        auto user = in.Read<std::string>("user name");
-        auto password = in.Read<std::string>("password");
+        auto user = in.read<std::string>("user name");
+        auto password = in.read<std::string>("password");
         release();
         d.OnQuery(route, filters, user, password);
         return;
     }
     case kPatientList: {
-        auto returnRoute = in.ReadBlock("return route");
-        auto dataRoute = in.ReadBlock("data route");
+        auto returnRoute = in.readBlock("return route");
+        auto dataRoute = in.readBlock("data route");
         auto list = ReadPatientList(in);
         release();
         d.OnPatientList(returnRoute, dataRoute, list);
@@ -123,50 +122,50 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
     }
     case kReadFile:
     case kReadFileInfo: {
-        auto route = in.ReadBlock("route");
-        auto returnRoute = in.ReadBlock("return route");
-        auto fileName = in.Read<std::string>("file name");
+        auto route = in.readBlock("route");
+        auto returnRoute = in.readBlock("return route");
+        auto fileName = in.read<std::string>("file name");
         release();
         (type == kReadFile ? d.OnReadFile : d.OnReadFileInfo)(route, returnRoute, fileName);
         return;
     }
     case kFile: {
-        auto returnRoute = in.ReadBlock("return route");
-        auto file = in.ReadBlock("file");
+        auto returnRoute = in.readBlock("return route");
+        auto file = in.readBlock("file");
         release();
         d.OnFile(returnRoute, file);
         return;
     }
     case kReadFilePart: {
-        auto route = in.ReadBlock("route");
-        auto returnRoute = in.ReadBlock("return route");
-        auto fileName = in.Read<std::string>("file name");
-        const auto offset = in.Read<uint32_t>("offset");
-        const auto length = in.Read<uint32_t>("length");
-        const auto option1 = in.Read<uint8_t>("option 1");
-        const auto option2 = in.Read<uint8_t>("option 2");
+        auto route = in.readBlock("route");
+        auto returnRoute = in.readBlock("return route");
+        auto fileName = in.read<std::string>("file name");
+        const auto offset = in.read<uint32_t>("offset");
+        const auto length = in.read<uint32_t>("length");
+        const auto option1 = in.read<uint8_t>("option 1");
+        const auto option2 = in.read<uint8_t>("option 2");
         release();
         d.OnReadFilePart(route, returnRoute, fileName, offset, length, option1, option2);
         return;
     }
     case kFilePart: {
-        auto returnRoute = in.ReadBlock("return route");
-        auto part = in.ReadBlock("file part");
-        const auto status = in.Read<uint8_t>("status");
+        auto returnRoute = in.readBlock("return route");
+        auto part = in.readBlock("file part");
+        const auto status = in.read<uint8_t>("status");
         release();
         d.OnFilePart(returnRoute, part, status);
         return;
     }
     case kFileInfo: {
-        auto returnRoute = in.ReadBlock("return route");
+        auto returnRoute = in.readBlock("return route");
         auto listing = ReadListing(in);
         release();
         d.OnFileInfo(returnRoute, listing);
         return;
     }
     case kBurnSeries: {
-        auto route = in.ReadBlock("route");
-        auto returnRoute = in.ReadBlock("return route");
+        auto route = in.readBlock("route");
+        auto returnRoute = in.readBlock("return route");
         auto names = ReadTexts<uint32_t>(in, "file-name count", "file name");
         for (std::string& name : names) name = platform::trim(name);
         release();
@@ -174,26 +173,26 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
         return;
     }
     case kMessage: {
-        auto returnRoute = in.ReadBlock("return route");
-        auto text = in.Read<std::string>("message");
+        auto returnRoute = in.readBlock("return route");
+        auto text = in.read<std::string>("message");
         release();
         d.OnMessage(returnRoute, text);
         return;
     }
     case kEditSeries: {
-        auto route = in.ReadBlock("route");
-        auto returnRoute = in.ReadBlock("return route");
+        auto route = in.readBlock("route");
+        auto returnRoute = in.readBlock("return route");
         auto names = ReadTexts<uint16_t>(in, "file-name count", "file name");
         auto edit = std::make_unique<NUV_dicom::TeqEditContainer>();
-        for (int i = 0; i < edit->GetCountFields(); ++i) in.Read(EditFieldName(i), *edit->GetField(i));
+        for (int i = 0; i < edit->GetCountFields(); ++i) in.read(editFieldName(i), *edit->GetField(i));
         auto filters = NewFilters(in);
         release();
         d.OnEditSeries(route, returnRoute, names, edit, filters);
         return;
     }
     case kDeleteSeries: {
-        auto route = in.ReadBlock("route");
-        auto returnRoute = in.ReadBlock("return route");
+        auto route = in.readBlock("route");
+        auto returnRoute = in.readBlock("return route");
         auto names = ReadTexts<uint16_t>(in, "file-name count", "file name");
         auto filters = NewFilters(in);
         release();
@@ -201,7 +200,7 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
         return;
     }
     case kTextList: {
-        auto route = in.ReadBlock("route");
+        auto route = in.readBlock("route");
         auto texts = ReadTexts<uint16_t>(in, "text count", "text");
         release();
         d.OnTextList(route, texts);
@@ -215,13 +214,11 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
 }  // namespace
 
 std::string TurNUVProtocolDecoder::Dispatch(uint8_t type, std::vector<uint8_t> body) {
-    if (body.size() > kMaxBodySize) return MessageName(type) + ": the body is longer than a frame can announce";
+    if (body.size() > kMaxBodySize) return messageName(type) + ": the body is longer than a frame can announce";
     try {
         Decode(*this, type, body);
     } catch (const ProtocolError& e) {
         return e.what();
-    } catch (const std::bad_alloc&) {
-        return MessageName(type) + ": no memory for what the body holds";
     }
     return "";
 }

@@ -62,7 +62,7 @@ private:
         std::cout << name << '\t' << value << '\n';
     }
     void Filters(const NUV_dicom::TeqFiltersContainer& filters) {
-        for (int i = 0; i < filters.GetCountFields(); ++i) Line(sources::FilterFieldName(i), *filters.GetField(i));
+        for (int i = 0; i < filters.GetCountFields(); ++i) Line(sources::filterFieldName(i), *filters.GetField(i));
     }
     void Routes(Decoder::Buffer& route, Decoder::Buffer& returnRoute) {
         Line("route", Hex(*route));
@@ -134,7 +134,7 @@ private:
     void EditSeries(Decoder::Buffer& route, Decoder::Buffer& returnRoute, Decoder::Texts& names, Decoder::Edit& edit,
                     Decoder::Filters& filters) {
         Names(route, returnRoute, names);
-        for (int i = 0; i < edit->GetCountFields(); ++i) Line(sources::EditFieldName(i), *edit->GetField(i));
+        for (int i = 0; i < edit->GetCountFields(); ++i) Line(sources::editFieldName(i), *edit->GetField(i));
         Filters(*filters);
     }
     void DeleteSeries(Decoder::Buffer& route, Decoder::Buffer& returnRoute, Decoder::Texts& names,

@@ -34,7 +34,7 @@ TEST(TurNUVProtocolCoder, QueryRouteStartsWithTagAndHop) {
     TurNUVProtocolCoder coder;
     std::vector<uint8_t> body;
     ASSERT_EQ(coder.Encode211(route, filters, "u", "p", body), "");
-    const auto header = sources::BuildFrameHeader(sources::kQuery, static_cast<uint32_t>(body.size()));
+    const auto header = sources::buildFrameHeader(sources::kQuery, static_cast<uint32_t>(body.size()));
     const auto frame = std::vector<uint8_t>(header.begin(), header.end()) + body;
     EXPECT_EQ(frame, Bytes("4E 55 56 00 D3 00 00 00 00 00 00 32") + kRoute7 +
                          Bytes("00 00 00 0A '01/02/2005' 0A '28/02/2005' 00 00 00 00 00 00 00 01 'u' 01 'p'"));

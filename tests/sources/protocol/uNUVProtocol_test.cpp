@@ -14,23 +14,23 @@ using protocoltest::Bytes;
 using protocoltest::operator+;
 
 TEST(FrameHeader, BuildsAndReadsTheTwelveBytes) {
-    const sources::Header header = sources::BuildFrameHeader(213, 300);
+    const sources::Header header = sources::buildFrameHeader(213, 300);
     EXPECT_EQ(std::vector<uint8_t>(header.begin(), header.end()), Bytes("4E 55 56 00 D5 00 00 00 00 00 01 2C"));
     uint8_t type = 0;
     uint32_t length = 0;
-    ASSERT_TRUE(sources::ReadFrameHeader(header.data(), type, length));
+    ASSERT_TRUE(sources::readFrameHeader(header.data(), type, length));
     EXPECT_EQ(type, 213);
     EXPECT_EQ(length, 300u);
 
     // Only the tag is checked; the three bytes after the type are not.
     auto loose = Bytes("4E 55 56 00 D6 FF FF FF FF FF FF FF");
-    ASSERT_TRUE(sources::ReadFrameHeader(loose.data(), type, length));
+    ASSERT_TRUE(sources::readFrameHeader(loose.data(), type, length));
     EXPECT_EQ(type, 214);
     EXPECT_EQ(length, 0xFFFFFFFFu);
 
     for (const char* tag : {"4E 55 56 01", "4E 55 57 00", "6E 75 76 00", "00 00 00 00"}) {
         auto bad = Bytes(tag) + Bytes("D5 00 00 00 00 00 01 2C");
-        EXPECT_FALSE(sources::ReadFrameHeader(bad.data(), type, length)) << tag;
+        EXPECT_FALSE(sources::readFrameHeader(bad.data(), type, length)) << tag;
     }
 }
 
@@ -88,7 +88,7 @@ namespace {
 
 TEST(Fields, BodyOverFourGibibytesIsRefusedBeforeAllocation) {
     try {
-        sources::EncodeBody(214, [](auto& out) { out("file", HugeField{}); });
+        sources::encodeBody(214, [](auto& out) { out("file", HugeField{}); });
         FAIL() << "no refusal";
     } catch (const sources::ProtocolError& e) {
         EXPECT_STREQ(e.what(), "message 214: the body would hold 4294967296 bytes; a body holds at most 4294967295");
