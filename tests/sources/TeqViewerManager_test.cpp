@@ -65,7 +65,8 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
         EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
         ASSERT_TRUE(form.OnCloseApplication.IsSet());
         ASSERT_TRUE(form.OnShowPreselect.IsSet());
-        form.OnShowPreselect();
+        form.OnShowPreselect();  // the browser is still to come: nothing closes
+        EXPECT_EQ(form.closeRequests, 0);
         form.OnCloseApplication();
         form.OnCloseApplication();
         EXPECT_EQ(form.closeRequests, 1);

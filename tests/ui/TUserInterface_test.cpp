@@ -132,12 +132,24 @@ TEST_F(MainFormTest, CoversTheDisplayAreaOfTheSettingsFile) {
     EXPECT_EQ(FullScreenForm, nullptr);
 }
 
-TEST_F(MainFormTest, TheBrowserButtonAsksTheViewerManagerForTheBrowser) {
+// The browser button calls the form's OnShowPreselect closure; the viewer
+// manager takes that closure over when it starts and lets it go when it is
+// deleted.
+TEST_F(MainFormTest, TheBrowserButtonCallsTheClosureThatTheViewerManagerHolds) {
     MakeForm();
     int asked = 0;
     form->OnShowPreselect.SetFunction([](void* count) { ++*static_cast<int*>(count); }, &asked);
     form->sbPreselectForm->click();
     EXPECT_EQ(asked, 1);
+    clock.Advance(50);
+    ASSERT_EQ(counts.made, 1);
+    ASSERT_TRUE(form->OnShowPreselect.IsSet());
+    form->sbPreselectForm->click();
+    EXPECT_EQ(asked, 1) << "the click went past the viewer manager";
+    form->BeginClose();
+    clock.Advance(50);
+    EXPECT_EQ(counts.deleted, 1);
+    EXPECT_FALSE(form->OnShowPreselect.IsSet());
 }
 
 TEST_F(MainFormTest, TheCloseButtonEndsTheProcessAtOnceWithCodeZero) {
