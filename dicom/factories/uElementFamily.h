@@ -111,6 +111,18 @@ iDDE* ReadDelimiterOf(const uint8_t* raw, uint32_t remaining) {
     return new typename F::Delimiter(raw);
 }
 
+// The length an item inside a sequence of `setTotal` bytes (kUndefinedLength
+// when undefined) is read to, the item starting `used` bytes into the
+// sequence value: its own length, or, when that runs past the end of the
+// sequence, the bytes up to that end. A writer that took elements out of the
+// last item without mending its length leaves such an item behind; the
+// sequence's own length still holds.
+inline uint32_t ItemLengthWithin(uint32_t itemLength, uint32_t setTotal, uint32_t used) {
+    if (itemLength == kUndefinedLength || setTotal == kUndefinedLength || used >= setTotal) return itemLength;
+    const uint32_t left = setTotal - used;
+    return left >= 8 && itemLength > left - 8 ? left - 8 : itemLength;
+}
+
 // Reads the children of an item or sequence whose value starts at `first`:
 // until they fill `total` bytes or `endTag` has been read, never reading
 // past `available` bytes. readChild(p, left, tag) gives the child at p or

@@ -82,7 +82,11 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadSequence(const uint8_t* raw, uint32_
     const TFlagGuard icon(FIconImageSequence, sequence->GetTag() == tags::IconImageSequence);
     const bool read = ReadChildren<F>(sequence->GetValue(), raw + 12, remaining - 12, total, tags::SequenceDelimitationItem,
                                       [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                                          if (tag == tags::Item) return ReadItem(p, left);
+                                          if (tag == tags::Item) {
+                                              const auto used = static_cast<uint32_t>(p - (raw + 12));
+                                              const uint32_t own = left >= 8 ? typename F::Item(p).GetHeader().GetVL() : 0;
+                                              return ReadItem(p, left, ItemLengthWithin(own, total, used));
+                                          }
                                           if (tag == tags::SequenceDelimitationItem) return ReadDelimiter(p, left);
                                           return nullptr;
                                       });
@@ -91,10 +95,16 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadSequence(const uint8_t* raw, uint32_
 
 template <template <class> class ByteOrder>
 iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t remaining) {
+    if (remaining < 8) return nullptr;
+    return ReadItem(raw, remaining, typename TExplicitFamily<ByteOrder>::Item(raw).GetHeader().GetVL());
+}
+
+template <template <class> class ByteOrder>
+iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t remaining, uint32_t length) {
     using F = TExplicitFamily<ByteOrder>;
     if (remaining < 8) return nullptr;
     auto item = std::make_unique<typename F::Item>(raw);
-    const uint32_t total = item->GetHeader().GetVL();
+    const uint32_t total = length;
     const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, total, tags::ItemDelimitationItem,
                                       [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
                                           if (tag == tags::Item) return nullptr;  // no item directly in an item
@@ -102,7 +112,9 @@ iDDE* TurExplicitDDEFactory<ByteOrder>::ReadItem(const uint8_t* raw, uint32_t re
                                           const TFlagGuard nested(FNestedPixelData, tag == tags::PixelData);
                                           return CreateDDE(p, left);
                                       });
-    return read ? item.release() : nullptr;
+    if (!read) return nullptr;
+    if (length != item->GetHeader().GetVL()) item->GetValue().FDoChange();  // the length read, not the one stored
+    return item.release();
 }
 
 template <template <class> class ByteOrder>

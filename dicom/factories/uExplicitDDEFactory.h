@@ -50,6 +50,9 @@ public:
 
     // An item with its elements, a sequence with its items, and a delimiter,
     // read from at most `remaining` bytes; null when they cannot be read.
+    // An item read to `length` (ItemLengthWithin) in place of its own takes
+    // that length.
+    iDDE* ReadItem(const uint8_t* raw, uint32_t remaining, uint32_t length);
     iDDE* ReadItem(const uint8_t* raw, uint32_t remaining);
     iDDE* ReadSequence(const uint8_t* raw, uint32_t remaining);
     iDDE* ReadDelimiter(const uint8_t* raw, uint32_t remaining);

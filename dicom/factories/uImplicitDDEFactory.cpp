@@ -17,7 +17,7 @@ iDDE* TurImplicitDDEFactory::CreateDDE(const uint8_t* raw, uint32_t remaining) {
 iDDE* TurImplicitDDEFactory::FCreate(const uint8_t* raw, uint32_t remaining) {
     if (remaining < 8) return nullptr;
     const uint32_t tag = GetTagLEV(raw);
-    if (tag == tags::Item) return ReadItem(raw, remaining);
+    if (tag == tags::Item) return ReadItem(raw, remaining, F::Item(raw).GetHeader().GetVL());
     if (tag == tags::PixelData) return CreatePixelDataDDE(raw, remaining);
     const TurItemHeader<TurLEV> header(raw);
     const uint16_t vr = header.GetVR();
@@ -49,7 +49,11 @@ bool TurImplicitDDEFactory::ReadSequenceItems(TurDDESet<iDDE>& set, const uint8_
                                               uint32_t total) {
     return ReadChildren<F>(set, first, available, total, tags::SequenceDelimitationItem,
                            [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
-                               if (tag == tags::Item) return ReadItem(p, left);
+                               if (tag == tags::Item) {
+                                   const auto used = static_cast<uint32_t>(p - first);
+                                   const uint32_t own = left >= 8 ? F::Item(p).GetHeader().GetVL() : 0;
+                                   return ReadItem(p, left, ItemLengthWithin(own, total, used));
+                               }
                                if (tag == tags::SequenceDelimitationItem) return ReadDelimiter(p, left);
                                return nullptr;
                            });
@@ -66,16 +70,19 @@ iDDE* TurImplicitDDEFactory::ReadSequence(const uint8_t* raw, uint32_t remaining
     return sequence.release();
 }
 
-iDDE* TurImplicitDDEFactory::ReadItem(const uint8_t* raw, uint32_t remaining) {
+iDDE* TurImplicitDDEFactory::ReadItem(const uint8_t* raw, uint32_t remaining, uint32_t length) {
+    if (remaining < 8) return nullptr;
     auto item = std::make_unique<F::Item>(raw);
-    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, item->GetHeader().GetVL(),
+    const bool read = ReadChildren<F>(item->GetValue(), raw + 8, remaining - 8, length,
                                       tags::ItemDelimitationItem, [&](const uint8_t* p, uint32_t left, uint32_t tag) -> iDDE* {
                                           if (tag == tags::Item) return nullptr;  // no item directly in an item
                                           if (tag == tags::ItemDelimitationItem) return ReadDelimiter(p, left);
                                           const TFlagGuard nested(FNestedPixelData, tag == tags::PixelData);
                                           return CreateDDE(p, left);
                                       });
-    return read ? item.release() : nullptr;
+    if (!read) return nullptr;
+    if (length != item->GetHeader().GetVL()) item->GetValue().FDoChange();  // the length read, not the one stored
+    return item.release();
 }
 
 iDDE* TurImplicitDDEFactory::ReadDelimiter(const uint8_t* raw, uint32_t remaining) {

@@ -54,7 +54,7 @@ public:
 private:
     iDDE* FCreate(const uint8_t* raw, uint32_t remaining);
     iDDE* ReadSequence(const uint8_t* raw, uint32_t remaining);
-    iDDE* ReadItem(const uint8_t* raw, uint32_t remaining);
+    iDDE* ReadItem(const uint8_t* raw, uint32_t remaining, uint32_t length);
     iDDE* ReadDelimiter(const uint8_t* raw, uint32_t remaining);
     iDDE* CreateUNDDE(const uint8_t* raw, uint32_t remaining);
     iDDE* CreatePixelDataDDE(const uint8_t* raw, uint32_t remaining);
