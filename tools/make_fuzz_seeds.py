@@ -157,6 +157,75 @@ def protocol_seeds(folder):
 PROTOCOL_TYPES = [211, 212, 213, 214, 215, 216, 217, 218, 221, 222, 231, 233, 235, 219]
 
 
+def dicomdir_seeds(folder):
+    """Small DICOMDIRs written by pydicom's FileSet: two patients, two
+    studies, two series of two images, in explicit and implicit VR little
+    endian and explicit big endian; then the explicit one with its records
+    stored in reverse, and without its offsets."""
+    import tempfile
+    import pydicom
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.fileset import FileSet
+    from pydicom.uid import ExplicitVRBigEndian, ExplicitVRLittleEndian, ImplicitVRLittleEndian, generate_uid
+    folder.mkdir(parents=True, exist_ok=True)
+    ct = "1.2.840.10008.5.1.4.1.1.2"
+    fs = FileSet()
+    for p in range(2):
+        for s in range(2):
+            study, series = generate_uid(), generate_uid()
+            for i in range(2):
+                ds = Dataset()
+                ds.file_meta = FileMetaDataset()
+                ds.file_meta.MediaStorageSOPClassUID = ct
+                ds.file_meta.MediaStorageSOPInstanceUID = generate_uid()
+                ds.file_meta.TransferSyntaxUID = ExplicitVRLittleEndian
+                ds.is_little_endian, ds.is_implicit_VR = True, False
+                ds.SOPClassUID, ds.SOPInstanceUID = ct, ds.file_meta.MediaStorageSOPInstanceUID
+                ds.PatientName, ds.PatientID = f"Seed^{p}", f"P{p}"
+                ds.StudyInstanceUID, ds.SeriesInstanceUID = study, series
+                ds.StudyDate, ds.StudyTime, ds.StudyID, ds.AccessionNumber = "20240101", "101500", str(s), ""
+                ds.Modality, ds.SeriesNumber, ds.InstanceNumber = "CT", s + 1, i + 1
+                fs.add(ds)
+    with tempfile.TemporaryDirectory() as tmp:
+        tmp = pathlib.Path(tmp)
+        fs.write(tmp / "explicit")
+        explicit = tmp / "explicit" / "DICOMDIR"
+        write(folder, "explicit_le", explicit.read_bytes())
+        # Implicit VR moves every item: the offsets are mapped to the new positions.
+        before = [item.seq_item_tell for item in pydicom.dcmread(explicit).DirectoryRecordSequence]
+        ds = pydicom.dcmread(explicit)
+        ds.file_meta.TransferSyntaxUID = ImplicitVRLittleEndian
+        ds.is_implicit_VR = True
+        ds.save_as(tmp / "implicit", write_like_original=False)
+        with open(tmp / "implicit", "rb") as fp:
+            fp.seek(128 + 4)
+            pydicom.filereader._read_file_meta_info(fp)
+            plain = pydicom.filereader.read_dataset(fp, is_implicit_VR=True, is_little_endian=True)
+        after = [item.seq_item_tell for item in plain.DirectoryRecordSequence]
+        moved = {0: 0, **dict(zip(before, after))}
+        for element in [ds[0x00041200], ds[0x00041202]] + [
+                item[tag] for item in ds.DirectoryRecordSequence for tag in (0x00041400, 0x00041420)]:
+            element.value = moved[element.value]
+        ds.save_as(tmp / "implicit", write_like_original=False)
+        write(folder, "implicit_le", (tmp / "implicit").read_bytes())
+        ds = pydicom.dcmread(explicit)
+        ds.file_meta.TransferSyntaxUID = ExplicitVRBigEndian
+        ds.is_little_endian = False
+        ds.save_as(tmp / "big", write_like_original=False)
+        write(folder, "explicit_be", (tmp / "big").read_bytes())
+        ds = pydicom.dcmread(explicit)
+        ds.DirectoryRecordSequence = list(reversed(ds.DirectoryRecordSequence))
+        ds.save_as(tmp / "reversed", write_like_original=False)
+        write(folder, "reordered", (tmp / "reversed").read_bytes())
+        ds = pydicom.dcmread(explicit)
+        for item in ds.DirectoryRecordSequence:
+            del item[0x00041400]
+            del item[0x00041420]
+        ds[0x00041200].value = 0
+        ds.save_as(tmp / "nooffsets", write_like_original=False)
+        write(folder, "no_offsets", (tmp / "nooffsets").read_bytes())
+
+
 GREY_AND_RGB = [(16, 8, 1, 8), (12, 10, 1, 12), (9, 7, 1, 16), (8, 6, 3, 8)]
 
 SEEDS = {
@@ -170,6 +239,7 @@ SEEDS = {
     "fuzz_statinfo": statinfo_seeds,
     "fuzz_okmera": okmera_seeds,
     "fuzz_protocol": protocol_seeds,
+    "fuzz_dicomdir": dicomdir_seeds,
 }
 
 
