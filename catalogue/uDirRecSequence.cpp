@@ -74,11 +74,13 @@ iDDE* TakeOut(TurDDESet<iDDE>& set, uint32_t tag) {
     return element;
 }
 
-// The element in explicit VR little endian: itself when the file is in it,
-// else a converted copy (the original deleted); null when it cannot be
-// converted.
+// The element in explicit VR little endian: a converted copy (the original
+// deleted) when the file is in implicit VR or big endian, else itself; null
+// when it cannot be converted.
 iDDE* InExplicitForm(iDDE* element, uint8_t transferSyntax) {
-    if (element == nullptr || transferSyntax == TransferSyntax::ExplicitLittleEndian) return element;
+    if (element == nullptr || (transferSyntax != TransferSyntax::ImplicitLittleEndian &&
+                               transferSyntax != TransferSyntax::ExplicitBigEndian))
+        return element;
     iDDE* copy = Factory().CopyDDE(element);
     delete element;
     return copy;
@@ -380,10 +382,15 @@ TurFileMetaInfo::TurFileMetaInfo(TurDicomFileObject& file) {
 
 std::string TurFileMetaInfo::NewInstanceUID(const std::string& root, int year, int month, int day, int hour,
                                             int minute, int second, int millisecond) {
-    // Each component a plain decimal number: "091500" becomes "91500".
-    const std::string date = std::to_string(year * 10000 + month * 100 + day);
-    const std::string time = std::to_string(hour * 10000 + minute * 100 + second);
-    std::string uid = root + "." + date + "." + time + "." + std::to_string(millisecond);
+    // Each component a plain decimal number: "091500" becomes "91500". What
+    // does not fit in 64 characters is left out from the end, component by
+    // component.
+    std::string uid = root;
+    for (const int component : {year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second, millisecond}) {
+        const std::string next = uid + "." + std::to_string(component);
+        if (next.size() > kMaxUIDLength) break;
+        uid = next;
+    }
     if (uid.size() > kMaxUIDLength) {
         uid.resize(kMaxUIDLength);
         while (!uid.empty() && uid.back() == '.') uid.pop_back();

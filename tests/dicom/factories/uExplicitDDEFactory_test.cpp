@@ -58,6 +58,14 @@ const ReadCase kReadCases[] = {
      R"(08 00 15 11 "SQ" 00 00 28 00 00 00 fe ff 00 e0 24 00 00 00 )"
      R"(08 00 70 00 "LO" 1c 00 "0123456789012345678901234567")",
      {}, 0},
+    // A writer took elements out of the last item without mending its length.
+    {"item longer than its sequence whose elements end with it", false,
+     R"(08 00 15 11 "SQ" 00 00 12 00 00 00 fe ff 00 e0 20 00 00 00 28 00 10 00 "US" 02 00 00 02)",
+     {"(0008,1115) SQ 18", "  (fffe,e000) na 10", "    (0028,0010) US 2"}, 30, false},
+    {"item longer than the bytes of an undefined sequence", false,
+     R"(08 00 15 11 "SQ" 00 00 ff ff ff ff fe ff 00 e0 20 00 00 00 28 00 10 00 "US" 02 00 00 02
+        fe ff dd e0 00 00 00 00)",
+     {}, 0},
     {"defined item ending at an item delimiter", false,
      R"(08 00 15 11 "SQ" 00 00 ff ff ff ff fe ff 00 e0 40 00 00 00
         28 00 10 00 "US" 02 00 00 02 fe ff 0d e0 00 00 00 00 fe ff dd e0 00 00 00 00)",
