@@ -35,17 +35,6 @@ constexpr const char* kExplicitVRLittleEndian = "1.2.840.10008.1.2.1";
 constexpr const char* kDefaultFileSetID = "DFS_FSU_NUV";
 constexpr size_t kMaxUIDLength = 64;
 
-iDDEFactory& Factory() {
-    static const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
-    return *holder.GetFactory();
-}
-
-iDDE* NewElement(uint32_t tag, const TDDEValueList& values = {}) {
-    iDDE* element = Factory().NewDDE(static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF), values);
-    NUV_ASSERT(element != nullptr);
-    return element;
-}
-
 // The first value of an element holding 32-bit or 16-bit unsigned numbers,
 // in either byte order; empty when the element holds no such value.
 template <class T>
@@ -81,7 +70,7 @@ iDDE* InExplicitForm(iDDE* element, uint8_t transferSyntax) {
     if (element == nullptr || (transferSyntax != TransferSyntax::ImplicitLittleEndian &&
                                transferSyntax != TransferSyntax::ExplicitBigEndian))
         return element;
-    iDDE* copy = Factory().CopyDDE(element);
+    iDDE* copy = DirectoryElementFactory().CopyDDE(element);
     delete element;
     return copy;
 }
@@ -97,7 +86,7 @@ iDDE* TakeRootNumber(TurIOD& data, uint32_t tag) {
         value = NumberOf<T>(element).value_or(0);
         delete element;
     }
-    return NewElement(tag, {value});
+    return NewDirectoryElement(tag, {value});
 }
 
 template <class T>
@@ -272,7 +261,7 @@ private:
 // ---- TurDirRecSequence
 
 TurDirRecSequence::TurDirRecSequence()
-    : FSequence(Factory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false)),
+    : FSequence(DirectoryElementFactory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false)),
       FItems(FSequence->GetSQValue()) {}
 
 TurDirRecSequence::TurDirRecSequence(TurDicomFileObject& file, TDirProgress progress) : FProgress(progress) {
@@ -287,7 +276,7 @@ TurDirRecSequence::TurDirRecSequence(TurDicomFileObject& file, TDirProgress prog
         FRead(file, stored, firstItem);
     }
     if (FSequence == nullptr)
-        FSequence = Factory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false);
+        FSequence = DirectoryElementFactory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false);
     FItems = FSequence->GetSQValue();
 }
 
@@ -407,22 +396,22 @@ void TurFileMetaInfo::Save(TurDicomFileObject& file) const {
     }
     static const uint8_t kVersion[2] = {0x00, 0x01};
     TurIOD& meta = file.MetaGroup;
-    meta.Add(NewElement(kFileMetaInformationVersion, {TDDEBytes{2, kVersion}}));
-    meta.Add(NewElement(kMediaStorageSOPClassUID, {kMediaStorageDirectoryStorage}));
-    meta.Add(NewElement(kMediaStorageSOPInstanceUID, {instance}));
-    meta.Add(NewElement(kTransferSyntaxUID, {kExplicitVRLittleEndian}));
-    meta.Add(NewElement(kImplementationClassUID, {TurDicomFileObject::ImplementationClassUID}));
-    meta.Add(NewElement(kImplementationVersionName, {FVersionName}));
-    meta.Insert(NewElement(kFileMetaInformationGroupLength, {meta.GetSize()}));
+    meta.Add(NewDirectoryElement(kFileMetaInformationVersion, {TDDEBytes{2, kVersion}}));
+    meta.Add(NewDirectoryElement(kMediaStorageSOPClassUID, {kMediaStorageDirectoryStorage}));
+    meta.Add(NewDirectoryElement(kMediaStorageSOPInstanceUID, {instance}));
+    meta.Add(NewDirectoryElement(kTransferSyntaxUID, {kExplicitVRLittleEndian}));
+    meta.Add(NewDirectoryElement(kImplementationClassUID, {TurDicomFileObject::ImplementationClassUID}));
+    meta.Add(NewDirectoryElement(kImplementationVersionName, {FVersionName}));
+    meta.Insert(NewDirectoryElement(kFileMetaInformationGroupLength, {meta.GetSize()}));
 }
 
 // ---- TurFileSetIdentification
 
-TurFileSetIdentification::TurFileSetIdentification() : FFileSetID(NewElement(kFileSetID, {kDefaultFileSetID})) {}
+TurFileSetIdentification::TurFileSetIdentification() : FFileSetID(NewDirectoryElement(kFileSetID, {kDefaultFileSetID})) {}
 
 TurFileSetIdentification::TurFileSetIdentification(TurDicomFileObject& file) {
     FFileSetID = InExplicitForm(TakeOut(file.DataSet, kFileSetID), file.GetTransferSyntax());
-    if (FFileSetID == nullptr) FFileSetID = NewElement(kFileSetID, {kDefaultFileSetID});
+    if (FFileSetID == nullptr) FFileSetID = NewDirectoryElement(kFileSetID, {kDefaultFileSetID});
     FFileSetID->FOnChange.Clear();
 }
 
@@ -433,9 +422,9 @@ void TurFileSetIdentification::Save(TurDicomFileObject& file) { file.DataSet.Add
 // ---- TurGeneralDirectoryInfo
 
 TurGeneralDirectoryInfo::TurGeneralDirectoryInfo()
-    : FFirstRecord(NewElement(kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity, {0u})),
-      FLastRecord(NewElement(kOffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity, {0u})),
-      FConsistencyFlag(NewElement(kFileSetConsistencyFlag, {0u})) {}
+    : FFirstRecord(NewDirectoryElement(kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity, {0u})),
+      FLastRecord(NewDirectoryElement(kOffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity, {0u})),
+      FConsistencyFlag(NewDirectoryElement(kFileSetConsistencyFlag, {0u})) {}
 
 TurGeneralDirectoryInfo::TurGeneralDirectoryInfo(TurDicomFileObject& file, TDirProgress progress)
     : FRecords(file, progress) {

@@ -18,19 +18,6 @@ constexpr uint16_t ElementOf(uint32_t tag) { return static_cast<uint16_t>(tag & 
 constexpr uint32_t kSpecificCharacterSet = 0x00080005;
 constexpr const char* kDefaultCharacterSet = "ISO_IR 6";
 
-// The factory that makes every element of a record.
-iDDEFactory& RecordFactory() {
-    static const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
-    return *holder.GetFactory();
-}
-
-// A new element of the dictionary's VR, with one value or none.
-iDDE* NewElement(uint32_t tag, const TDDEValueList& values = {}) {
-    iDDE* element = RecordFactory().NewDDE(GroupOf(tag), ElementOf(tag), values);
-    NUV_ASSERT(element != nullptr);
-    return element;
-}
-
 std::string TextOf(const TurDDESet<iDDE>* keys, uint32_t tag) {
     const iDDE* element = keys->Find(tag);
     return element != nullptr ? element->GetText() : std::string();
@@ -45,7 +32,7 @@ std::string CharacterSetOf(const TurDDESet<iDDE>* keys) {
 // when the file holds a value, then each tag copied from the file, or empty
 // when the file lacks it (or its value cannot be copied).
 void AppendKeys(TurDDESet<iDDE>& keys, TurDicomFileObject& file, std::initializer_list<uint32_t> tags) {
-    iDDEFactory& factory = RecordFactory();
+    iDDEFactory& factory = DirectoryElementFactory();
     TurIOD& data = file.DataSet;
     data.FCurrent = 0;
     if (iDDE* found = data.FindNext(kSpecificCharacterSet); found != nullptr && found->GetVL() > 0)
@@ -53,23 +40,34 @@ void AppendKeys(TurDDESet<iDDE>& keys, TurDicomFileObject& file, std::initialize
     for (const uint32_t tag : tags) {
         iDDE* found = data.FindNext(tag);
         iDDE* copy = found != nullptr ? factory.CopyDDE(found) : nullptr;
-        keys.Add(copy != nullptr ? copy : NewElement(tag));
+        keys.Add(copy != nullptr ? copy : NewDirectoryElement(tag));
     }
 }
 
 }  // namespace
 
+iDDEFactory& DirectoryElementFactory() {
+    static const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
+    return *holder.GetFactory();
+}
+
+iDDE* NewDirectoryElement(uint32_t tag, const TDDEValueList& values) {
+    iDDE* element = DirectoryElementFactory().NewDDE(GroupOf(tag), ElementOf(tag), values);
+    NUV_ASSERT(element != nullptr);
+    return element;
+}
+
 // ---- TurDirectoryRecord
 
 TurDirectoryRecord::TurDirectoryRecord() {
-    iDDEFactory& factory = RecordFactory();
+    iDDEFactory& factory = DirectoryElementFactory();
     FItem = factory.NewItem(false);
     NUV_ASSERT(FItem != nullptr);
     FKeys = FItem->GetItemValue();
-    FKeys->Add(NewElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
-    FKeys->Add(NewElement(dirtags::RecordInUseFlag, {0xFFFFu}));
-    FKeys->Add(NewElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
-    FKeys->Add(NewElement(dirtags::DirectoryRecordType, {""}));
+    FKeys->Add(NewDirectoryElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
+    FKeys->Add(NewDirectoryElement(dirtags::RecordInUseFlag, {0xFFFFu}));
+    FKeys->Add(NewDirectoryElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
+    FKeys->Add(NewDirectoryElement(dirtags::DirectoryRecordType, {""}));
 }
 
 TurDirectoryRecord::TurDirectoryRecord(iDDE* item) : FItem(item), FKeys(item->GetItemValue()) {
@@ -82,7 +80,7 @@ void TurDirectoryRecord::FSetText(uint32_t tag, const std::string& text) {
     if (iDDE* element = FKeys->Find(tag); element != nullptr)
         element->SetText(text);
     else
-        FKeys->Insert(NewElement(tag, {text}));
+        FKeys->Insert(NewDirectoryElement(tag, {text}));
 }
 
 void TurDirectoryRecord::FSetULong(uint32_t tag, uint32_t value) {
@@ -94,7 +92,7 @@ void TurDirectoryRecord::FSetULong(uint32_t tag, uint32_t value) {
     }
     // Absent, or read from a foreign file in a form that cannot hold the offset.
     if (element != nullptr) FKeys->RemoveTag(tag);
-    FKeys->Insert(NewElement(tag, {value}));
+    FKeys->Insert(NewDirectoryElement(tag, {value}));
 }
 
 void TurDirectoryRecord::SetRecordType(const std::string& text) { FSetText(dirtags::DirectoryRecordType, text); }
@@ -127,12 +125,12 @@ void TurDirectoryRecord::SetReferencedTransferSyntaxUID(const std::string& text)
 
 void TurDirectoryRecord::CompleteLeadingElements() {
     if (FKeys->Find(dirtags::OffsetOfTheNextDirectoryRecord) == nullptr)
-        FKeys->Insert(NewElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
+        FKeys->Insert(NewDirectoryElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
     if (FKeys->Find(dirtags::RecordInUseFlag) == nullptr)
-        FKeys->Insert(NewElement(dirtags::RecordInUseFlag, {0xFFFFu}));
+        FKeys->Insert(NewDirectoryElement(dirtags::RecordInUseFlag, {0xFFFFu}));
     if (FKeys->Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity) == nullptr)
-        FKeys->Insert(NewElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
-    if (FKeys->Find(dirtags::DirectoryRecordType) == nullptr) FKeys->Insert(NewElement(dirtags::DirectoryRecordType, {""}));
+        FKeys->Insert(NewDirectoryElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
+    if (FKeys->Find(dirtags::DirectoryRecordType) == nullptr) FKeys->Insert(NewDirectoryElement(dirtags::DirectoryRecordType, {""}));
 }
 
 // ---- kinds
@@ -204,8 +202,8 @@ int32_t TurPatientIE::GetImageCount() const {
 
 TurTopicIE::TurTopicIE(iDDE* item) : TurDirectoryRecord(item) {
     if (!TurTags(FKeys).IsEmpty()) return;
-    FKeys->Insert(NewElement(dirtags::DirectoryRecordType, {kTypeText}));
-    for (const uint32_t tag : {0x00880904u, 0x00880906u, 0x00880910u, 0x00880912u}) FKeys->Insert(NewElement(tag));
+    FKeys->Insert(NewDirectoryElement(dirtags::DirectoryRecordType, {kTypeText}));
+    for (const uint32_t tag : {0x00880904u, 0x00880906u, 0x00880910u, 0x00880912u}) FKeys->Insert(NewDirectoryElement(tag));
 }
 
 TurTopicIE::~TurTopicIE() = default;

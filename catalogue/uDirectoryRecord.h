@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dicom/factories/uDDEFactory.h"
 #include "dicom/objects/uDDE.h"
 #include "dicom/objects/uDDESet.h"
 
@@ -31,6 +32,11 @@ constexpr uint32_t ReferencedSOPClassUIDInFile = 0x00041510;
 constexpr uint32_t ReferencedSOPInstanceUIDInFile = 0x00041511;
 constexpr uint32_t ReferencedTransferSyntaxUIDInFile = 0x00041512;
 }  // namespace dirtags
+
+// The explicit VR little endian factory that makes every element of a
+// DICOMDIR, and a new element of it with the dictionary's VR and the values.
+iDDEFactory& DirectoryElementFactory();
+iDDE* NewDirectoryElement(uint32_t tag, const TDDEValueList& values = {});
 
 // Deepest nesting of records below the root that is read, sized, placed or
 // destroyed (a PRIVATE record may hold PRIVATE records without end).

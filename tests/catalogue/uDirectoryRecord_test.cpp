@@ -15,14 +15,8 @@ using namespace NUV_dicom;
 
 namespace {
 
-iDDEFactory& Factory() {
-    static const TurDDEFactory holder(TransferSyntax::ExplicitLittleEndian);
-    return *holder.GetFactory();
-}
-
-iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) {
-    return Factory().NewDDE(static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF), values);
-}
+iDDEFactory& Factory() { return DirectoryElementFactory(); }
+iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
 
 template <class T>
 T* Made(TurIESet<T>& list) {
