@@ -352,6 +352,7 @@ void TurDirRecSequence::Save(TurDicomFileObject& file) {
             }
         });
         last->SetNextRecordOffset(0);
+        FItems->FDoChange();
     }
     file.DataSet.Add(FSequence);
 }

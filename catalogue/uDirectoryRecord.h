@@ -129,6 +129,16 @@ public:
     std::vector<T*> FRecords;
 };
 
+// Puts an item of a record after the items already in the set, before a
+// Sequence Delimitation Item. The set only borrows it for a write, and is
+// told its new size once, when the whole tree is in it (FDoChange): telling
+// it item by item would make placement quadratic in the number of records.
+inline void PutItem(TurDDESet<iDDE>& items, iDDE* item) {
+    std::vector<iDDE*>& elements = items.FElements;
+    const bool delimited = !elements.empty() && elements.back()->GetTag() == kSequenceDelimiterTag;
+    elements.insert(delimited ? elements.end() - 1 : elements.end(), item);
+}
+
 // The size and placement of a record subtree, shared by every kind.
 template <class R>
 uint32_t TreeSizeOf(R& record) {
@@ -152,7 +162,7 @@ template <class R>
 R* PlaceRecord(R& record, uint32_t& offset, TurDDESet<iDDE>& items) {
     record.CompleteLeadingElements();
     offset += record.FItem->GetSize();
-    items.Insert(record.FItem);
+    PutItem(items, record.FItem);
     if (HasNoChildrenOf(record)) {
         record.SetLowerLevelOffset(0);
         return &record;
