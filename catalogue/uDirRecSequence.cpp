@@ -17,19 +17,6 @@ namespace NUV_dicom {
 
 namespace {
 
-constexpr uint32_t kFileMetaInformationGroupLength = 0x00020000;
-constexpr uint32_t kFileMetaInformationVersion = 0x00020001;
-constexpr uint32_t kMediaStorageSOPClassUID = 0x00020002;
-constexpr uint32_t kMediaStorageSOPInstanceUID = 0x00020003;
-constexpr uint32_t kTransferSyntaxUID = 0x00020010;
-constexpr uint32_t kImplementationClassUID = 0x00020012;
-constexpr uint32_t kImplementationVersionName = 0x00020013;
-constexpr uint32_t kFileSetID = 0x00041130;
-constexpr uint32_t kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity = 0x00041200;
-constexpr uint32_t kOffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity = 0x00041202;
-constexpr uint32_t kFileSetConsistencyFlag = 0x00041212;
-constexpr uint32_t kDirectoryRecordSequence = 0x00041220;
-
 constexpr const char* kMediaStorageDirectoryStorage = "1.2.840.10008.1.3.10";
 constexpr const char* kExplicitVRLittleEndian = "1.2.840.10008.1.2.1";
 constexpr const char* kDefaultFileSetID = "DFS_FSU_NUV";
@@ -49,13 +36,13 @@ std::optional<T> NumberOf(const iDDE* element) {
 
 // An offset of a record: 0 when the element is absent, empty when it holds
 // no number.
-std::optional<uint32_t> OffsetOf(const TurDDESet<iDDE>& keys, uint32_t tag) {
+std::optional<uint32_t> OffsetOf(const TurDDESet<iDDE>& keys, TDicomTag tag) {
     const iDDE* element = keys.Find(tag);
     return element == nullptr ? std::optional<uint32_t>(0) : NumberOf<uint32_t>(element);
 }
 
 // Takes the element of tag out of the data set; null when absent.
-iDDE* TakeOut(TurDDESet<iDDE>& set, uint32_t tag) {
+iDDE* TakeOut(TurDDESet<iDDE>& set, TDicomTag tag) {
     const int32_t index = set.FindIndex(tag);
     if (index < 0) return nullptr;
     iDDE* element = nullptr;
@@ -67,8 +54,8 @@ iDDE* TakeOut(TurDDESet<iDDE>& set, uint32_t tag) {
 // deleted) when the file is in implicit VR or big endian, else itself; null
 // when it cannot be converted.
 iDDE* InExplicitForm(iDDE* element, uint8_t transferSyntax) {
-    if (element == nullptr || (transferSyntax != TransferSyntax::ImplicitLittleEndian &&
-                               transferSyntax != TransferSyntax::ExplicitBigEndian))
+    if (element == nullptr ||
+        (transferSyntax != TransferSyntax::ImplicitLittleEndian && transferSyntax != TransferSyntax::ExplicitBigEndian))
         return element;
     iDDE* copy = DirectoryElementFactory().CopyDDE(element);
     delete element;
@@ -78,7 +65,7 @@ iDDE* InExplicitForm(iDDE* element, uint8_t transferSyntax) {
 // A new root element holding the number that the element of tag in the
 // data set held (taken out), else 0.
 template <class T>
-iDDE* TakeRootNumber(TurIOD& data, uint32_t tag) {
+iDDE* TakeRootNumber(TurIOD& data, TDicomTag tag) {
     data.FCurrent = 0;
     T value = 0;
     if (data.FindNext(tag) != nullptr) {
@@ -97,7 +84,7 @@ void SetNumber(iDDE* element, T value) {
 }
 
 std::string TypeOf(const TurDDESet<iDDE>& keys) {
-    const iDDE* type = keys.Find(dirtags::DirectoryRecordType);
+    const iDDE* type = keys.Find(tags::DirectoryRecordType);
     return type != nullptr ? type->GetText() : std::string();
 }
 
@@ -119,7 +106,9 @@ bool Accept(R& parent, const std::string& type, iDDE* item, Then&& then) {
 class TRecordReader {
 public:
     TRecordReader(std::vector<iDDE*> items, std::vector<uint32_t> positions, TDirProgress progress)
-        : FItems(std::move(items)), FPositions(std::move(positions)), FTaken(FItems.size(), false),
+        : FItems(std::move(items)),
+          FPositions(std::move(positions)),
+          FTaken(FItems.size(), false),
           FProgress(progress) {}
 
     // Follows the offsets from the first root record; false when they do
@@ -142,9 +131,8 @@ public:
                 if (!index || reached[*index]) return false;
                 reached[*index] = true;
                 const TurDDESet<iDDE>& keys = *FItems[*index]->GetItemValue();
-                const std::optional<uint32_t> next = OffsetOf(keys, dirtags::OffsetOfTheNextDirectoryRecord);
-                const std::optional<uint32_t> lower =
-                    OffsetOf(keys, dirtags::OffsetOfReferencedLowerLevelDirectoryEntity);
+                const std::optional<uint32_t> next = OffsetOf(keys, tags::OffsetOfTheNextDirectoryRecord);
+                const std::optional<uint32_t> lower = OffsetOf(keys, tags::OffsetOfReferencedLowerLevelDirectoryEntity);
                 if (!next || !lower) return false;
                 if (*lower != 0 && chain.depth < kMaxRecordDepth) chains.push_back({*lower, chain.depth + 1});
                 offset = *next;
@@ -191,7 +179,7 @@ private:
     uint32_t Count() const { return static_cast<uint32_t>(FItems.size()); }
 
     static bool InUse(const TurDDESet<iDDE>& keys) {
-        const iDDE* flag = keys.Find(dirtags::RecordInUseFlag);
+        const iDDE* flag = keys.Find(tags::RecordInUseFlag);
         return flag == nullptr || NumberOf<uint16_t>(flag).value_or(0xFFFF) != 0;
     }
 
@@ -209,8 +197,8 @@ private:
             const size_t index = *FIndexAt(offset);
             iDDE* item = FItems[index];
             const TurDDESet<iDDE>& keys = *item->GetItemValue();
-            offset = OffsetOf(keys, dirtags::OffsetOfTheNextDirectoryRecord).value_or(0);
-            const uint32_t lower = OffsetOf(keys, dirtags::OffsetOfReferencedLowerLevelDirectoryEntity).value_or(0);
+            offset = OffsetOf(keys, tags::OffsetOfTheNextDirectoryRecord).value_or(0);
+            const uint32_t lower = OffsetOf(keys, tags::OffsetOfReferencedLowerLevelDirectoryEntity).value_or(0);
             // A record of a type that the parent does not take is left out
             // with the records below it.
             Accept(parent, TypeOf(keys), item, [&](auto& record) {
@@ -236,11 +224,11 @@ private:
             if (R::kReportsProgress) FProgress(static_cast<uint32_t>(FIndex), Count());
             const auto index = static_cast<size_t>(FIndex);
             iDDE* item = FItems[index];
-            const bool taken = depth < kMaxRecordDepth &&
-                               Accept(parent, TypeOf(*item->GetItemValue()), item, [&](auto& record) {
-                                   FTaken[index] = true;
-                                   FReadStoredChildren(record, depth + 1);
-                               });
+            const bool taken =
+                depth < kMaxRecordDepth && Accept(parent, TypeOf(*item->GetItemValue()), item, [&](auto& record) {
+                    FTaken[index] = true;
+                    FReadStoredChildren(record, depth + 1);
+                });
             if (!taken) {
                 --FIndex;
                 return;
@@ -261,12 +249,13 @@ private:
 // ---- TurDirRecSequence
 
 TurDirRecSequence::TurDirRecSequence()
-    : FSequence(DirectoryElementFactory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false)),
+    : FSequence(DirectoryElementFactory().NewSequence(tags::DirectoryRecordSequence.group,
+                                                      tags::DirectoryRecordSequence.element, false)),
       FItems(FSequence->GetSQValue()) {}
 
 TurDirRecSequence::TurDirRecSequence(TurDicomFileObject& file, TDirProgress progress) : FProgress(progress) {
     TurIOD& data = file.DataSet;
-    const int32_t at = data.FindIndex(kDirectoryRecordSequence);
+    const int32_t at = data.FindIndex(tags::DirectoryRecordSequence);
     iDDE* stored = at >= 0 ? data.GetAt(static_cast<uint32_t>(at)) : nullptr;
     if (stored != nullptr && dynamic_cast<TurDDESequenceValue*>(stored->GetValueObject()) != nullptr) {
         // Where its first item stands in the file, worked out from what goes before it.
@@ -276,7 +265,8 @@ TurDirRecSequence::TurDirRecSequence(TurDicomFileObject& file, TDirProgress prog
         FRead(file, stored, firstItem);
     }
     if (FSequence == nullptr)
-        FSequence = DirectoryElementFactory().NewSequence(kDirectoryRecordSequence >> 16, kDirectoryRecordSequence & 0xFFFF, false);
+        FSequence = DirectoryElementFactory().NewSequence(tags::DirectoryRecordSequence.group,
+                                                          tags::DirectoryRecordSequence.element, false);
     FItems = FSequence->GetSQValue();
 }
 
@@ -285,7 +275,7 @@ void TurDirRecSequence::FRead(TurDicomFileObject& file, iDDE* stored, uint32_t f
     std::vector<uint32_t> positions;
     uint32_t position = firstItem;
     for (const iDDE* element : stored->GetSQValue()->FElements) {
-        if (element->GetTag() != kItemTag) continue;
+        if (element->GetTag() != tags::Item) continue;
         positions.push_back(position);
         position += element->GetSize();
     }
@@ -300,7 +290,7 @@ void TurDirRecSequence::FRead(TurDicomFileObject& file, iDDE* stored, uint32_t f
     FSequence->FOnChange.Clear();
     std::vector<iDDE*> items;
     for (iDDE* element : FSequence->GetSQValue()->FElements)
-        if (element->GetTag() == kItemTag && dynamic_cast<TurDDEItemValue*>(element->GetValueObject()) != nullptr)
+        if (element->GetTag() == tags::Item && dynamic_cast<TurDDEItemValue*>(element->GetValueObject()) != nullptr)
             items.push_back(element);
     // A conversion that changed the items leaves their positions unknown.
     const bool positionsKnown = items.size() == positions.size();
@@ -309,8 +299,8 @@ void TurDirRecSequence::FRead(TurDicomFileObject& file, iDDE* stored, uint32_t f
     TRecordReader reader(items, positions, FProgress);
     // Records made below hold their items; the sequence lets them all go.
     TurItems(FSequence->GetSQValue()).Clear();
-    const std::optional<uint32_t> root = NumberOf<uint32_t>(
-        file.DataSet.Find(kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity));
+    const std::optional<uint32_t> root =
+        NumberOf<uint32_t>(file.DataSet.Find(tags::OffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity));
     const bool linked = positionsKnown && !items.empty() && root && reader.LinksHold(*root);
     if (linked)
         reader.ReadLinked(*this, *root);
@@ -320,7 +310,7 @@ void TurDirRecSequence::FRead(TurDicomFileObject& file, iDDE* stored, uint32_t f
     // Elements of the sequence that were no items are dropped.
     TurDDESet<iDDE>& rest = *FSequence->GetSQValue();
     for (uint32_t i = rest.GetCount(); i-- > 0;)
-        if (rest.GetAt(i)->GetTag() != kSequenceDelimiterTag) rest.RemoveAt(i);
+        if (rest.GetAt(i)->GetTag() != tags::SequenceDelimitationItem) rest.RemoveAt(i);
 }
 
 TurDirRecSequence::~TurDirRecSequence() {
@@ -364,14 +354,14 @@ TurFileMetaInfo::TurFileMetaInfo() : FVersionName(TurDicomFileObject::kImplement
 TurFileMetaInfo::TurFileMetaInfo(TurDicomFileObject& file) {
     TurIOD& meta = file.MetaGroup;
     meta.FCurrent = 0;
-    const iDDE* sopClass = meta.FindNext(kMediaStorageSOPClassUID);
+    const iDDE* sopClass = meta.FindNext(tags::MediaStorageSOPClassUID);
     FIsDicomDir = sopClass != nullptr && sopClass->GetText() == kMediaStorageDirectoryStorage;
-    if (const iDDE* instance = meta.FindNext(kMediaStorageSOPInstanceUID)) FInstanceUID = instance->GetText();
-    if (const iDDE* version = meta.FindNext(kImplementationVersionName)) FVersionName = version->GetText();
+    if (const iDDE* instance = meta.FindNext(tags::MediaStorageSOPInstanceUID)) FInstanceUID = instance->GetText();
+    if (const iDDE* version = meta.FindNext(tags::ImplementationVersionName)) FVersionName = version->GetText();
 }
 
-std::string TurFileMetaInfo::NewInstanceUID(const std::string& root, int year, int month, int day, int hour,
-                                            int minute, int second, int millisecond) {
+std::string TurFileMetaInfo::NewInstanceUID(const std::string& root, int year, int month, int day, int hour, int minute,
+                                            int second, int millisecond) {
     // Each component a plain decimal number: "091500" becomes "91500". What
     // does not fit in 64 characters is left out from the end, component by
     // component.
@@ -397,22 +387,23 @@ void TurFileMetaInfo::Save(TurDicomFileObject& file) const {
     }
     static const uint8_t kVersion[2] = {0x00, 0x01};
     TurIOD& meta = file.MetaGroup;
-    meta.Add(NewDirectoryElement(kFileMetaInformationVersion, {TDDEBytes{2, kVersion}}));
-    meta.Add(NewDirectoryElement(kMediaStorageSOPClassUID, {kMediaStorageDirectoryStorage}));
-    meta.Add(NewDirectoryElement(kMediaStorageSOPInstanceUID, {instance}));
-    meta.Add(NewDirectoryElement(kTransferSyntaxUID, {kExplicitVRLittleEndian}));
-    meta.Add(NewDirectoryElement(kImplementationClassUID, {TurDicomFileObject::ImplementationClassUID}));
-    meta.Add(NewDirectoryElement(kImplementationVersionName, {FVersionName}));
-    meta.Insert(NewDirectoryElement(kFileMetaInformationGroupLength, {meta.GetSize()}));
+    meta.Add(NewDirectoryElement(tags::FileMetaInformationVersion, {TDDEBytes{2, kVersion}}));
+    meta.Add(NewDirectoryElement(tags::MediaStorageSOPClassUID, {kMediaStorageDirectoryStorage}));
+    meta.Add(NewDirectoryElement(tags::MediaStorageSOPInstanceUID, {instance}));
+    meta.Add(NewDirectoryElement(tags::TransferSyntaxUID, {kExplicitVRLittleEndian}));
+    meta.Add(NewDirectoryElement(tags::ImplementationClassUID, {TurDicomFileObject::ImplementationClassUID}));
+    meta.Add(NewDirectoryElement(tags::ImplementationVersionName, {FVersionName}));
+    meta.Insert(NewDirectoryElement(tags::FileMetaInformationGroupLength, {meta.GetSize()}));
 }
 
 // ---- TurFileSetIdentification
 
-TurFileSetIdentification::TurFileSetIdentification() : FFileSetID(NewDirectoryElement(kFileSetID, {kDefaultFileSetID})) {}
+TurFileSetIdentification::TurFileSetIdentification()
+    : FFileSetID(NewDirectoryElement(tags::FileSetID, {kDefaultFileSetID})) {}
 
 TurFileSetIdentification::TurFileSetIdentification(TurDicomFileObject& file) {
-    FFileSetID = InExplicitForm(TakeOut(file.DataSet, kFileSetID), file.GetTransferSyntax());
-    if (FFileSetID == nullptr) FFileSetID = NewDirectoryElement(kFileSetID, {kDefaultFileSetID});
+    FFileSetID = InExplicitForm(TakeOut(file.DataSet, tags::FileSetID), file.GetTransferSyntax());
+    if (FFileSetID == nullptr) FFileSetID = NewDirectoryElement(tags::FileSetID, {kDefaultFileSetID});
     FFileSetID->FOnChange.Clear();
 }
 
@@ -423,15 +414,16 @@ void TurFileSetIdentification::Save(TurDicomFileObject& file) { file.DataSet.Add
 // ---- TurGeneralDirectoryInfo
 
 TurGeneralDirectoryInfo::TurGeneralDirectoryInfo()
-    : FFirstRecord(NewDirectoryElement(kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity, {0u})),
-      FLastRecord(NewDirectoryElement(kOffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity, {0u})),
-      FConsistencyFlag(NewDirectoryElement(kFileSetConsistencyFlag, {0u})) {}
+    : FFirstRecord(NewDirectoryElement(tags::OffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity, {0u})),
+      FLastRecord(NewDirectoryElement(tags::OffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity, {0u})),
+      FConsistencyFlag(NewDirectoryElement(tags::FileSetConsistencyFlag, {0u})) {}
 
 TurGeneralDirectoryInfo::TurGeneralDirectoryInfo(TurDicomFileObject& file, TDirProgress progress)
     : FRecords(file, progress) {
-    FFirstRecord = TakeRootNumber<uint32_t>(file.DataSet, kOffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity);
-    FLastRecord = TakeRootNumber<uint32_t>(file.DataSet, kOffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity);
-    FConsistencyFlag = TakeRootNumber<uint16_t>(file.DataSet, kFileSetConsistencyFlag);
+    FFirstRecord =
+        TakeRootNumber<uint32_t>(file.DataSet, tags::OffsetOfTheFirstDirectoryRecordOfTheRootDirectoryEntity);
+    FLastRecord = TakeRootNumber<uint32_t>(file.DataSet, tags::OffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity);
+    FConsistencyFlag = TakeRootNumber<uint16_t>(file.DataSet, tags::FileSetConsistencyFlag);
 }
 
 TurGeneralDirectoryInfo::~TurGeneralDirectoryInfo() {

@@ -12,35 +12,31 @@ namespace NUV_dicom {
 
 namespace {
 
-constexpr uint16_t GroupOf(uint32_t tag) { return static_cast<uint16_t>(tag >> 16); }
-constexpr uint16_t ElementOf(uint32_t tag) { return static_cast<uint16_t>(tag & 0xFFFF); }
-
-constexpr uint32_t kSpecificCharacterSet = 0x00080005;
 constexpr const char* kDefaultCharacterSet = "ISO_IR 6";
 
-std::string TextOf(const TurDDESet<iDDE>* keys, uint32_t tag) {
+std::string TextOf(const TurDDESet<iDDE>* keys, TDicomTag tag) {
     const iDDE* element = keys->Find(tag);
     return element != nullptr ? element->GetText() : std::string();
 }
 
 std::string CharacterSetOf(const TurDDESet<iDDE>* keys) {
-    const std::string text = TextOf(keys, kSpecificCharacterSet);
+    const std::string text = TextOf(keys, tags::SpecificCharacterSet);
     return text.empty() ? kDefaultCharacterSet : text;
 }
 
 // Appends the keys of a record built from a file: Specific Character Set
 // when the file holds a value, then each tag copied from the file, or empty
 // when the file lacks it (or its value cannot be copied).
-void AppendKeys(TurDDESet<iDDE>& keys, TurDicomFileObject& file, std::initializer_list<uint32_t> tags) {
+void AppendKeys(TurDDESet<iDDE>& record, TurDicomFileObject& file, std::initializer_list<TDicomTag> keys) {
     iDDEFactory& factory = DirectoryElementFactory();
     TurIOD& data = file.DataSet;
     data.FCurrent = 0;
-    if (iDDE* found = data.FindNext(kSpecificCharacterSet); found != nullptr && found->GetVL() > 0)
-        if (iDDE* copy = factory.CopyDDE(found); copy != nullptr) keys.Add(copy);
-    for (const uint32_t tag : tags) {
+    if (iDDE* found = data.FindNext(tags::SpecificCharacterSet); found != nullptr && found->GetVL() > 0)
+        if (iDDE* copy = factory.CopyDDE(found); copy != nullptr) record.Add(copy);
+    for (const TDicomTag tag : keys) {
         iDDE* found = data.FindNext(tag);
         iDDE* copy = found != nullptr ? factory.CopyDDE(found) : nullptr;
-        keys.Add(copy != nullptr ? copy : NewDirectoryElement(tag));
+        record.Add(copy != nullptr ? copy : NewDirectoryElement(tag));
     }
 }
 
@@ -51,8 +47,8 @@ iDDEFactory& DirectoryElementFactory() {
     return *holder.GetFactory();
 }
 
-iDDE* NewDirectoryElement(uint32_t tag, const TDDEValueList& values) {
-    iDDE* element = DirectoryElementFactory().NewDDE(GroupOf(tag), ElementOf(tag), values);
+iDDE* NewDirectoryElement(TDicomTag tag, const TDDEValueList& values) {
+    iDDE* element = DirectoryElementFactory().NewDDE(tag, values);
     NUV_ASSERT(element != nullptr);
     return element;
 }
@@ -64,10 +60,10 @@ TurDirectoryRecord::TurDirectoryRecord() {
     FItem = factory.NewItem(false);
     NUV_ASSERT(FItem != nullptr);
     FKeys = FItem->GetItemValue();
-    FKeys->Add(NewDirectoryElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
-    FKeys->Add(NewDirectoryElement(dirtags::RecordInUseFlag, {0xFFFFu}));
-    FKeys->Add(NewDirectoryElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
-    FKeys->Add(NewDirectoryElement(dirtags::DirectoryRecordType, {""}));
+    FKeys->Add(NewDirectoryElement(tags::OffsetOfTheNextDirectoryRecord, {0u}));
+    FKeys->Add(NewDirectoryElement(tags::RecordInUseFlag, {0xFFFFu}));
+    FKeys->Add(NewDirectoryElement(tags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
+    FKeys->Add(NewDirectoryElement(tags::DirectoryRecordType, {""}));
 }
 
 TurDirectoryRecord::TurDirectoryRecord(iDDE* item) : FItem(item), FKeys(item->GetItemValue()) {
@@ -76,14 +72,14 @@ TurDirectoryRecord::TurDirectoryRecord(iDDE* item) : FItem(item), FKeys(item->Ge
 
 TurDirectoryRecord::~TurDirectoryRecord() { delete FItem; }
 
-void TurDirectoryRecord::FSetText(uint32_t tag, const std::string& text) {
+void TurDirectoryRecord::FSetText(TDicomTag tag, const std::string& text) {
     if (iDDE* element = FKeys->Find(tag); element != nullptr)
         element->SetText(text);
     else
         FKeys->Insert(NewDirectoryElement(tag, {text}));
 }
 
-void TurDirectoryRecord::FSetULong(uint32_t tag, uint32_t value) {
+void TurDirectoryRecord::FSetULong(TDicomTag tag, uint32_t value) {
     iDDE* element = FKeys->Find(tag);
     if (auto* number = element != nullptr ? element->AsCVSingle<uint32_t, TurLEV>() : nullptr;
         number != nullptr && number->GetCount() > 0) {
@@ -95,84 +91,87 @@ void TurDirectoryRecord::FSetULong(uint32_t tag, uint32_t value) {
     FKeys->Insert(NewDirectoryElement(tag, {value}));
 }
 
-void TurDirectoryRecord::SetRecordType(const std::string& text) { FSetText(dirtags::DirectoryRecordType, text); }
+void TurDirectoryRecord::SetRecordType(const std::string& text) { FSetText(tags::DirectoryRecordType, text); }
 void TurDirectoryRecord::SetNextRecordOffset(uint32_t offset) {
-    FSetULong(dirtags::OffsetOfTheNextDirectoryRecord, offset);
+    FSetULong(tags::OffsetOfTheNextDirectoryRecord, offset);
 }
 void TurDirectoryRecord::SetLowerLevelOffset(uint32_t offset) {
-    FSetULong(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, offset);
+    FSetULong(tags::OffsetOfReferencedLowerLevelDirectoryEntity, offset);
 }
 
-std::string TurDirectoryRecord::GetKeyText(uint32_t tag) const { return TextOf(FKeys, tag); }
-std::string TurDirectoryRecord::GetRecordType() const { return GetKeyText(dirtags::DirectoryRecordType); }
-std::string TurDirectoryRecord::GetReferencedFileID() const { return GetKeyText(dirtags::ReferencedFileID); }
+std::string TurDirectoryRecord::GetKeyText(TDicomTag tag) const { return TextOf(FKeys, tag); }
+std::string TurDirectoryRecord::GetRecordType() const { return GetKeyText(tags::DirectoryRecordType); }
+std::string TurDirectoryRecord::GetReferencedFileID() const { return GetKeyText(tags::ReferencedFileID); }
 std::string TurDirectoryRecord::GetReferencedSOPClassUID() const {
-    return GetKeyText(dirtags::ReferencedSOPClassUIDInFile);
+    return GetKeyText(tags::ReferencedSOPClassUIDInFile);
 }
 std::string TurDirectoryRecord::GetReferencedSOPInstanceUID() const {
-    return GetKeyText(dirtags::ReferencedSOPInstanceUIDInFile);
+    return GetKeyText(tags::ReferencedSOPInstanceUIDInFile);
 }
-void TurDirectoryRecord::SetReferencedFileID(const std::string& text) { FSetText(dirtags::ReferencedFileID, text); }
+void TurDirectoryRecord::SetReferencedFileID(const std::string& text) { FSetText(tags::ReferencedFileID, text); }
 void TurDirectoryRecord::SetReferencedSOPClassUID(const std::string& text) {
-    FSetText(dirtags::ReferencedSOPClassUIDInFile, text);
+    FSetText(tags::ReferencedSOPClassUIDInFile, text);
 }
 void TurDirectoryRecord::SetReferencedSOPInstanceUID(const std::string& text) {
-    FSetText(dirtags::ReferencedSOPInstanceUIDInFile, text);
+    FSetText(tags::ReferencedSOPInstanceUIDInFile, text);
 }
 void TurDirectoryRecord::SetReferencedTransferSyntaxUID(const std::string& text) {
-    FSetText(dirtags::ReferencedTransferSyntaxUIDInFile, text);
+    FSetText(tags::ReferencedTransferSyntaxUIDInFile, text);
 }
 
 void TurDirectoryRecord::CompleteLeadingElements() {
-    if (FKeys->Find(dirtags::OffsetOfTheNextDirectoryRecord) == nullptr)
-        FKeys->Insert(NewDirectoryElement(dirtags::OffsetOfTheNextDirectoryRecord, {0u}));
-    if (FKeys->Find(dirtags::RecordInUseFlag) == nullptr)
-        FKeys->Insert(NewDirectoryElement(dirtags::RecordInUseFlag, {0xFFFFu}));
-    if (FKeys->Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity) == nullptr)
-        FKeys->Insert(NewDirectoryElement(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
-    if (FKeys->Find(dirtags::DirectoryRecordType) == nullptr) FKeys->Insert(NewDirectoryElement(dirtags::DirectoryRecordType, {""}));
+    if (FKeys->Find(tags::OffsetOfTheNextDirectoryRecord) == nullptr)
+        FKeys->Insert(NewDirectoryElement(tags::OffsetOfTheNextDirectoryRecord, {0u}));
+    if (FKeys->Find(tags::RecordInUseFlag) == nullptr)
+        FKeys->Insert(NewDirectoryElement(tags::RecordInUseFlag, {0xFFFFu}));
+    if (FKeys->Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity) == nullptr)
+        FKeys->Insert(NewDirectoryElement(tags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
+    if (FKeys->Find(tags::DirectoryRecordType) == nullptr)
+        FKeys->Insert(NewDirectoryElement(tags::DirectoryRecordType, {""}));
 }
 
 // ---- kinds
 
 TurPrivateIE::~TurPrivateIE() = default;
 
-std::string TurInstance::GetInstanceCreationTime() const { return GetKeyText(0x00080013); }
+std::string TurInstance::GetInstanceCreationTime() const { return GetKeyText(tags::InstanceCreationTime); }
 
-int32_t TurInstance::FNumberOf(uint32_t tag) const {
-    return NUV_utility::TurStr2Int(GetKeyText(tag)).ToInt();
-}
+int32_t TurInstance::FNumberOf(TDicomTag tag) const { return TurStr2Int(GetKeyText(tag)).ToInt(); }
 
 TurSeriesIE::TurSeriesIE(TurDicomFileObject& file) {
     SetRecordType(kTypeText);
-    AppendKeys(*FKeys, file, {0x00080021, 0x00080031, 0x00080060, 0x00080080, 0x0008103E, 0x0020000E, 0x00200011});
+    AppendKeys(*FKeys, file,
+               {tags::SeriesDate, tags::SeriesTime, tags::Modality, tags::InstitutionName, tags::SeriesDescription,
+                tags::SeriesInstanceUID, tags::SeriesNumber});
 }
 
 TurSeriesIE::~TurSeriesIE() = default;
 
-std::string TurSeriesIE::GetSeriesDate() const { return GetKeyText(0x00080021); }
-std::string TurSeriesIE::GetSeriesTime() const { return GetKeyText(0x00080031); }
-std::string TurSeriesIE::GetModality() const { return GetKeyText(0x00080060); }
-std::string TurSeriesIE::GetInstitutionName() const { return GetKeyText(0x00080080); }
-std::string TurSeriesIE::GetSeriesDescription() const { return GetKeyText(0x0008103E); }
-std::string TurSeriesIE::GetSeriesInstanceUID() const { return GetKeyText(0x0020000E); }
-int32_t TurSeriesIE::GetSeriesNumber() const { return NUV_utility::TurStr2Int(GetKeyText(0x00200011)).ToInt(); }
+std::string TurSeriesIE::GetSeriesDate() const { return GetKeyText(tags::SeriesDate); }
+std::string TurSeriesIE::GetSeriesTime() const { return GetKeyText(tags::SeriesTime); }
+std::string TurSeriesIE::GetModality() const { return GetKeyText(tags::Modality); }
+std::string TurSeriesIE::GetInstitutionName() const { return GetKeyText(tags::InstitutionName); }
+std::string TurSeriesIE::GetSeriesDescription() const { return GetKeyText(tags::SeriesDescription); }
+std::string TurSeriesIE::GetSeriesInstanceUID() const { return GetKeyText(tags::SeriesInstanceUID); }
+int32_t TurSeriesIE::GetSeriesNumber() const { return TurStr2Int(GetKeyText(tags::SeriesNumber)).ToInt(); }
 std::string TurSeriesIE::GetSpecificCharacterSet() const { return CharacterSetOf(FKeys); }
 
 TurStudyIE::TurStudyIE(TurDicomFileObject& file) {
     SetRecordType(kTypeText);
-    AppendKeys(*FKeys, file, {0x00080020, 0x00080030, 0x00080050, 0x00080090, 0x00081030, 0x0020000D, 0x00200010});
+    AppendKeys(*FKeys, file,
+               {tags::StudyDate, tags::StudyTime, tags::AccessionNumber, tags::ReferringPhysicianName,
+                tags::StudyDescription, tags::StudyInstanceUID, tags::StudyID});
 }
 
 TurStudyIE::~TurStudyIE() = default;
 
-std::string TurStudyIE::GetStudyDate() const { return GetKeyText(0x00080020); }
-std::string TurStudyIE::GetStudyTime() const { return GetKeyText(0x00080030); }
-std::string TurStudyIE::GetAccessionNumber() const { return GetKeyText(0x00080050); }
-std::string TurStudyIE::GetReferringPhysicianName() const { return GetKeyText(0x00080090); }
-std::string TurStudyIE::GetStudyDescription() const { return GetKeyText(0x00081030); }
-std::string TurStudyIE::GetStudyInstanceUID() const { return GetKeyText(0x0020000D); }
-std::string TurStudyIE::GetStudyID() const { return GetKeyText(0x00200010); }
+std::string TurStudyIE::GetStudyDate() const { return GetKeyText(tags::StudyDate); }
+std::string TurStudyIE::GetStudyTime() const { return GetKeyText(tags::StudyTime); }
+std::string TurStudyIE::GetAccessionNumber() const { return GetKeyText(tags::AccessionNumber); }
+std::string TurStudyIE::GetReferringPhysicianName() const { return GetKeyText(tags::ReferringPhysicianName); }
+std::string TurStudyIE::GetStudyDescription() const { return GetKeyText(tags::StudyDescription); }
+std::string TurStudyIE::GetStudyInstanceUID() const { return GetKeyText(tags::StudyInstanceUID); }
+std::string TurStudyIE::GetStudyID() const { return GetKeyText(tags::StudyID); }
 std::string TurStudyIE::GetSpecificCharacterSet() const { return CharacterSetOf(FKeys); }
 
 int32_t TurStudyIE::GetImageCount() const {
@@ -183,15 +182,15 @@ int32_t TurStudyIE::GetImageCount() const {
 
 TurPatientIE::TurPatientIE(TurDicomFileObject& file) {
     SetRecordType(kTypeText);
-    AppendKeys(*FKeys, file, {0x00100010, 0x00100020, 0x00100030, 0x00100040});
+    AppendKeys(*FKeys, file, {tags::PatientName, tags::PatientID, tags::PatientBirthDate, tags::PatientSex});
 }
 
 TurPatientIE::~TurPatientIE() = default;
 
-std::string TurPatientIE::GetPatientName() const { return GetKeyText(0x00100010); }
-std::string TurPatientIE::GetPatientID() const { return GetKeyText(0x00100020); }
-std::string TurPatientIE::GetBirthDate() const { return GetKeyText(0x00100030); }
-std::string TurPatientIE::GetSex() const { return GetKeyText(0x00100040); }
+std::string TurPatientIE::GetPatientName() const { return GetKeyText(tags::PatientName); }
+std::string TurPatientIE::GetPatientID() const { return GetKeyText(tags::PatientID); }
+std::string TurPatientIE::GetBirthDate() const { return GetKeyText(tags::PatientBirthDate); }
+std::string TurPatientIE::GetSex() const { return GetKeyText(tags::PatientSex); }
 std::string TurPatientIE::GetSpecificCharacterSet() const { return CharacterSetOf(FKeys); }
 
 int32_t TurPatientIE::GetImageCount() const {
@@ -202,8 +201,9 @@ int32_t TurPatientIE::GetImageCount() const {
 
 TurTopicIE::TurTopicIE(iDDE* item) : TurDirectoryRecord(item) {
     if (!TurTags(FKeys).IsEmpty()) return;
-    FKeys->Insert(NewDirectoryElement(dirtags::DirectoryRecordType, {kTypeText}));
-    for (const uint32_t tag : {0x00880904u, 0x00880906u, 0x00880910u, 0x00880912u}) FKeys->Insert(NewDirectoryElement(tag));
+    FKeys->Insert(NewDirectoryElement(tags::DirectoryRecordType, {kTypeText}));
+    for (const TDicomTag tag : {tags::TopicTitle, tags::TopicSubject, tags::TopicAuthor, tags::TopicKeywords})
+        FKeys->Insert(NewDirectoryElement(tag));
 }
 
 TurTopicIE::~TurTopicIE() = default;

@@ -16,27 +16,16 @@
 #include "dicom/factories/uDDEFactory.h"
 #include "dicom/objects/uDDE.h"
 #include "dicom/objects/uDDESet.h"
+#include "dicom/objects/uTags.h"
 
 namespace NUV_dicom {
 
 class TurDicomFileObject;
 
-// Tags of the directory records.
-namespace dirtags {
-constexpr uint32_t OffsetOfTheNextDirectoryRecord = 0x00041400;
-constexpr uint32_t RecordInUseFlag = 0x00041410;
-constexpr uint32_t OffsetOfReferencedLowerLevelDirectoryEntity = 0x00041420;
-constexpr uint32_t DirectoryRecordType = 0x00041430;
-constexpr uint32_t ReferencedFileID = 0x00041500;
-constexpr uint32_t ReferencedSOPClassUIDInFile = 0x00041510;
-constexpr uint32_t ReferencedSOPInstanceUIDInFile = 0x00041511;
-constexpr uint32_t ReferencedTransferSyntaxUIDInFile = 0x00041512;
-}  // namespace dirtags
-
 // The explicit VR little endian factory that makes every element of a
 // DICOMDIR, and a new element of it with the dictionary's VR and the values.
 iDDEFactory& DirectoryElementFactory();
-iDDE* NewDirectoryElement(uint32_t tag, const TDDEValueList& values = {});
+iDDE* NewDirectoryElement(TDicomTag tag, const TDDEValueList& values = {});
 
 // Deepest nesting of records below the root that is read, sized, placed or
 // destroyed (a PRIVATE record may hold PRIVATE records without end).
@@ -71,7 +60,7 @@ public:
     void SetReferencedTransferSyntaxUID(const std::string& text);
 
     // The display text of a key; empty when the element is absent.
-    std::string GetKeyText(uint32_t tag) const;
+    std::string GetKeyText(TDicomTag tag) const;
 
     // Gives the item any of the four leading elements it lacks (offsets 0,
     // in use), each in tag order. Placement does it first.
@@ -83,8 +72,8 @@ public:
 protected:
     // Replaces the text of the element of tag, or inserts a new element
     // holding it.
-    void FSetText(uint32_t tag, const std::string& text);
-    void FSetULong(uint32_t tag, uint32_t value);
+    void FSetText(TDicomTag tag, const std::string& text);
+    void FSetULong(TDicomTag tag, uint32_t value);
 };
 
 // The child list of one record type; it owns its records and deletes them
@@ -135,7 +124,7 @@ public:
 // it item by item would make placement quadratic in the number of records.
 inline void PutItem(TurDDESet<iDDE>& items, iDDE* item) {
     std::vector<iDDE*>& elements = items.FElements;
-    const bool delimited = !elements.empty() && elements.back()->GetTag() == kSequenceDelimiterTag;
+    const bool delimited = !elements.empty() && elements.back()->GetTag() == tags::SequenceDelimitationItem;
     elements.insert(delimited ? elements.end() - 1 : elements.end(), item);
 }
 
@@ -268,35 +257,33 @@ public:
     TurIESet<TurPrivateIE> FPrivate;
 
 protected:
-    int32_t FNumberOf(uint32_t tag) const;
+    int32_t FNumberOf(TDicomTag tag) const;
 };
 
 #define NUV_INSTANCE_KIND(Class, TypeText, NumberTag)                        \
     class Class : public TurInstance {                                       \
     public:                                                                  \
         static constexpr const char* kTypeText = TypeText;                   \
-        static constexpr uint32_t kNumberTag = NumberTag;                    \
+        static constexpr TDicomTag kNumberTag = NumberTag;                    \
         Class() = default;                                                   \
         explicit Class(iDDE* item) : TurInstance(item) {}                    \
         int32_t GetNumber() const override { return FNumberOf(kNumberTag); } \
     };
 
-constexpr uint32_t kInstanceNumberTag = 0x00200013;
-
-NUV_INSTANCE_KIND(TurImageIE, "IMAGE", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurOverlayIE, "OVERLAY", 0x00200022)
-NUV_INSTANCE_KIND(TurModalityLutIE, "MODALITY LUT", 0x00200026)
-NUV_INSTANCE_KIND(TurVoiLutIE, "VOI LUT", 0x00200026)
-NUV_INSTANCE_KIND(TurCurveIE, "CURVE", 0x00200024)
-NUV_INSTANCE_KIND(TurStoredPrintIE, "STORED PRINT", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurRtDoseIE, "RT DOSE", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurRtStructureSetIE, "RT STRUCTURE SET", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurRtPlanIE, "RT PLAN", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurRtTreatmentRecordIE, "RT TREAT RECORD", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurPresentationIE, "PRESENTATION", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurWaveformIE, "WAVEFORM", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurSrDocumentIE, "SR DOCUMENT", kInstanceNumberTag)
-NUV_INSTANCE_KIND(TurKeyObjectDocIE, "KEY OBJECT DOC", kInstanceNumberTag)
+NUV_INSTANCE_KIND(TurImageIE, "IMAGE", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurOverlayIE, "OVERLAY", tags::OverlayNumber)
+NUV_INSTANCE_KIND(TurModalityLutIE, "MODALITY LUT", tags::LUTNumber)
+NUV_INSTANCE_KIND(TurVoiLutIE, "VOI LUT", tags::LUTNumber)
+NUV_INSTANCE_KIND(TurCurveIE, "CURVE", tags::CurveNumber)
+NUV_INSTANCE_KIND(TurStoredPrintIE, "STORED PRINT", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurRtDoseIE, "RT DOSE", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurRtStructureSetIE, "RT STRUCTURE SET", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurRtPlanIE, "RT PLAN", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurRtTreatmentRecordIE, "RT TREAT RECORD", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurPresentationIE, "PRESENTATION", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurWaveformIE, "WAVEFORM", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurSrDocumentIE, "SR DOCUMENT", tags::InstanceNumber)
+NUV_INSTANCE_KIND(TurKeyObjectDocIE, "KEY OBJECT DOC", tags::InstanceNumber)
 
 #undef NUV_INSTANCE_KIND
 

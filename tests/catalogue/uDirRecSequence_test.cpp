@@ -19,7 +19,10 @@ using namespace NUV_dicom;
 namespace {
 
 iDDEFactory& Factory() { return DirectoryElementFactory(); }
-iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
+iDDE* Element(TDicomTag tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
+iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) {
+    return Element(TDicomTag{static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF)}, values);
+}
 
 // A loaded DICOMDIR whose sequence holds one item per type, in this order,
 // without offsets (an empty type: an item without (0004,1430)); the
@@ -30,7 +33,7 @@ std::unique_ptr<TurDicomFileObject> StoredFile(const std::vector<std::string>& t
     iDDE* sequence = Factory().NewSequence(0x0004, 0x1220, undefinedLength);
     for (const std::string& type : types) {
         iDDE* item = Factory().NewItem(false);
-        if (!type.empty()) item->GetItemValue()->Insert(Element(dirtags::DirectoryRecordType, {type}));
+        if (!type.empty()) item->GetItemValue()->Insert(Element(tags::DirectoryRecordType, {type}));
         sequence->GetSQValue()->Insert(item);
     }
     file->DataSet.Add(sequence);
@@ -95,11 +98,11 @@ Saved Layout(TurDicomFileObject& file) {
         }
         position += element->GetHeaderSize();
         for (const iDDE* item : element->GetSQValue()->FElements) {
-            if (item->GetTag() != kItemTag) continue;
+            if (item->GetTag() != tags::Item) continue;
             const TurDDESet<iDDE>& keys = *item->GetItemValue();
-            saved.rows.push_back({keys.Find(dirtags::DirectoryRecordType)->GetText(), position,
-                                  keys.Find(dirtags::OffsetOfTheNextDirectoryRecord)->GetULong(),
-                                  keys.Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong()});
+            saved.rows.push_back({keys.Find(tags::DirectoryRecordType)->GetText(), position,
+                                  keys.Find(tags::OffsetOfTheNextDirectoryRecord)->GetULong(),
+                                  keys.Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong()});
             position += item->GetSize();
         }
     }
@@ -309,17 +312,17 @@ TEST(DirRecSequence, OffsetsAreFollowedWhenTheyHold) {
         {"as saved", [](TurDicomFileObject&) {}, full},
         // By the offsets, a record of an unknown type is left out with the records below it;
         // in stored order it would end the patient.
-        {"unknown type", [](TurDicomFileObject& f) { Keys(f, 1).Find(dirtags::DirectoryRecordType)->SetText("XSTUDY"); },
+        {"unknown type", [](TurDicomFileObject& f) { Keys(f, 1).Find(tags::DirectoryRecordType)->SetText("XSTUDY"); },
          secondStudy},
         // A child its parent does not take is left out with its subtree.
-        {"child not taken", [](TurDicomFileObject& f) { Keys(f, 4).Find(dirtags::DirectoryRecordType)->SetText("SERIES"); },
+        {"child not taken", [](TurDicomFileObject& f) { Keys(f, 4).Find(tags::DirectoryRecordType)->SetText("SERIES"); },
          secondStudy},
         // An inactive record that no offset reaches is left out.
         {"unreached inactive",
          [](TurDicomFileObject& f) {
              iDDE* item = Factory().NewItem(false);
-             item->GetItemValue()->Add(Element(dirtags::RecordInUseFlag, {0u}));
-             item->GetItemValue()->Add(Element(dirtags::DirectoryRecordType, {"IMAGE"}));
+             item->GetItemValue()->Add(Element(tags::RecordInUseFlag, {0u}));
+             item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
              Sequence(f).Insert(item);
          },
          full},
@@ -327,7 +330,7 @@ TEST(DirRecSequence, OffsetsAreFollowedWhenTheyHold) {
         {"unreached in use",
          [](TurDicomFileObject& f) {
              iDDE* item = Factory().NewItem(false);
-             item->GetItemValue()->Add(Element(dirtags::DirectoryRecordType, {"IMAGE"}));
+             item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
              Sequence(f).Insert(item);
          },
          "PATIENT\n  STUDY\n    SERIES\n      IMAGE\n  STUDY\n    SERIES\n      IMAGE\n      IMAGE\n"},
@@ -335,15 +338,15 @@ TEST(DirRecSequence, OffsetsAreFollowedWhenTheyHold) {
         {"no first offset", [](TurDicomFileObject& f) { f.DataSet.RemoveTag(0x00041200); }, full},
         {"offset inside an item",
          [](TurDicomFileObject& f) {
-             iDDE* next = Keys(f, 1).Find(dirtags::OffsetOfTheNextDirectoryRecord);
+             iDDE* next = Keys(f, 1).Find(tags::OffsetOfTheNextDirectoryRecord);
              next->SetULong(next->GetULong() + 2);
          },
          full},
         {"item reached twice",
          [](TurDicomFileObject& f) {
              // The second STUDY's series points back at the first series.
-             const uint32_t firstSeries = Keys(f, 1).Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong();
-             Keys(f, 4).Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity)->SetULong(firstSeries);
+             const uint32_t firstSeries = Keys(f, 1).Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong();
+             Keys(f, 4).Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->SetULong(firstSeries);
          },
          full},
     };
@@ -386,7 +389,7 @@ TEST(DirRecSequence, SequenceDelimiterIsKeptAndChangesNoOffset) {
         ASSERT_EQ(dicomdir.Save((dir / "DICOMDIR").string()), "");
         auto file = Loaded(dir / "DICOMDIR");
         const TurDDESet<iDDE>& sequence = Sequence(*file);
-        EXPECT_EQ(sequence.GetLast()->GetTag() == kSequenceDelimiterTag, undefined);
+        EXPECT_EQ(sequence.GetLast()->GetTag() == tags::SequenceDelimitationItem, undefined);
         EXPECT_EQ(TurItems(const_cast<TurDDESet<iDDE>*>(&sequence)).GetCount(), 5u);
         saves.push_back(Layout(*file));
     }

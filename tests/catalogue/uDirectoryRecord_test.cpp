@@ -16,7 +16,10 @@ using namespace NUV_dicom;
 namespace {
 
 iDDEFactory& Factory() { return DirectoryElementFactory(); }
-iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
+iDDE* Element(TDicomTag tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
+iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) {
+    return Element(TDicomTag{static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF)}, values);
+}
 
 template <class T>
 T* Made(TurIESet<T>& list) {
@@ -36,9 +39,9 @@ std::vector<Row> Layout(const TurDDESet<iDDE>& items, uint32_t start) {
     uint32_t position = start;
     for (const iDDE* item : items.FElements) {
         const TurDDESet<iDDE>& keys = *item->GetItemValue();
-        rows.push_back({keys.Find(dirtags::DirectoryRecordType)->GetText(), position,
-                        keys.Find(dirtags::OffsetOfTheNextDirectoryRecord)->GetULong(),
-                        keys.Find(dirtags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong()});
+        rows.push_back({keys.Find(tags::DirectoryRecordType)->GetText(), position,
+                        keys.Find(tags::OffsetOfTheNextDirectoryRecord)->GetULong(),
+                        keys.Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong()});
         position += item->GetSize();
     }
     return rows;
@@ -75,7 +78,7 @@ std::vector<Row> Place(R& record, uint32_t start, uint32_t* end = nullptr) {
 TEST(DirectoryRecord, NewRecordHoldsTheFourLeadingElements) {
     TurImageIE image;
     EXPECT_EQ(Tags(image), (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430}));
-    EXPECT_EQ(image.FKeys->Find(dirtags::RecordInUseFlag)->GetUShort(), 0xFFFF);
+    EXPECT_EQ(image.FKeys->Find(tags::RecordInUseFlag)->GetUShort(), 0xFFFF);
     EXPECT_EQ(image.GetRecordType(), "");
     EXPECT_EQ(image.FItem->GetSize(), 8u + 12 + 10 + 12 + 8);
 }
@@ -174,15 +177,15 @@ TEST(DirectoryRecord, TopicOverAnEmptyItemGetsItsKeysAndLeadingElementsBeforePla
 TEST(DirectoryRecord, SettersFindTheirElementByTagAndInsertWhatIsMissing) {
     // An item read from a file that lacks two leading elements and has a key.
     iDDE* item = Factory().NewItem(false);
-    item->GetItemValue()->Add(Element(dirtags::RecordInUseFlag, {0xFFFFu}));
-    item->GetItemValue()->Add(Element(dirtags::DirectoryRecordType, {"IMAGE"}));
+    item->GetItemValue()->Add(Element(tags::RecordInUseFlag, {0xFFFFu}));
+    item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
     item->GetItemValue()->Add(Element(0x00080008, {"ORIGINAL"}));
     TurImageIE image(item);
     EXPECT_EQ(image.GetReferencedFileID(), "");
     image.SetReferencedFileID("A\\B");
     image.SetNextRecordOffset(77);
     EXPECT_EQ(Tags(image), (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041430, 0x00041500, 0x00080008}));
-    EXPECT_EQ(image.FKeys->Find(dirtags::OffsetOfTheNextDirectoryRecord)->GetULong(), 77u);
+    EXPECT_EQ(image.FKeys->Find(tags::OffsetOfTheNextDirectoryRecord)->GetULong(), 77u);
     image.SetReferencedFileID("C");
     image.SetReferencedSOPClassUID("1.2");
     image.SetReferencedSOPInstanceUID("1.2.3");

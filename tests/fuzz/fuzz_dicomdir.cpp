@@ -17,7 +17,7 @@ int32_t Progress(void*, int32_t zero, int32_t position, int32_t count) {
     return 0;
 }
 
-uint32_t Offset(const TurDDESet<iDDE>& keys, uint32_t tag) {
+uint32_t Offset(const TurDDESet<iDDE>& keys, TDicomTag tag) {
     const iDDE* element = keys.Find(tag);
     if (element == nullptr) __builtin_trap();  // placement gives every record its offsets
     return element->GetULong();
@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i + 1 < out.DataSet.GetCount(); ++i) position += out.DataSet.GetAt(i)->GetSize();
     position += records.FSequence->GetHeaderSize();
     for (const iDDE* item : records.FItems->FElements) {
-        if (item->GetTag() != kItemTag) continue;
+        if (item->GetTag() != tags::Item) continue;
         starts.insert(position);
         position += item->GetSize();
     }
     for (const iDDE* item : records.FItems->FElements) {
-        if (item->GetTag() != kItemTag) continue;
+        if (item->GetTag() != tags::Item) continue;
         const TurDDESet<iDDE>& keys = *item->GetItemValue();
-        for (const uint32_t tag : {dirtags::OffsetOfTheNextDirectoryRecord,
-                                   dirtags::OffsetOfReferencedLowerLevelDirectoryEntity}) {
+        for (const TDicomTag tag : {tags::OffsetOfTheNextDirectoryRecord,
+                                   tags::OffsetOfReferencedLowerLevelDirectoryEntity}) {
             const uint32_t offset = Offset(keys, tag);
             if (offset != 0 && starts.count(offset) == 0) __builtin_trap();
         }

@@ -18,7 +18,7 @@ std::string KeysOf(const TurDirectoryRecord& record) {
     std::string keys;
     for (const iDDE* element : record.FKeys->FElements) {
         const uint32_t tag = element->GetTag();
-        if (tag <= dirtags::DirectoryRecordType || (tag >> 16) == 0xFFFE) continue;
+        if (tag <= tags::DirectoryRecordType.Value() || (tag >> 16) == 0xFFFE) continue;
         keys += '\t' + element->GetTagText() + '=' + element->GetText();
     }
     return keys;
