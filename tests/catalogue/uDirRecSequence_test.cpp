@@ -18,22 +18,16 @@ using namespace NUV_dicom;
 
 namespace {
 
-iDDEFactory& Factory() { return DirectoryElementFactory(); }
-iDDE* Element(TDicomTag tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
-iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) {
-    return Element(TDicomTag{static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF)}, values);
-}
-
 // A loaded DICOMDIR whose sequence holds one item per type, in this order,
 // without offsets (an empty type: an item without (0004,1430)); the
 // sequence of undefined length ends with its delimiter.
 std::unique_ptr<TurDicomFileObject> StoredFile(const std::vector<std::string>& types, bool undefinedLength = false) {
     auto file = std::make_unique<TurDicomFileObject>();
-    file->DataSet.Add(Element(0x00041130, {"STORED"}));
-    iDDE* sequence = Factory().NewSequence(0x0004, 0x1220, undefinedLength);
+    file->DataSet.Add(NewDirectoryElement(tags::FileSetID, {"STORED"}));
+    iDDE* sequence = DirectoryElementFactory().NewSequence(0x0004, 0x1220, undefinedLength);
     for (const std::string& type : types) {
-        iDDE* item = Factory().NewItem(false);
-        if (!type.empty()) item->GetItemValue()->Insert(Element(tags::DirectoryRecordType, {type}));
+        iDDE* item = DirectoryElementFactory().NewItem(false);
+        if (!type.empty()) item->GetItemValue()->Insert(NewDirectoryElement(tags::DirectoryRecordType, {type}));
         sequence->GetSQValue()->Insert(item);
     }
     file->DataSet.Add(sequence);
@@ -141,8 +135,7 @@ TEST(DirRecSequence, StoredOrderGivesTheTree) {
         {{"TOPIC", "KEY OBJECT DOC", "PRIVATE", "PRIVATE"}, "TOPIC\n  KEY OBJECT DOC\n    PRIVATE\n      PRIVATE\n"},
         // A type the root does not take is left out, an unknown one and an item without a type too.
         {{"STUDY", "SERIES", "PATIENT", "UNKNOWN", "STUDY", "", "PRIVATE"}, "PATIENT\nPRIVATE\n"},
-        {{"PATIENT", "STUDY", "Series", "RESULTS", "INTERPRETATION", "VISIT"},
-         "PATIENT\n  STUDY\n"},
+        {{"PATIENT", "STUDY", "Series", "RESULTS", "INTERPRETATION", "VISIT"}, "PATIENT\n  STUDY\n"},
         // Children listed in the member order of their parent's lists.
         {{"PATIENT", "STUDY", "RESULTS", "INTERPRETATION", "VISIT", "STUDY COMPONENT"},
          "PATIENT\n  STUDY\n    VISIT\n    RESULTS\n      INTERPRETATION\n    STUDY COMPONENT\n"},
@@ -260,7 +253,7 @@ TEST(DirRecSequence, RootRecordsFormOneChainAcrossTheRootLists) {
     TurDicomDirObject dicomdir;
     Made(*dicomdir.FPrivates);
     AddPatient(dicomdir);
-    dicomdir.FTopics->Add(Factory().NewItem(false));
+    dicomdir.FTopics->Add(DirectoryElementFactory().NewItem(false));
     AddPatient(dicomdir);
     ASSERT_EQ(dicomdir.Save((dir / "DICOMDIR").string()), "");
     auto file = Loaded(dir / "DICOMDIR");
@@ -315,22 +308,22 @@ TEST(DirRecSequence, OffsetsAreFollowedWhenTheyHold) {
         {"unknown type", [](TurDicomFileObject& f) { Keys(f, 1).Find(tags::DirectoryRecordType)->SetText("XSTUDY"); },
          secondStudy},
         // A child its parent does not take is left out with its subtree.
-        {"child not taken", [](TurDicomFileObject& f) { Keys(f, 4).Find(tags::DirectoryRecordType)->SetText("SERIES"); },
-         secondStudy},
+        {"child not taken",
+         [](TurDicomFileObject& f) { Keys(f, 4).Find(tags::DirectoryRecordType)->SetText("SERIES"); }, secondStudy},
         // An inactive record that no offset reaches is left out.
         {"unreached inactive",
          [](TurDicomFileObject& f) {
-             iDDE* item = Factory().NewItem(false);
-             item->GetItemValue()->Add(Element(tags::RecordInUseFlag, {0u}));
-             item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
+             iDDE* item = DirectoryElementFactory().NewItem(false);
+             item->GetItemValue()->Add(NewDirectoryElement(tags::RecordInUseFlag, {0u}));
+             item->GetItemValue()->Add(NewDirectoryElement(tags::DirectoryRecordType, {"IMAGE"}));
              Sequence(f).Insert(item);
          },
          full},
         // The fallbacks: the stored order, where the extra IMAGE joins the last series.
         {"unreached in use",
          [](TurDicomFileObject& f) {
-             iDDE* item = Factory().NewItem(false);
-             item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
+             iDDE* item = DirectoryElementFactory().NewItem(false);
+             item->GetItemValue()->Add(NewDirectoryElement(tags::DirectoryRecordType, {"IMAGE"}));
              Sequence(f).Insert(item);
          },
          "PATIENT\n  STUDY\n    SERIES\n      IMAGE\n  STUDY\n    SERIES\n      IMAGE\n      IMAGE\n"},
@@ -345,7 +338,8 @@ TEST(DirRecSequence, OffsetsAreFollowedWhenTheyHold) {
         {"item reached twice",
          [](TurDicomFileObject& f) {
              // The second STUDY's series points back at the first series.
-             const uint32_t firstSeries = Keys(f, 1).Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong();
+             const uint32_t firstSeries =
+                 Keys(f, 1).Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->GetULong();
              Keys(f, 4).Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity)->SetULong(firstSeries);
          },
          full},
@@ -406,11 +400,11 @@ TEST(DirRecSequence, SequenceDelimiterIsKeptAndChangesNoOffset) {
 TEST(DirRecSequence, SavingAReadDicomDirKeepsItsIdentityAndDropsOtherElements) {
     testsupport::TempDir dir;
     auto file = StoredFile({"PATIENT"});
-    file->MetaGroup.Add(Element(0x00020002, {"1.2.840.10008.1.3.10"}));
-    file->MetaGroup.Add(Element(0x00020003, {"1.2.3.4"}));
-    file->MetaGroup.Add(Element(0x00020013, {"OTHER_1"}));
-    file->DataSet.Insert(Element(0x00041141, {"README"}));
-    file->DataSet.Insert(Element(0x00041212, {0u}));
+    file->MetaGroup.Add(NewDirectoryElement(tags::MediaStorageSOPClassUID, {"1.2.840.10008.1.3.10"}));
+    file->MetaGroup.Add(NewDirectoryElement(tags::MediaStorageSOPInstanceUID, {"1.2.3.4"}));
+    file->MetaGroup.Add(NewDirectoryElement(tags::ImplementationVersionName, {"OTHER_1"}));
+    file->DataSet.Insert(NewDirectoryElement(tags::FileSetDescriptorFileID, {"README"}));
+    file->DataSet.Insert(NewDirectoryElement(tags::FileSetConsistencyFlag, {0u}));
     TurDicomDirObject dicomdir(*file, {});
     EXPECT_TRUE(dicomdir.FIsDicomDir);
     EXPECT_NE(file->DataSet.Find(0x00041141), nullptr) << "left with the file object";
@@ -427,7 +421,7 @@ TEST(DirRecSequence, SavingAReadDicomDirKeepsItsIdentityAndDropsOtherElements) {
 
     // A file that is no DICOMDIR, and one without a version name.
     auto other = StoredFile({});
-    other->MetaGroup.Add(Element(0x00020002, {"1.2.840.10008.5.1.4.1.1.2"}));
+    other->MetaGroup.Add(NewDirectoryElement(tags::MediaStorageSOPClassUID, {"1.2.840.10008.5.1.4.1.1.2"}));
     TurDicomDirObject image(*other, {});
     EXPECT_FALSE(image.FIsDicomDir);
     EXPECT_EQ(image.FMetaInfo->FVersionName, "");
@@ -441,7 +435,7 @@ TEST(DirRecSequence, MissingElementsAreMadeAsForANewDicomDir) {
     testsupport::TempDir dir;
     // No sequence at all: an empty tree; the root elements keep what they hold.
     auto bare = std::make_unique<TurDicomFileObject>();
-    bare->DataSet.Add(Element(0x00041202, {1234u}));
+    bare->DataSet.Add(NewDirectoryElement(tags::OffsetOfTheLastDirectoryRecordOfTheRootDirectoryEntity, {1234u}));
     TurDicomDirObject empty(*bare, {});
     EXPECT_TRUE(empty.FGeneralDirectoryInfo->FRecords.IsEmpty());
     ASSERT_EQ(empty.Save((dir / "empty").string()), "");
@@ -455,7 +449,7 @@ TEST(DirRecSequence, MissingElementsAreMadeAsForANewDicomDir) {
     // A (0004,1220) that holds no sequence stays with the file object.
     const uint8_t notASequence[] = {0x04, 0x00, 0x20, 0x12, 'U', 'L', 4, 0, 1, 0, 0, 0};
     auto odd = std::make_unique<TurDicomFileObject>();
-    odd->DataSet.Add(Factory().CreateDDE(notASequence, sizeof notASequence));
+    odd->DataSet.Add(DirectoryElementFactory().CreateDDE(notASequence, sizeof notASequence));
     TurDicomDirObject oddDir(*odd, {});
     EXPECT_TRUE(oddDir.FGeneralDirectoryInfo->FRecords.IsEmpty());
     EXPECT_NE(odd->DataSet.Find(0x00041220), nullptr);

@@ -15,12 +15,6 @@ using namespace NUV_dicom;
 
 namespace {
 
-iDDEFactory& Factory() { return DirectoryElementFactory(); }
-iDDE* Element(TDicomTag tag, const TDDEValueList& values = {}) { return NewDirectoryElement(tag, values); }
-iDDE* Element(uint32_t tag, const TDDEValueList& values = {}) {
-    return Element(TDicomTag{static_cast<uint16_t>(tag >> 16), static_cast<uint16_t>(tag & 0xFFFF)}, values);
-}
-
 template <class T>
 T* Made(TurIESet<T>& list) {
     T* record = list.Append(new T());
@@ -148,7 +142,7 @@ TEST(DirectoryRecord, ChildListsArePlacedInMemberOrderAsOneChain) {
 }
 
 TEST(DirectoryRecord, TopicPlacesEveryListInMemberOrder) {
-    TurTopicIE topic(Factory().NewItem(false));
+    TurTopicIE topic(DirectoryElementFactory().NewItem(false));
     Made(topic.FPrivate);
     Made(topic.FKeyObjectDoc);
     Made(topic.FImage);
@@ -160,7 +154,7 @@ TEST(DirectoryRecord, TopicPlacesEveryListInMemberOrder) {
 }
 
 TEST(DirectoryRecord, TopicOverAnEmptyItemGetsItsKeysAndLeadingElementsBeforePlacement) {
-    TurTopicIE topic(Factory().NewItem(false));
+    TurTopicIE topic(DirectoryElementFactory().NewItem(false));
     EXPECT_EQ(Tags(topic), (std::vector<uint32_t>{0x00041430, 0x00880904, 0x00880906, 0x00880910, 0x00880912}));
     EXPECT_EQ(topic.GetRecordType(), "TOPIC");
     Place(topic, 0);
@@ -168,18 +162,18 @@ TEST(DirectoryRecord, TopicOverAnEmptyItemGetsItsKeysAndLeadingElementsBeforePla
                                                   0x00880906, 0x00880910, 0x00880912}));
 
     // An item that holds anything is taken as it is.
-    iDDE* item = Factory().NewItem(false);
-    item->GetItemValue()->Add(Element(0x00880904, {"Title"}));
+    iDDE* item = DirectoryElementFactory().NewItem(false);
+    item->GetItemValue()->Add(NewDirectoryElement(tags::TopicTitle, {"Title"}));
     TurTopicIE titled(item);
     EXPECT_EQ(Tags(titled), (std::vector<uint32_t>{0x00880904}));
 }
 
 TEST(DirectoryRecord, SettersFindTheirElementByTagAndInsertWhatIsMissing) {
     // An item read from a file that lacks two leading elements and has a key.
-    iDDE* item = Factory().NewItem(false);
-    item->GetItemValue()->Add(Element(tags::RecordInUseFlag, {0xFFFFu}));
-    item->GetItemValue()->Add(Element(tags::DirectoryRecordType, {"IMAGE"}));
-    item->GetItemValue()->Add(Element(0x00080008, {"ORIGINAL"}));
+    iDDE* item = DirectoryElementFactory().NewItem(false);
+    item->GetItemValue()->Add(NewDirectoryElement(tags::RecordInUseFlag, {0xFFFFu}));
+    item->GetItemValue()->Add(NewDirectoryElement(tags::DirectoryRecordType, {"IMAGE"}));
+    item->GetItemValue()->Add(NewDirectoryElement(tags::ImageType, {"ORIGINAL"}));
     TurImageIE image(item);
     EXPECT_EQ(image.GetReferencedFileID(), "");
     image.SetReferencedFileID("A\\B");
@@ -203,21 +197,21 @@ TEST(DirectoryRecord, SettersFindTheirElementByTagAndInsertWhatIsMissing) {
 TEST(DirectoryRecord, InstanceNumbersAndCounts) {
     struct Case {
         std::unique_ptr<TurInstance> record;
-        uint32_t tag;
+        TDicomTag tag;
         const char* text;
         int32_t number;
     };
     Case cases[] = {
-        {std::make_unique<TurImageIE>(), 0x00200013, " 12 ", 12},
-        {std::make_unique<TurImageIE>(), 0x00200013, "-3", -3},
-        {std::make_unique<TurImageIE>(), 0x00200022, "5", 0},  // not its number key
-        {std::make_unique<TurOverlayIE>(), 0x00200022, "5", 5},
-        {std::make_unique<TurVoiLutIE>(), 0x00200026, "4", 4},
-        {std::make_unique<TurCurveIE>(), 0x00200024, "x", 0},
-        {std::make_unique<TurSrDocumentIE>(), 0x00200013, "", 0},
+        {std::make_unique<TurImageIE>(), tags::InstanceNumber, " 12 ", 12},
+        {std::make_unique<TurImageIE>(), tags::InstanceNumber, "-3", -3},
+        {std::make_unique<TurImageIE>(), tags::OverlayNumber, "5", 0},  // not its number key
+        {std::make_unique<TurOverlayIE>(), tags::OverlayNumber, "5", 5},
+        {std::make_unique<TurVoiLutIE>(), tags::LUTNumber, "4", 4},
+        {std::make_unique<TurCurveIE>(), tags::CurveNumber, "x", 0},
+        {std::make_unique<TurSrDocumentIE>(), tags::InstanceNumber, "", 0},
     };
     for (Case& c : cases) {
-        c.record->FKeys->Insert(Element(c.tag, {c.text}));
+        c.record->FKeys->Insert(NewDirectoryElement(c.tag, {c.text}));
         EXPECT_EQ(c.record->GetNumber(), c.number) << c.text;
     }
     EXPECT_EQ(TurKeyObjectDocIE().GetNumber(), 0);
@@ -248,10 +242,11 @@ std::unique_ptr<TurDicomFileObject> FileWith(std::initializer_list<iDDE*> elemen
 }  // namespace
 
 TEST(DirectoryRecord, PatientStudyAndSeriesFromAFile) {
-    auto file = FileWith({Element(0x00080005, {"  "}), Element(0x00080020, {"20240102"}),
-                          Element(0x00080060, {"CT"}), Element(0x00100020, {"ID7"}), Element(0x00100040, {"F"}),
-                          Element(0x0020000D, {"1.2.3"}), Element(0x0020000E, {"1.2.3.4"}),
-                          Element(0x00200011, {" 12 "})});
+    auto file = FileWith(
+        {NewDirectoryElement(tags::SpecificCharacterSet, {"  "}), NewDirectoryElement(tags::StudyDate, {"20240102"}),
+         NewDirectoryElement(tags::Modality, {"CT"}), NewDirectoryElement(tags::PatientID, {"ID7"}),
+         NewDirectoryElement(tags::PatientSex, {"F"}), NewDirectoryElement(tags::StudyInstanceUID, {"1.2.3"}),
+         NewDirectoryElement(tags::SeriesInstanceUID, {"1.2.3.4"}), NewDirectoryElement(tags::SeriesNumber, {" 12 "})});
     TurPatientIE patient(*file);
     EXPECT_EQ(Tags(patient), (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00080005,
                                                     0x00100010, 0x00100020, 0x00100030, 0x00100040}));
@@ -263,29 +258,29 @@ TEST(DirectoryRecord, PatientStudyAndSeriesFromAFile) {
     EXPECT_EQ(patient.GetSpecificCharacterSet(), "ISO_IR 6") << "blanks only";
 
     TurStudyIE study(*file);
-    EXPECT_EQ(Tags(study), (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00080005,
-                                                  0x00080020, 0x00080030, 0x00080050, 0x00080090, 0x00081030,
-                                                  0x0020000D, 0x00200010}));
+    EXPECT_EQ(Tags(study),
+              (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00080005, 0x00080020, 0x00080030,
+                                     0x00080050, 0x00080090, 0x00081030, 0x0020000D, 0x00200010}));
     EXPECT_EQ(study.GetStudyDate(), "20240102");
     EXPECT_EQ(study.GetStudyInstanceUID(), "1.2.3");
     EXPECT_EQ(study.GetStudyID(), "");
 
     TurSeriesIE series(*file);
-    EXPECT_EQ(Tags(series), (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00080005,
-                                                   0x00080021, 0x00080031, 0x00080060, 0x00080080, 0x0008103E,
-                                                   0x0020000E, 0x00200011}));
+    EXPECT_EQ(Tags(series),
+              (std::vector<uint32_t>{0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00080005, 0x00080021, 0x00080031,
+                                     0x00080060, 0x00080080, 0x0008103E, 0x0020000E, 0x00200011}));
     EXPECT_EQ(series.GetModality(), "CT");
     EXPECT_EQ(series.GetSeriesInstanceUID(), "1.2.3.4");
     EXPECT_EQ(series.GetSeriesNumber(), 12);
 
     // Without a character set, and with one that has a value.
-    auto bare = FileWith({Element(0x00100010, {"Doe^Jane"})});
+    auto bare = FileWith({NewDirectoryElement(tags::PatientName, {"Doe^Jane"})});
     TurPatientIE plain(*bare);
     EXPECT_EQ(plain.FKeys->Find(0x00080005), nullptr);
     EXPECT_EQ(plain.GetPatientName(), "Doe^Jane");
     EXPECT_EQ(plain.GetSpecificCharacterSet(), "ISO_IR 6");
     EXPECT_EQ(TurSeriesIE(*bare).GetSeriesNumber(), 0);
-    auto cyrillic = FileWith({Element(0x00080005, {"ISO_IR 144"})});
+    auto cyrillic = FileWith({NewDirectoryElement(tags::SpecificCharacterSet, {"ISO_IR 144"})});
     EXPECT_EQ(TurSeriesIE(*cyrillic).GetSpecificCharacterSet(), "ISO_IR 144");
 }
 
