@@ -66,13 +66,14 @@ void AddEncapsulatedRows(TurDicomFileObjectInfo& info, TurEPDValue& pixels) {
     for (uint32_t i = 0; i < frameCount; ++i) {
         const TurFrame frame(&frames, static_cast<int32_t>(i));
         const uint32_t fragments = frame.GetFragmentCount();
+        const uint32_t first = fragments > 0 ? frame.GetFirstItem() : 0;
         for (uint32_t j = 0; j < fragments; ++j) {
             std::string text = "Fragment : " + std::to_string(j);
             if (j == 0) {
                 text += " - Frame : " + std::to_string(i);
                 if (hasTable) text += " - Offset : " + std::to_string(frames.GetOffset(i));
             }
-            AddElementRow(info, *frame.GetFragment(j), text);
+            AddElementRow(info, *pixels.GetAt(first + j), text);
         }
     }
     // The frames never count the last element as a fragment; with item 0

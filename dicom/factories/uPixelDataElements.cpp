@@ -72,13 +72,15 @@ std::optional<TFrameBytes> GatherFrames(const iDDE& source, int numberOfFrames, 
     }
     const uint32_t count = frames.GetCount();
     if (count == 0) return std::nullopt;
+    // One walk over the fragment items: frame k runs from entry k to entry
+    // k + 1 (the last to the end); items before entry 0 belong to none.
     TFrameBytes result(count);
-    for (uint32_t k = 0; k < count; ++k) {
-        const TurFrame frame(&frames, int32_t(k));
-        const uint32_t fragments = frame.GetFragmentCount();
-        result[k].reserve(frame.GetSize());
-        for (uint32_t j = 0; j < fragments; ++j)
-            if (!AppendFragment(*frame.GetFragment(j), result[k])) return std::nullopt;
+    uint32_t position = 0, k = 0;
+    for (uint32_t i = 1; i + 1 < value->GetCount(); ++i) {
+        const iDDE& fragment = *value->GetAt(i);
+        while (k + 1 < count && position >= frames.GetOffset(k + 1)) ++k;
+        if (position >= frames.GetOffset(0) && !AppendFragment(fragment, result[k])) return std::nullopt;
+        position += fragment.GetSize();
     }
     return result;
 }

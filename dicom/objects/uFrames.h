@@ -59,6 +59,9 @@ public:
     // The fragment item j of the frame; its header and value sizes say where
     // its bytes lie in a written file.
     iDDE* GetFragment(uint32_t index) const;
+    // The index in the set of the frame's first fragment item: fragment j is
+    // item GetFirstItem() + j (one walk, where GetFragment walks each time).
+    uint32_t GetFirstItem() const { return FFirstFragmentItem(); }
     // The encoded bytes of the frame: the fragments' value sizes (pad bytes counted).
     uint32_t GetSize() const;
     // Adds a fragment of `length` bytes after the frame's last one; with pad
