@@ -35,8 +35,8 @@ public:
     template <class Count>
     void countOf(const char* field, uint64_t count) {
         if (count > std::numeric_limits<Count>::max())
-            throw ProtocolError(messageName(type_) + ": " + std::to_string(count) + " " + field + "; the count holds at most " +
-                                std::to_string(std::numeric_limits<Count>::max()));
+            throw ProtocolError(messageName(type_) + ": " + std::to_string(count) + " " + field +
+                                "; the count holds at most " + std::to_string(std::numeric_limits<Count>::max()));
         size_ += sizeof(Count);
     }
     uint64_t size() const { return size_; }
@@ -84,7 +84,8 @@ public:
 
     template <class T>
     void read(const char* field, T& value) {
-        if (!TurField<T>::Read(data_ + position_, left(), value)) refuse("the " + std::string(field) + " runs past the end");
+        if (!TurField<T>::Read(data_ + position_, left(), value))
+            refuse("the " + std::string(field) + " runs past the end");
         position_ += static_cast<uint32_t>(TurField<T>::Size(value));
     }
     template <class T>

@@ -7,7 +7,6 @@ namespace sources {
 
 namespace {
 
-
 template <class Sink>
 void FilterFields(Sink& out, const NUV_dicom::TeqFiltersContainer& filters) {
     for (int i = 0; i < filters.GetCountFields(); ++i) out(filterFieldName(i), *filters.GetField(i));
@@ -48,8 +47,8 @@ std::string EncodeFileRequest(uint8_t type, const TurBufferObject& route, const 
 
 }  // namespace
 
-std::string TurNUVProtocolCoder::Encode211(const TurBufferObject& route, const Filters& filters, const std::string& user,
-                                           const std::string& password, Body& body) const {
+std::string TurNUVProtocolCoder::Encode211(const TurBufferObject& route, const Filters& filters,
+                                           const std::string& user, const std::string& password, Body& body) const {
     return Encode(kQuery, body, [&](auto& out) {
         out("route", route);
         FilterFields(out, filters);

@@ -16,7 +16,8 @@ TEST(DicomtoolProtocol, PrintsTheFieldsOrTheRefusal) {
     TempDir dir;
     const auto body = dir / "body";
     // 213: a route of tag and hop, an empty return route, the file name.
-    const std::vector<uint8_t> read = {0x0A, 0, 0, 0, 7, 0, 0, 0, 2, 4, 10, 0, 0, 5, 0, 0, 0, 0, 5, 'A', '.', 'D', 'C', 'M'};
+    const std::vector<uint8_t> read = {0x0A, 0, 0, 0, 7, 0, 0, 0, 2, 4, 10, 0, 0, 5,  // route
+                                       0, 0, 0, 0, 5, 'A', '.', 'D', 'C', 'M'};
     writeBytes(body, read);
     CommandResult result = Protocol("213", body);
     EXPECT_EQ(result.status, 0);
@@ -33,8 +34,9 @@ TEST(DicomtoolProtocol, PrintsTheFieldsOrTheRefusal) {
     writeBytes(body, std::vector<uint8_t>(read.begin(), read.end() - 1));
     result = Protocol("213", body);
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.output,
-              "dicomtool protocol: message 213: the file name runs past the end of the body (offset 18, 5 bytes left)\n");
+    EXPECT_EQ(
+        result.output,
+        "dicomtool protocol: message 213: the file name runs past the end of the body (offset 18, 5 bytes left)\n");
     result = Protocol("219", body);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.output, "dropped\n");

@@ -72,8 +72,7 @@ TEST(TurNUVProtocolCoder, RequestsWriteTheirFieldsInWireOrder) {
     Filters filters = EmptyFilters();
     *filters.GetField(Filters::Verify) = "V";
     ASSERT_EQ(coder.Encode231(none, none, {" X "}, edit, filters, body), "");
-    EXPECT_EQ(body, Bytes("00 00 00 00 00 00 00 00 01 00 03 ' X '") +
-                        Bytes("01 'N' 00 00 00 02 'RP' 02 'AC' 02 'SD'") +
+    EXPECT_EQ(body, Bytes("00 00 00 00 00 00 00 00 01 00 03 ' X '") + Bytes("01 'N' 00 00 00 02 'RP' 02 'AC' 02 'SD'") +
                         Bytes("00 00 00 00 00 00 00 00 00 00 00 01 'V'"));
 
     ASSERT_EQ(coder.Encode233(none, none, {}, filters, body), "");
@@ -88,11 +87,13 @@ TEST(TurNUVProtocolCoder, RefusesWhatTheWireCannotHold) {
 
     ASSERT_EQ(coder.Encode213(none, none, longest, body), "");
     EXPECT_EQ(body.size(), 8u + 256u);
-    EXPECT_EQ(coder.Encode213(none, none, tooLong, body), "message 213: the file name holds 256 bytes; a text holds at most 255");
+    EXPECT_EQ(coder.Encode213(none, none, tooLong, body),
+              "message 213: the file name holds 256 bytes; a text holds at most 255");
     EXPECT_TRUE(body.empty());
 
     Filters filters = EmptyFilters();
-    EXPECT_EQ(coder.Encode211(none, filters, "u", tooLong, body), "message 211: the password holds 256 bytes; a text holds at most 255");
+    EXPECT_EQ(coder.Encode211(none, filters, "u", tooLong, body),
+              "message 211: the password holds 256 bytes; a text holds at most 255");
     *filters.GetField(Filters::StudyDescription) = tooLong;
     EXPECT_EQ(coder.Encode233(none, none, {}, filters, body),
               "message 233: the filter study description holds 256 bytes; a text holds at most 255");

@@ -44,9 +44,9 @@ Body Record(const std::vector<std::string>& texts, uint16_t images, uint8_t stat
 }
 
 std::vector<std::string> RecordTexts(const std::string& seriesUID, const std::string& seriesNumber) {
-    return {"123",   "Doe^John", "01/02/1960", "M",        "ISO_IR 100", "S1",   "1.2.3",     "05/06/2007",
-            "101500", "CT",      "Chest",      "ACC1",     "Who^Doc",    "ISO_IR 100", seriesNumber, seriesUID,
-            "05/06/2007", "101600", "CT",      "Lungs",    "Clinic",     "ISO_IR 100", "F1\\"};
+    return {"123",        "Doe^John", "01/02/1960", "M",     "ISO_IR 100", "S1",         "1.2.3",      "05/06/2007",
+            "101500",     "CT",       "Chest",      "ACC1",  "Who^Doc",    "ISO_IR 100", seriesNumber, seriesUID,
+            "05/06/2007", "101600",   "CT",         "Lungs", "Clinic",     "ISO_IR 100", "F1\\"};
 }
 
 // Return route, data route, N and the records.
@@ -295,7 +295,8 @@ TEST(TurNUVProtocolDecoder, EveryCutBodyIsRefusedWithoutAnEvent) {
         // Each prefix is either a complete message (218 between entries) or refused.
         for (size_t size = 0; size < body.size(); ++size) {
             got.fired = 0;
-            const std::string error = decoder.Dispatch(type, Body(body.begin(), body.begin() + static_cast<long>(size)));
+            const std::string error =
+                decoder.Dispatch(type, Body(body.begin(), body.begin() + static_cast<long>(size)));
             EXPECT_EQ(got.fired, error.empty() ? 1 : 0) << int(type) << " cut to " << size << ": " << error;
             if (type != 218 || size < 14) {
                 EXPECT_NE(error, "") << int(type) << " cut to " << size;
@@ -311,11 +312,11 @@ TEST(TurNUVProtocolDecoder, HostileLengthsAreRefusedBeforeAllocation) {
     TurNUVProtocolDecoder decoder;
     DecodedMessages got(decoder);
     const std::pair<uint8_t, Body> cases[] = {
-        {213, Block({}) + Block({}) + Bytes("05 'A.DC'")},                      // a text past the end
-        {214, Block({}) + Bytes("FF FF FF FF 01 02 03")},                       // a block of 0xFFFFFFFF
-        {211, Bytes("FF FF FF FF")},                                            // the route itself
-        {212, Block({}) + Block({}) + Long(0x7FFFFFFF) + Bytes("00")},          // N of 0x7FFFFFFF
-        {221, Block({}) + Block({}) + Long(0xFFFFFFFF) + Text("A")},            // a count past the body
+        {213, Block({}) + Block({}) + Bytes("05 'A.DC'")},              // a text past the end
+        {214, Block({}) + Bytes("FF FF FF FF 01 02 03")},               // a block of 0xFFFFFFFF
+        {211, Bytes("FF FF FF FF")},                                    // the route itself
+        {212, Block({}) + Block({}) + Long(0x7FFFFFFF) + Bytes("00")},  // N of 0x7FFFFFFF
+        {221, Block({}) + Block({}) + Long(0xFFFFFFFF) + Text("A")},    // a count past the body
         {231, Block({}) + Block({}) + Bytes("FF FF") + Text("A")},
         {233, Block({}) + Block({}) + Bytes("03 00") + Text("A") + Text("B")},  // one name short
         {235, Block({}) + Bytes("01 00")},
