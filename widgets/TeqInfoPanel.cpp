@@ -44,9 +44,10 @@ void InfoLabel::Render() {
 
 InfoFrame::InfoFrame(QWidget* parent, TeqInfoPanel* owner) : QFrame(parent), owner_(owner) {}
 
+void InfoFrame::mousePressEvent(QMouseEvent* event) { click_.Press(event); }
+
 void InfoFrame::mouseReleaseEvent(QMouseEvent* event) {
-    if (HidesOnClick && owner_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        owner_->Hide();
+    if (click_.Release(this, event) && HidesOnClick && owner_) owner_->Hide();
 }
 
 }  // namespace widgets
@@ -56,14 +57,6 @@ void InfoFrame::mouseReleaseEvent(QMouseEvent* event) {
 TukPanelCloser::TukPanelCloser(QWidget* panel, int hoverDelay) : FPanel(panel), FHoverDelay(hoverDelay) {
     FTimer.SetEnabled(false);
     if (FPanel) FPanel->hide();
-}
-
-bool TukPanelCloser::FCursorOver(const QWidget* control) {
-    if (!control) return false;
-    const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));
-    const QPoint cursor = platform::CursorPos();
-    return topLeft.x() <= cursor.x() && cursor.x() <= topLeft.x() + control->width() && topLeft.y() <= cursor.y() &&
-           cursor.y() <= topLeft.y() + control->height();
 }
 
 void TukPanelCloser::Start(QWidget* trigger) {
@@ -84,7 +77,7 @@ void TukPanelCloser::Stop() { FTimer.SetEnabled(false); }
 
 void TukPanelCloser::FHoverCheck() {
     FTimer.SetEnabled(false);
-    if (!FPanel || !FTrigger || !FCursorOver(FTrigger)) return;
+    if (!FPanel || !FTrigger || !platform::CursorOver(FTrigger)) return;
     FPanel->resize(0, 0);
     FPanel->show();
     FTimer.OnTimer.Set<&TukPanelCloser::FGrow>(this);
@@ -121,7 +114,7 @@ void TukPanelCloser::FLeaveCheck() {
     // A trigger that was deleted meanwhile (its tab closed under the
     // cursor) no longer holds the panel open.
     const bool triggerGone = FHasTrigger && !FTrigger;
-    if (triggerGone || (!FCursorOver(FTrigger) && !FCursorOver(FPanel))) {
+    if (triggerGone || (!platform::CursorOver(FTrigger) && !platform::CursorOver(FPanel))) {
         FPanel->hide();
         FTimer.SetEnabled(false);
     }

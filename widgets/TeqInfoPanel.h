@@ -14,6 +14,7 @@
 
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
+#include "widgets/ClickTracker.h"
 
 class TeqInfoPanel;
 
@@ -44,10 +45,12 @@ public:
     bool HidesOnClick = true;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     TeqInfoPanel* owner_;
+    ClickTracker click_;
 };
 
 }  // namespace widgets
@@ -72,9 +75,6 @@ private:
     void FHoverCheck();
     void FGrow();
     void FLeaveCheck();
-    // Whether the cursor lies on the control's rectangle on the screen
-    // (edges included).
-    static bool FCursorOver(const QWidget* control);
 
     platform::Timer FTimer;
     QPointer<QWidget> FPanel;

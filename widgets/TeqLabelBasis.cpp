@@ -22,12 +22,10 @@ void NodeLabel::mouseMoveEvent(QMouseEvent* event) {
     if (owner_) owner_->FLabelMouseMove();
 }
 
-void NodeLabel::mousePressEvent(QMouseEvent* event) { pressed_ = event->button() == Qt::LeftButton; }
+void NodeLabel::mousePressEvent(QMouseEvent* event) { click_.Press(event); }
 
 void NodeLabel::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click && owner_) owner_->FLabelClick();
+    if (click_.Release(this, event) && owner_) owner_->FLabelClick();
 }
 
 }  // namespace widgets
@@ -140,13 +138,7 @@ void TeqLabelBasis::FHoverTimer() {
     FSettings->HoverLabel()->hide();
 }
 
-bool TeqLabelBasis::FIsMouseOver() const {
-    if (!FLabel) return false;
-    const QPoint topLeft = FLabel->mapToGlobal(QPoint(0, 0));
-    const QPoint cursor = platform::CursorPos();
-    return topLeft.x() <= cursor.x() && cursor.x() <= topLeft.x() + FLabel->width() && topLeft.y() <= cursor.y() &&
-           cursor.y() <= topLeft.y() + FLabel->height();
-}
+bool TeqLabelBasis::FIsMouseOver() const { return platform::CursorOver(FLabel); }
 
 void TeqLabelBasis::FLabelClick() { FShowInfo(); }
 

@@ -14,6 +14,7 @@
 #include "catalogue/uDicomTextConversions.h"
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
+#include "widgets/ClickTracker.h"
 
 class TeqInfoPanel;
 class TeqLabelBasis;
@@ -33,7 +34,7 @@ protected:
 
 private:
     TeqLabelBasis* owner_;
-    bool pressed_ = false;
+    ClickTracker click_;
 };
 
 }  // namespace widgets

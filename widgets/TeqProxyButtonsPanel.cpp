@@ -24,15 +24,11 @@ void SlotPanelFace::mouseMoveEvent(QMouseEvent* event) {
     if (owner_) owner_->FPanelMouseMove(p.x(), p.y());
 }
 
-void SlotPanelFace::mousePressEvent(QMouseEvent* event) {
-    pressed_ = event->button() == Qt::LeftButton;
-}
+void SlotPanelFace::mousePressEvent(QMouseEvent* event) { click_.Press(event); }
 
 void SlotPanelFace::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
     // The handler may delete the widget: nothing after it.
-    if (click && owner_) owner_->FPanelClick();
+    if (click_.Release(this, event) && owner_) owner_->FPanelClick();
 }
 
 }  // namespace widgets

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/EventClosure.h"
+#include "widgets/ClickTracker.h"
 
 class TeqProxyButtonsPanel;
 
@@ -28,7 +29,7 @@ protected:
 
 private:
     TeqProxyButtonsPanel* owner_;
-    bool pressed_ = false;
+    ClickTracker click_;
 };
 
 }  // namespace widgets

@@ -1,6 +1,7 @@
 #include "platform/qt/CursorPos.h"
 
 #include <QCursor>
+#include <QWidget>
 
 namespace platform {
 
@@ -9,6 +10,14 @@ FakeCursorPos* fake = nullptr;
 }
 
 QPoint CursorPos() { return fake ? fake->Pos() : QCursor::pos(); }
+
+bool CursorOver(const QWidget* control) {
+    if (!control) return false;
+    const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));
+    const QPoint cursor = CursorPos();
+    return topLeft.x() <= cursor.x() && cursor.x() <= topLeft.x() + control->width() && topLeft.y() <= cursor.y() &&
+           cursor.y() <= topLeft.y() + control->height();
+}
 
 FakeCursorPos::FakeCursorPos(QPoint at) : at_(at), previous_(fake) { fake = this; }
 

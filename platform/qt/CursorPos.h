@@ -4,9 +4,15 @@
 #include <QPoint>
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
 QPoint CursorPos();
+
+// Whether the cursor lies on the control's rectangle on the screen, edges
+// included (a control of width w spans w + 1 columns here).
+bool CursorOver(const QWidget* control);
 
 // Replaces where CursorPos looks while the object lives.
 class FakeCursorPos {

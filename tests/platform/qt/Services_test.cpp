@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 #include <stdexcept>
 
 #include "platform/qt/AnsiText.h"
@@ -71,6 +72,22 @@ TEST(CursorPos, AFakeCursorReplacesTheRealOneWhileItLives) {
         EXPECT_EQ(CursorPos(), QPoint(5, 6));
     }
     EXPECT_EQ(CursorPos(), real);
+}
+
+TEST(CursorPos, TheCursorIsOverAControlUpToAndIncludingItsFarEdges) {
+    QWidget control;
+    control.setGeometry(100, 50, 20, 10);
+    const QPoint origin = control.mapToGlobal(QPoint(0, 0));
+    FakeCursorPos fake;
+    const struct {
+        QPoint at;
+        bool over;
+    } cases[] = {{{0, 0}, true}, {{20, 10}, true}, {{21, 5}, false}, {{5, 11}, false}, {{-1, 0}, false}};
+    for (const auto& c : cases) {
+        fake.MoveTo(origin + c.at);
+        EXPECT_EQ(CursorOver(&control), c.over) << c.at.x() << "," << c.at.y();
+    }
+    EXPECT_FALSE(CursorOver(nullptr));
 }
 
 // An object whose event handler throws.
