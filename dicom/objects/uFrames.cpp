@@ -1,7 +1,10 @@
 #include "dicom/objects/uFrames.h"
 
 #include <memory>
+#include <stdexcept>
 #include <utility>
+
+#include "dicom/objects/uAssertion.h"
 
 namespace NUV_dicom {
 
@@ -71,8 +74,9 @@ TurFrame::~TurFrame() {
         auto* table = TurFrames(FSet).FTable();
         if (table != nullptr && static_cast<uint32_t>(FIndex) < table->GetCount())
             table->Erase(static_cast<uint32_t>(FIndex));
-    } catch (const std::exception&) {
+    } catch (const std::out_of_range&) {
         // The set was changed under the handle; leave it as it is.
+    } catch (const TurAssertion&) {
     }
 }
 
