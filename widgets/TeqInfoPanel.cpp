@@ -15,11 +15,11 @@
 
 using namespace NUV_dicom;
 
+namespace widgets {
+
 TeqInfoPanelPatient* InfoPanelPatient = nullptr;
 TeqInfoPanelStudy* InfoPanelStudy = nullptr;
 TeqInfoPanelSeries* InfoPanelSeries = nullptr;
-
-namespace widgets {
 
 InfoLabel::InfoLabel(QWidget* parent) : QLabel(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -49,8 +49,6 @@ void InfoFrame::mousePressEvent(QMouseEvent* event) { click_.Press(event); }
 void InfoFrame::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.Release(this, event) && HidesOnClick && owner_) owner_->Hide();
 }
-
-}  // namespace widgets
 
 // The closer --------------------------------------------------------------
 
@@ -429,3 +427,5 @@ void TeqInfoPanelPylaxonPackage::FHideClick() {
     FShown = 0;
     if (FPanel) FPanel->hide();
 }
+
+}  // namespace widgets

@@ -16,9 +16,9 @@
 #include "platform/Timer.h"
 #include "widgets/ClickTracker.h"
 
-class TeqInfoPanel;
-
 namespace widgets {
+
+class TeqInfoPanel;
 
 // A label that keeps its text as the system's 8-bit bytes and shows it in
 // the code page of its font character set.
@@ -52,8 +52,6 @@ private:
     TeqInfoPanel* owner_;
     ClickTracker click_;
 };
-
-}  // namespace widgets
 
 // Pops a panel up once the cursor has rested on a trigger control for the
 // hover delay, grows it to its full size in five 50 ms steps, and hides it
@@ -187,3 +185,5 @@ private:
 extern TeqInfoPanelPatient* InfoPanelPatient;
 extern TeqInfoPanelStudy* InfoPanelStudy;
 extern TeqInfoPanelSeries* InfoPanelSeries;
+
+}  // namespace widgets

@@ -28,8 +28,6 @@ void NodeLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (click_.Release(this, event) && owner_) owner_->FLabelClick();
 }
 
-}  // namespace widgets
-
 // Settings ------------------------------------------------------------------
 
 TeqLabelIni::TeqLabelIni(QWidget* host) : FHost(host) {
@@ -229,3 +227,5 @@ void TeqLabelSeries::SetSeries(const TeqSeriesContainer* series) {
 void TeqLabelSeries::FFillInfo() {
     if (FSeries) static_cast<TeqInfoPanelSeries*>(FInfoPanel)->Fill(FSeries.get());
 }
+
+}  // namespace widgets

@@ -16,10 +16,10 @@
 #include "platform/Timer.h"
 #include "widgets/ClickTracker.h"
 
+namespace widgets {
+
 class TeqInfoPanel;
 class TeqLabelBasis;
-
-namespace widgets {
 
 // The label itself: hands mouse moves and clicks to its owner.
 class NodeLabel : public QLabel {
@@ -36,8 +36,6 @@ private:
     TeqLabelBasis* owner_;
     ClickTracker click_;
 };
-
-}  // namespace widgets
 
 class TeqLabelIni {
 public:
@@ -155,3 +153,5 @@ protected:
 private:
     std::unique_ptr<NUV_dicom::TeqSeriesContainer> FSeries;
 };
+
+}  // namespace widgets

@@ -7,13 +7,13 @@
 #include "widgets/Fonts.h"
 #include "widgets/Glyphs.h"
 
+namespace widgets {
+
 namespace {
 
 constexpr int kHeaderHeight = 20;
 
 }  // namespace
-
-namespace widgets {
 
 SlotPanelFace::SlotPanelFace(QWidget* parent, TeqProxyButtonsPanel* owner) : QFrame(parent), owner_(owner) {
     setMouseTracking(true);
@@ -30,8 +30,6 @@ void SlotPanelFace::mouseReleaseEvent(QMouseEvent* event) {
     // The handler may delete the widget: nothing after it.
     if (click_.Release(this, event) && owner_) owner_->FPanelClick();
 }
-
-}  // namespace widgets
 
 TeqProxyButtonsPanel::TeqProxyButtonsPanel(QWidget* parent) {
     FPanel = new widgets::SlotPanelFace(parent, this);
@@ -181,3 +179,5 @@ void TeqProxyButtonsPanel::FPanelClick() {
         }
     }
 }
+
+}  // namespace widgets

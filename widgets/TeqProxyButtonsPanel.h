@@ -12,9 +12,9 @@
 #include "platform/EventClosure.h"
 #include "widgets/ClickTracker.h"
 
-class TeqProxyButtonsPanel;
-
 namespace widgets {
+
+class TeqProxyButtonsPanel;
 
 // The outer panel: hands mouse moves and clicks to its widget.
 class SlotPanelFace : public QFrame {
@@ -31,8 +31,6 @@ private:
     TeqProxyButtonsPanel* owner_;
     ClickTracker click_;
 };
-
-}  // namespace widgets
 
 class TeqProxyButtonsPanel {
 public:
@@ -77,3 +75,5 @@ private:
     std::vector<QWidget*> FCells;
     std::vector<int> FCellColors;
 };
+
+}  // namespace widgets

@@ -23,8 +23,6 @@ void IndicatorThumb::mouseMoveEvent(QMouseEvent* event) {
 
 void IndicatorThumb::mouseReleaseEvent(QMouseEvent*) { indicator_->FThumbMouseUp(); }
 
-}  // namespace widgets
-
 TukIndicator::TukIndicator(QWidget* owner) : QFrame(owner) {
     widgets::SetBackgroundColor(this, widgets::clBlack);
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -87,3 +85,5 @@ void TukIndicator::FThumbMouseMove(int x, int y) {
 }
 
 void TukIndicator::FThumbMouseUp() { FDragging = false; }
+
+}  // namespace widgets

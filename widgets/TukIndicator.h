@@ -7,9 +7,9 @@
 
 #include "platform/EventClosure.h"
 
-class TukIndicator;
-
 namespace widgets {
+
+class TukIndicator;
 
 // The thumb: hands its mouse events to the indicator.
 class IndicatorThumb : public QLabel {
@@ -24,8 +24,6 @@ protected:
 private:
     TukIndicator* indicator_;
 };
-
-}  // namespace widgets
 
 class TukIndicator : public QFrame {
 public:
@@ -67,3 +65,5 @@ private:
     int FThickness = 0;
     bool FHorizontal = false;
 };
+
+}  // namespace widgets

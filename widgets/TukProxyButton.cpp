@@ -87,8 +87,6 @@ void ProxyButtonFace::focusOutEvent(QFocusEvent* event) {
     if (button_) button_->FButtonExit();
 }
 
-}  // namespace widgets
-
 TukProxyButtonBasis::TukProxyButtonBasis(QWidget* parent) {
     FPanel = new widgets::ProxyButtonFace(parent, this);
     FPanel->setGeometry(0, 0, 25, 25);
@@ -256,3 +254,5 @@ std::unique_ptr<TezProxyButtonPress> CreateProxyButtonPress(const TeqProxyButton
     button->OnClick = description->OnClick;
     return button;
 }
+
+}  // namespace widgets

@@ -15,9 +15,9 @@
 
 #include "platform/EventClosure.h"
 
-class TukProxyButtonBasis;
-
 namespace widgets {
+
+class TukProxyButtonBasis;
 
 // The panel of a proxy button: paints its glyph and hands mouse, key and
 // focus events to its button.
@@ -41,8 +41,6 @@ private:
     TukProxyButtonBasis* button_;
     QPixmap glyph_;
 };
-
-}  // namespace widgets
 
 class TukProxyButtonBasis {
 public:
@@ -154,3 +152,5 @@ struct TeqProxyButtonContainer {
 };
 
 std::unique_ptr<TezProxyButtonPress> CreateProxyButtonPress(const TeqProxyButtonContainer* description);
+
+}  // namespace widgets

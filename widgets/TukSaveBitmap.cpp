@@ -4,6 +4,8 @@
 
 #include "widgets/WinPainter.h"
 
+namespace widgets {
+
 void TukSaveBitmap::SaveBackground(const QPoint* points, int count) {
     FLeft = FTop = 100000;
     FRight = FBottom = 0;
@@ -37,3 +39,5 @@ void TukSaveBitmap::RestoreBackground() {
     widgets::WinPainter(FImage).CopyRect(QRect(FLeft, FTop, FBitmap.width(), FBitmap.height()), FBitmap,
                                          QRect(0, 0, FBitmap.width(), FBitmap.height()));
 }
+
+}  // namespace widgets

@@ -8,6 +8,8 @@
 #include <QPoint>
 #include <QRect>
 
+namespace widgets {
+
 class TukSaveBitmap {
 public:
     TukSaveBitmap() = default;
@@ -37,3 +39,5 @@ private:
     uint8_t FMargin = 0;
     QImage* FImage = nullptr;
 };
+
+}  // namespace widgets

@@ -19,8 +19,6 @@ int ScreenDepth() {
 
 void ApplyScreenDepth() { viewer::TyxDisplayTools::SetScreenDepth(ScreenDepth()); }
 
-}  // namespace widgets
-
 QList<QRgb> TyxPaletteManager::GreyTable() {
     QList<QRgb> table;
     table.reserve(256);
@@ -84,3 +82,5 @@ std::vector<std::string> TojLocalLanguageSettings::InstalledLayouts() {
     }
     return layouts;
 }
+
+}  // namespace widgets

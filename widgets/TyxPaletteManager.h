@@ -23,8 +23,6 @@ int ScreenDepth();
 // grey palette pixels. The main form does it once at start.
 void ApplyScreenDepth();
 
-}  // namespace widgets
-
 class TyxPaletteManager {
 public:
     // An image that is not 8-bit yet becomes Format_Indexed8 with the grey
@@ -54,3 +52,5 @@ public:
 private:
     LayoutSource FLayouts;
 };
+
+}  // namespace widgets

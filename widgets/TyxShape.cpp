@@ -6,6 +6,8 @@
 #include "widgets/Colors.h"
 #include "widgets/WinPainter.h"
 
+namespace widgets {
+
 TyxShape::TyxShape() {
     for (int i = 0; i < kMostPoints; ++i) {
         FPoints[i] = QPoint(-1, -1);
@@ -202,3 +204,5 @@ void TyxShapeEllipse::FDrawFigure(widgets::WinPainter& canvas) {
     if (FCountPoints < 1) return;
     canvas.Ellipse(GetMinX(), GetMinY(), GetMaxX(), GetMaxY());
 }
+
+}  // namespace widgets

@@ -11,8 +11,8 @@
 #include "widgets/TukSaveBitmap.h"
 
 namespace widgets {
+
 class WinPainter;
-}
 
 class TyxShape {
 public:
@@ -112,3 +112,5 @@ protected:
     void FDrawFigure(widgets::WinPainter& canvas) override;  // the ellipse in the points' box
     void FDrawExtras(widgets::WinPainter&) override {}
 };
+
+}  // namespace widgets

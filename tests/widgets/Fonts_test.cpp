@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace widgets;
+
 TEST(Fonts, WindowsNamesAreDrawnWithLiberationSansAtNinetySixDotsPerInch) {
     const struct {
         int points, pixels;

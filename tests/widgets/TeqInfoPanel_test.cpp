@@ -16,6 +16,7 @@
 namespace {
 
 using namespace NUV_dicom;
+using namespace widgets;
 using testsupport::TempDir;
 using testsupport::writeText;
 

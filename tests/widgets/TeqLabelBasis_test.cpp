@@ -18,6 +18,7 @@
 namespace {
 
 using namespace NUV_dicom;
+using namespace widgets;
 
 // The browser's three panels over a form as large as the screen, a host
 // panel for the tree and a row panel on it, on a manual clock with a cursor

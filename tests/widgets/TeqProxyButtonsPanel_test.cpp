@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace widgets;
+
 struct Click {
     std::string caption;
     int cell = 0;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace widgets;
+
 struct Changes {
     std::vector<int> values;
     int downs = 0;

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace widgets;
+
 // Counts the clicks and remembers what the button showed when it fired.
 struct Clicks {
     int count = 0;

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace widgets;
+
 TEST(TyxPaletteManager, GivesTheGreyTableOnceAndLeavesAnEightBitImageAlone) {
     QImage image(16, 4, QImage::Format_RGB32);
     for (int x = 0; x < 16; ++x)

@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace widgets;
+
 using widgets::WinPainter;
 
 // A grey image with a pattern, so that a restore that puts back the wrong

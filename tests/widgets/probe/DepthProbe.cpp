@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     viewer::TyxDisplayTools tools;
     tools.Initialization();
     std::printf("%d %d %d %s\n", widgets::ScreenDepth(), tools.GetBitsPerPixel(), tools.GetBytesPerPixel(),
-                TojLocalLanguageSettings().GetLanguage().c_str());
+                widgets::TojLocalLanguageSettings().GetLanguage().c_str());
     return 0;
 }
