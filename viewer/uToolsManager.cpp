@@ -64,10 +64,7 @@ void TyxImageProcessingManager::Reset() {
 }
 
 void TyxImageProcessingManager::Move(int32_t dx, int32_t dy) {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->Pan(dx, dy);
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.Pan(dx, dy); });
 }
 
 bool TyxImageProcessingManager::GetInvert() const {
@@ -76,10 +73,7 @@ bool TyxImageProcessingManager::GetInvert() const {
 }
 
 void TyxImageProcessingManager::SetInvert(bool invert) {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->SetInvert(invert);
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.SetInvert(invert); });
 }
 
 bool TyxImageProcessingManager::GetOkmera() const {
@@ -88,61 +82,42 @@ bool TyxImageProcessingManager::GetOkmera() const {
 }
 
 void TyxImageProcessingManager::SetOkmera(bool show) {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->SetShowMarks(show);
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.SetShowMarks(show); });
 }
 
 void TyxImageProcessingManager::FlipHorizontal() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->FlipHorizontal();
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.FlipHorizontal(); });
 }
 
 void TyxImageProcessingManager::FlipVertical() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->FlipVertical();
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.FlipVertical(); });
 }
 
 void TyxImageProcessingManager::Rotate180() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->Rotate180();
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.Rotate180(); });
 }
 
 void TyxImageProcessingManager::RotateRight90() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->RotateRight();
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.RotateRight(); });
 }
 
 void TyxImageProcessingManager::RotateLeft90() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->RotateLeft();
-    FChanged();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.RotateLeft(); });
 }
 
 void TyxImageProcessingManager::ResetRotation() {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    const float zoom = geometry->GetZoom();
-    const int32_t mode = geometry->GetZoomMode();
-    const int32_t x = geometry->GetCentreX(), y = geometry->GetCentreY();
-    const bool invert = geometry->GetInvert(), marks = geometry->GetShowMarks();
-    geometry->Reset();
-    geometry->SetZoom(zoom);
-    geometry->SetZoomMode(mode);
-    geometry->SetCentre(x, y);
-    geometry->SetInvert(invert);
-    geometry->SetShowMarks(marks);
-    FChanged();
+    FChange([](TyxDicomProcessingBasis& geometry) {
+        const float zoom = geometry.GetZoom();
+        const int32_t mode = geometry.GetZoomMode();
+        const int32_t x = geometry.GetCentreX(), y = geometry.GetCentreY();
+        const bool invert = geometry.GetInvert(), marks = geometry.GetShowMarks();
+        geometry.Reset();
+        geometry.SetZoom(zoom);
+        geometry.SetZoomMode(mode);
+        geometry.SetCentre(x, y);
+        geometry.SetInvert(invert);
+        geometry.SetShowMarks(marks);
+    });
 }
 
 // Window/level.
@@ -172,10 +147,7 @@ int32_t TyxWindowLevelManager::GetWindow() const {
 }
 
 void TyxWindowLevelManager::SetWindow(int32_t width) {
-    TyxWindowLevel* windowLevel = FCurrentWindowLevel();
-    if (windowLevel == nullptr) return;
-    windowLevel->SetWidth(width);
-    ApplyToAll();
+    FChange([&](TyxWindowLevel& windowLevel) { windowLevel.SetWidth(width); });
 }
 
 int32_t TyxWindowLevelManager::GetLevel() const {
@@ -184,17 +156,11 @@ int32_t TyxWindowLevelManager::GetLevel() const {
 }
 
 void TyxWindowLevelManager::SetLevel(int32_t centre) {
-    TyxWindowLevel* windowLevel = FCurrentWindowLevel();
-    if (windowLevel == nullptr) return;
-    windowLevel->SetCentre(centre);
-    ApplyToAll();
+    FChange([&](TyxWindowLevel& windowLevel) { windowLevel.SetCentre(centre); });
 }
 
 void TyxWindowLevelManager::SelectPreset(int32_t index) {
-    TyxWindowLevel* windowLevel = FCurrentWindowLevel();
-    if (windowLevel == nullptr) return;
-    windowLevel->SelectPreset(index);
-    ApplyToAll();
+    FChange([&](TyxWindowLevel& windowLevel) { windowLevel.SelectPreset(index); });
 }
 
 int32_t TyxWindowLevelManager::GetPresetCount() const {
@@ -225,10 +191,7 @@ float TyxZoomManager::GetZoom() const {
 }
 
 void TyxZoomManager::SetZoom(float zoom) {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->SetZoom(zoom);
-    ApplyToAll();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.SetZoom(zoom); });
 }
 
 int32_t TyxZoomManager::GetZoomFixed() const {
@@ -237,10 +200,7 @@ int32_t TyxZoomManager::GetZoomFixed() const {
 }
 
 void TyxZoomManager::SetZoomFixed(int32_t mode) {
-    TyxDicomProcessingBasis* geometry = FCurrentGeometry();
-    if (geometry == nullptr) return;
-    geometry->SetZoomMode(mode);
-    ApplyToAll();
+    FChange([&](TyxDicomProcessingBasis& geometry) { geometry.SetZoomMode(mode); });
 }
 
 void TyxZoomManager::AttachImages() {

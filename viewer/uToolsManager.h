@@ -45,6 +45,14 @@ protected:
     TyxDicomProcessingBasis* FCurrentGeometry() const { return FGeometryOf(FCurrentImage()); }
     // The whole view geometry of the current image to every other image.
     void FSpreadGeometry();
+    // Changes the current image's geometry, then ApplyToAll; nothing without one.
+    template <typename Change>
+    void FChange(Change change) {
+        TyxDicomProcessingBasis* geometry = FCurrentGeometry();
+        if (geometry == nullptr) return;
+        change(*geometry);
+        ApplyToAll();
+    }
 
     uint8_t FSynchronize = 0;
     TyxDicomPackageBasis* FPackage;
@@ -78,8 +86,6 @@ public:
     void SetOkmeraEnabled(bool enabled) { FOkmeraEnabled = enabled ? 1 : 0; }
 
 private:
-    void FChanged() { ApplyToAll(); }
-
     uint8_t FRotate90Enabled = 1;
     uint8_t FOkmeraEnabled = 1;
 };
@@ -105,6 +111,13 @@ public:
 
 private:
     TyxWindowLevel* FCurrentWindowLevel() const { return FWindowLevelOf(FCurrentImage()); }
+    template <typename Change>
+    void FChange(Change change) {
+        TyxWindowLevel* windowLevel = FCurrentWindowLevel();
+        if (windowLevel == nullptr) return;
+        change(*windowLevel);
+        ApplyToAll();
+    }
 };
 
 // Zoom and zoom mode.
