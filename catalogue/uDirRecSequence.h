@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalogue/uDirectoryRecord.h"
 
@@ -126,6 +127,26 @@ public:
     // True when the loaded file has a data set.
     static bool FHasDataSet(const TurDicomFileObject& file);
 
+    // Catalogues the file `name` (relative to the file-set folder `folder`)
+    // into the tree: its PATIENT, STUDY and SERIES found or inserted, its own
+    // record placed among its siblings. An empty text on success, else why
+    // the file was refused. A file that holds a SOP instance already in its
+    // list is answered with success and leaves a note in FNotes.
+    std::string AddFile(const std::string& folder, const std::string& name);
+    // The time value of a TM text (TimeTextToValue).
+    static double FTimeToValue(const std::string& text) { return TimeTextToValue(text); }
+
+    TurPatientIE* FFindOrInsertPatient(TurIESet<TurPatientIE>& patients, TurDicomFileObject& file);
+    TurStudyIE* FFindOrInsertStudy(TurIESet<TurStudyIE>& studies, TurDicomFileObject& file);
+    TurSeriesIE* FFindOrInsertSeries(TurIESet<TurSeriesIE>& series, TurDicomFileObject& file);
+    // Files the record of the file among the records of its kind in list.
+    template <class T>
+    void FAddInstance(TurIESet<T>& list, TurDicomFileObject& file, const std::string& folder,
+                      const std::string& name);
+
+    // Notes for the file set's log, one for each file left out of the
+    // catalogue because its SOP instance is there already.
+    std::vector<std::string> FNotes;
     iDDE* FFirstRecord = nullptr;
     iDDE* FLastRecord = nullptr;
     iDDE* FConsistencyFlag = nullptr;
@@ -142,6 +163,9 @@ public:
     ~TurDicomDirObject();
     TurDicomDirObject(const TurDicomDirObject&) = delete;
     TurDicomDirObject& operator=(const TurDicomDirObject&) = delete;
+
+    // Catalogues one DICOM file (TurGeneralDirectoryInfo::AddFile).
+    std::string AddFile(const std::string& folder, const std::string& name);
 
     // Writes the DICOMDIR; an empty text on success, else "Can't save the
     // file \"<name>\"." (the old file then stays as it was).

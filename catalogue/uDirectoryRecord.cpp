@@ -1,5 +1,7 @@
 #include "catalogue/uDirectoryRecord.h"
 
+#include <optional>
+
 #include "dicom/factories/uFactoryHolders.h"
 #include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uTransferSyntax.h"
@@ -7,6 +9,7 @@
 #include "dicom/objects/uDDESet.h"
 #include "dicom/objects/uItems.h"
 #include "dicom/objects/uValueInterface.h"
+#include "platform/DateTime.h"
 
 namespace NUV_dicom {
 
@@ -207,5 +210,264 @@ TurTopicIE::TurTopicIE(iDDE* item) : TurDirectoryRecord(item) {
 }
 
 TurTopicIE::~TurTopicIE() = default;
+
+}  // namespace NUV_dicom
+
+// ---- instance-level records built from a file
+
+namespace NUV_dicom {
+
+namespace {
+
+// A part of a DICOM time text: replaced by low when it sorts outside
+// [low, high] as text (byte by byte, a beginning sorting first).
+std::string Bounded(const std::string& part, const char* low, const char* high) {
+    return part < low || part > high ? std::string(low) : part;
+}
+
+// The decimal number of a part; empty when it holds anything but digits.
+std::optional<int> NumberOfPart(const std::string& part) {
+    if (part.empty()) return std::nullopt;
+    int value = 0;
+    for (const char c : part) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Date and time parts read into a value; 0 when a part is no number or the
+// parts form no valid date and time.
+double ValueOf(const std::string& year, const std::string& month, const std::string& day, const std::string& hour,
+               const std::string& minute, const std::string& second, const std::string& fraction) {
+    const auto y = NumberOfPart(year), mo = NumberOfPart(month), d = NumberOfPart(day);
+    const auto h = NumberOfPart(hour), mi = NumberOfPart(minute), s = NumberOfPart(second);
+    const auto ms = NumberOfPart(fraction.substr(0, 3));
+    if (!y || !mo || !d || !h || !mi || !s || !ms) return 0;
+    if (!platform::isValidDate(*y, *mo, *d) || *h > 23 || *mi > 59 || *s > 59) return 0;
+    return platform::encodeDate(*y, *mo, *d).value + platform::encodeTime(*h, *mi, *s, *ms).value;
+}
+
+// Copies the fraction characters from text at index (at most six) over
+// "000000"; outside "000000" to "999999" it becomes "000000".
+std::string FractionOf(const std::string& text, size_t index) {
+    std::string fraction = "000000";
+    const std::string digits = index < text.size() ? text.substr(index, 6) : std::string();
+    fraction.replace(0, digits.size(), digits);
+    return Bounded(fraction, "000000", "999999");
+}
+
+}  // namespace
+
+double TimeTextToValue(const std::string& text) {
+    if (text.empty()) return 0;
+    const size_t length = text.size();
+    std::string hours = text.substr(0, 2), minutes = "00", seconds = "00", fraction = "000000";
+    hours = Bounded(hours, "00", "23");
+    size_t p = 3;  // positions count from 1
+    if (length > 3) {
+        if (!IsDigit(text[p - 1])) ++p;
+        minutes = Bounded(p - 1 < length ? text.substr(p - 1, 2) : std::string(), "00", "59");
+        p += 2;
+    }
+    if (length > p) {
+        if (!IsDigit(text[p - 1])) ++p;
+        seconds = Bounded(p - 1 < length ? text.substr(p - 1, 2) : std::string(), "00", "59");
+        p += 2;
+    }
+    if (length > p) fraction = FractionOf(text, p);  // the character at p (the point) skipped
+    // Day 0 is 30/12/1899: the value is the time of day alone.
+    return ValueOf("1899", "12", "30", hours, minutes, seconds, fraction);
+}
+
+double TurSrDocumentIE::FDateTimeToValue(const std::string& text) {
+    if (text.empty()) return 0;
+    const size_t length = text.size();
+    const std::string year = Bounded(text.substr(0, 4), "0001", "2200");
+    std::string parts[5] = {"01", "01", "00", "00", "00"};
+    const char* const bounds[5][2] = {{"01", "12"}, {"01", "31"}, {"00", "23"}, {"00", "59"}, {"00", "60"}};
+    size_t p = 5;
+    for (int i = 0; i < 5 && length + 1 >= p + 2; ++i) {
+        if (!IsDigit(text[p - 1])) ++p;
+        parts[i] = Bounded(p - 1 < length ? text.substr(p - 1, 2) : std::string(), bounds[i][0], bounds[i][1]);
+        p += 2;
+    }
+    std::string fraction = "000000";
+    if (length + 1 >= p + 2) fraction = FractionOf(text, p);
+    return ValueOf(year, parts[0], parts[1], parts[2], parts[3], parts[4], fraction);
+}
+
+void AppendInstanceKeys(TurDirectoryRecord& record, TurDicomFileObject& file, std::initializer_list<TKey> keys) {
+    iDDEFactory& factory = DirectoryElementFactory();
+    TurIOD& data = file.DataSet;
+    data.FCurrent = 0;
+    for (const TKey& key : keys) {
+        const iDDE* found = data.FindNext(key.tag);
+        iDDE* copy = found != nullptr ? factory.CopyDDE(const_cast<iDDE*>(found)) : nullptr;
+        const bool before = key.rule == TKeyRule::LeftOut || key.rule == TKeyRule::LeftOutUnlessValued;
+        if (copy != nullptr && key.rule == TKeyRule::LeftOutUnlessValued && found->GetVL() == 0) {
+            delete copy;
+            copy = nullptr;
+        }
+        if (copy == nullptr) {
+            switch (key.rule) {
+                case TKeyRule::Empty: copy = NewDirectoryElement(key.tag); break;
+                case TKeyRule::Text: copy = NewDirectoryElement(key.tag, {key.text}); break;
+                case TKeyRule::EmptySequence:
+                    copy = factory.NewSequence(key.tag.group, key.tag.element, false);
+                    break;
+                case TKeyRule::LeftOut:
+                case TKeyRule::LeftOutUnlessValued: continue;
+            }
+        }
+        // Keys that sort before the common ones go to their place in tag order.
+        if (before)
+            record.FKeys->Insert(copy);
+        else
+            record.FKeys->Add(copy);
+    }
+}
+
+TurInstance::TurInstance(TurDicomFileObject& file, const std::string& fileID) {
+    SetReferencedFileID(fileID);
+    TurIOD& meta = file.MetaGroup;
+    meta.FCurrent = 0;
+    auto text = [&](TDicomTag tag) {
+        const iDDE* element = meta.FindNext(tag);
+        return element != nullptr ? element->GetText() : std::string();
+    };
+    const std::string sopClass = text(tags::MediaStorageSOPClassUID);
+    const std::string sopInstance = text(tags::MediaStorageSOPInstanceUID);
+    const std::string transferSyntax = text(tags::TransferSyntaxUID);
+    SetReferencedSOPClassUID(sopClass);
+    SetReferencedSOPInstanceUID(sopInstance);
+    SetReferencedTransferSyntaxUID(transferSyntax);
+    AppendInstanceKeys(*this, file, {{tags::InstanceCreationDate, TKeyRule::Empty},
+                                     {tags::InstanceCreationTime, TKeyRule::Empty}});
+}
+
+namespace {
+
+// The kind's part of a record built from a file: its type, then its keys.
+template <class R>
+void BuildKind(R& record, TurDicomFileObject& file, std::initializer_list<TKey> keys) {
+    record.SetRecordType(R::kTypeText);
+    AppendInstanceKeys(record, file, keys);
+}
+
+constexpr TKey kInstanceNumberKey{tags::InstanceNumber, TKeyRule::Text, "1"};
+
+}  // namespace
+
+TurImageIE::TurImageIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {{tags::ImageType, TKeyRule::LeftOut}, kInstanceNumberKey, {tags::NumberOfFrames, TKeyRule::Text, "1"}});
+}
+
+TurOverlayIE::TurOverlayIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {{tags::OverlayNumber, TKeyRule::Text, "1"}});
+}
+
+TurModalityLutIE::TurModalityLutIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {{tags::LUTNumber, TKeyRule::Text, "1"}});
+}
+
+TurVoiLutIE::TurVoiLutIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {{tags::LUTNumber, TKeyRule::Text, "1"}});
+}
+
+TurCurveIE::TurCurveIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {{tags::CurveNumber, TKeyRule::Text, "1"}});
+}
+
+TurStoredPrintIE::TurStoredPrintIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {kInstanceNumberKey});
+}
+
+TurRtDoseIE::TurRtDoseIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file, {kInstanceNumberKey, {tags::DoseSummationType, TKeyRule::Empty}});
+}
+
+TurRtStructureSetIE::TurRtStructureSetIE(TurDicomFileObject& file, const std::string& fileID)
+    : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {kInstanceNumberKey, {tags::StructureSetLabel, TKeyRule::Text, "Unknown"},
+               {tags::StructureSetDate, TKeyRule::Empty}, {tags::StructureSetTime, TKeyRule::Empty}});
+}
+
+TurRtPlanIE::TurRtPlanIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {kInstanceNumberKey, {tags::RTPlanLabel, TKeyRule::Text, "Unknown"}, {tags::RTPlanDate, TKeyRule::Empty},
+               {tags::RTPlanTime, TKeyRule::Empty}});
+}
+
+TurRtTreatmentRecordIE::TurRtTreatmentRecordIE(TurDicomFileObject& file, const std::string& fileID)
+    : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {kInstanceNumberKey, {tags::TreatmentDate, TKeyRule::Empty}, {tags::TreatmentTime, TKeyRule::Empty}});
+}
+
+TurPresentationIE::TurPresentationIE(TurDicomFileObject& file, const std::string& fileID)
+    : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {{tags::SpecificCharacterSet, TKeyRule::LeftOutUnlessValued},
+               {tags::ReferencedSeriesSequence, TKeyRule::EmptySequence},
+               kInstanceNumberKey,
+               {tags::ContentLabel, TKeyRule::Text, "Unknown"},
+               {tags::ContentDescription, TKeyRule::Empty},
+               {tags::PresentationCreationDate, TKeyRule::Empty},
+               {tags::PresentationCreationTime, TKeyRule::Empty},
+               {tags::ContentCreatorName, TKeyRule::Empty}});
+}
+
+TurWaveformIE::TurWaveformIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {{tags::ContentDate, TKeyRule::Empty}, {tags::ContentTime, TKeyRule::Empty}, kInstanceNumberKey});
+}
+
+TurKeyObjectDocIE::TurKeyObjectDocIE(TurDicomFileObject& file, const std::string& fileID)
+    : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {{tags::ContentDate, TKeyRule::Empty}, {tags::ContentTime, TKeyRule::Empty}, kInstanceNumberKey,
+               {tags::ConceptNameCodeSequence, TKeyRule::EmptySequence}});
+}
+
+TurSrDocumentIE::TurSrDocumentIE(TurDicomFileObject& file, const std::string& fileID) : TurInstance(file, fileID) {
+    BuildKind(*this, file,
+              {{tags::ContentDate, TKeyRule::Empty},
+               {tags::ContentTime, TKeyRule::Empty},
+               kInstanceNumberKey,
+               {tags::ConceptNameCodeSequence, TKeyRule::EmptySequence},
+               {tags::CompletionFlag, TKeyRule::Text, "PARTIAL"},
+               {tags::VerificationFlag, TKeyRule::Text, "UNVERIFIED"}});
+    if (FGetVerificationFlag() != "VERIFIED") return;
+    const iDDE* latest = FGetLatestVerificationDateTime(file);
+    iDDE* copy = latest != nullptr ? DirectoryElementFactory().CopyDDE(const_cast<iDDE*>(latest)) : nullptr;
+    FKeys->Insert(copy != nullptr ? copy : NewDirectoryElement(tags::VerificationDateTime));
+}
+
+std::string TurSrDocumentIE::FGetVerificationFlag() const { return GetKeyText(tags::VerificationFlag); }
+
+iDDE* TurSrDocumentIE::FGetLatestVerificationDateTime(TurDicomFileObject& file) {
+    const iDDE* observers = file.DataSet.Find(tags::VerifyingObserverSequence);
+    if (observers == nullptr) return nullptr;
+    auto* items = dynamic_cast<TurDDESequenceValue*>(observers->GetValueObject());
+    if (items == nullptr) return nullptr;
+    iDDE* best = nullptr;
+    double bestValue = 0;
+    for (iDDE* item : items->FElements) {
+        auto* keys = item->GetTag() == tags::Item ? dynamic_cast<TurDDEItemValue*>(item->GetValueObject()) : nullptr;
+        iDDE* when = keys != nullptr ? keys->Find(tags::VerificationDateTime) : nullptr;
+        if (when == nullptr) continue;
+        const double value = FDateTimeToValue(when->GetText());
+        if (value > bestValue) {
+            bestValue = value;
+            best = when;
+        }
+    }
+    return best;
+}
 
 }  // namespace NUV_dicom

@@ -10,7 +10,9 @@
 // Every record kind names its child lists in ForEachList, in member order;
 // that order is the order of placement, and the members die in reverse.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dicom/factories/uDDEFactory.h"
@@ -26,6 +28,11 @@ class TurDicomFileObject;
 // DICOMDIR, and a new element of it with the dictionary's VR and the values.
 iDDEFactory& DirectoryElementFactory();
 iDDE* NewDirectoryElement(TDicomTag tag, const TDDEValueList& values = {});
+
+// A DICOM TM text as the time of day, a fraction of a day (midnight 0): each
+// part that sorts outside its bounds as text is taken as its lower bound;
+// 0 for an empty text and for parts that are no numbers.
+double TimeTextToValue(const std::string& text);
 
 // Deepest nesting of records below the root that is read, sized, placed or
 // destroyed (a PRIVATE record may hold PRIVATE records without end).
@@ -94,6 +101,27 @@ public:
     T* Append(T* record) {
         FRecords.push_back(record);
         return record;
+    }
+    // Puts a record at index (the records from there on move one place
+    // back); the list owns it from now on.
+    T* InsertAt(uint32_t index, T* record) {
+        FRecords.insert(FRecords.begin() + index, record);
+        return record;
+    }
+    // A record of the list's class made from a file, inserted or appended.
+    template <class... Args>
+    T* InsertNew(uint32_t index, Args&&... args) {
+        return InsertAt(index, new T(std::forward<Args>(args)...));
+    }
+    template <class... Args>
+    T* AppendNew(Args&&... args) {
+        return Append(new T(std::forward<Args>(args)...));
+    }
+    // Takes the record at index out of the list and destroys it.
+    void DeleteAt(uint32_t index) {
+        T* record = FRecords.at(index);
+        FRecords.erase(FRecords.begin() + index);
+        delete record;
     }
     void Clear() {
         while (!FRecords.empty()) {
@@ -240,6 +268,11 @@ class TurInstance : public TurDirectoryRecord {
 public:
     TurInstance() = default;
     explicit TurInstance(iDDE* item) : TurDirectoryRecord(item) {}
+    // The keys every instance-level record built from a file holds:
+    // Referenced File ID := fileID (the file's name relative to the file
+    // set, components joined by "\"), the three referenced UIDs from the
+    // meta group (empty when it lacks them), Instance Creation Date and Time.
+    TurInstance(TurDicomFileObject& file, const std::string& fileID);
     // The number that orders the record among its siblings: its number key
     // filtered to a sign and digits; 0 when absent, empty or no number.
     virtual int32_t GetNumber() const = 0;
@@ -260,6 +293,25 @@ protected:
     int32_t FNumberOf(TDicomTag tag) const;
 };
 
+// How a kind's key is taken from a file: copied when the file holds it,
+// else as the rule says.
+enum class TKeyRule {
+    Empty,          // an element without value
+    Text,           // one value, the default text
+    EmptySequence,  // a sequence without items, of defined length
+    LeftOut,        // nothing (keys before the common ones are inserted in tag order)
+    LeftOutUnlessValued,  // copied only when its value length is above 0; else nothing
+};
+
+struct TKey {
+    TDicomTag tag;
+    TKeyRule rule;
+    const char* text = nullptr;
+};
+
+// The kind's keys of a record built from a file, in ascending tag order.
+void AppendInstanceKeys(TurDirectoryRecord& record, TurDicomFileObject& file, std::initializer_list<TKey> keys);
+
 #define NUV_INSTANCE_KIND(Class, TypeText, NumberTag)                        \
     class Class : public TurInstance {                                       \
     public:                                                                  \
@@ -267,6 +319,7 @@ protected:
         static constexpr TDicomTag kNumberTag = NumberTag;                    \
         Class() = default;                                                   \
         explicit Class(iDDE* item) : TurInstance(item) {}                    \
+        Class(TurDicomFileObject& file, const std::string& fileID);          \
         int32_t GetNumber() const override { return FNumberOf(kNumberTag); } \
     };
 
@@ -282,7 +335,28 @@ NUV_INSTANCE_KIND(TurRtPlanIE, "RT PLAN", tags::InstanceNumber)
 NUV_INSTANCE_KIND(TurRtTreatmentRecordIE, "RT TREAT RECORD", tags::InstanceNumber)
 NUV_INSTANCE_KIND(TurPresentationIE, "PRESENTATION", tags::InstanceNumber)
 NUV_INSTANCE_KIND(TurWaveformIE, "WAVEFORM", tags::InstanceNumber)
-NUV_INSTANCE_KIND(TurSrDocumentIE, "SR DOCUMENT", tags::InstanceNumber)
+
+// The SR DOCUMENT kind, with its verification time.
+class TurSrDocumentIE : public TurInstance {
+public:
+    static constexpr const char* kTypeText = "SR DOCUMENT";
+    static constexpr TDicomTag kNumberTag = tags::InstanceNumber;
+    TurSrDocumentIE() = default;
+    explicit TurSrDocumentIE(iDDE* item) : TurInstance(item) {}
+    TurSrDocumentIE(TurDicomFileObject& file, const std::string& fileID);
+    int32_t GetNumber() const override { return FNumberOf(kNumberTag); }
+
+    // A DICOM DT text as days since 30/12/1899 with the time of day as the
+    // fraction; 0 for an empty text, and for parts that are no numbers or
+    // do not form a valid date and time.
+    static double FDateTimeToValue(const std::string& text);
+
+private:
+    std::string FGetVerificationFlag() const;
+    // The Verification DateTime of the Verifying Observer Sequence item
+    // that is latest (the first of equal ones), or null.
+    static iDDE* FGetLatestVerificationDateTime(TurDicomFileObject& file);
+};
 NUV_INSTANCE_KIND(TurKeyObjectDocIE, "KEY OBJECT DOC", tags::InstanceNumber)
 
 #undef NUV_INSTANCE_KIND
