@@ -78,6 +78,16 @@ void AddAll(TurDicomDirObject& dicomdir, const fs::path& dir, const std::vector<
     for (const std::string& name : names) EXPECT_EQ(dicomdir.AddFile(dir.string(), name), "") << name;
 }
 
+// Writes the images and adds them in their order.
+void WriteAndAdd(TurDicomDirObject& dicomdir, const fs::path& dir, const std::vector<Image>& images) {
+    std::vector<std::string> names;
+    for (const Image& i : images) {
+        Write(dir, i);
+        names.push_back(i.name);
+    }
+    AddAll(dicomdir, dir, names);
+}
+
 }  // namespace
 
 TEST(DicomDirBuilder, TimeValues) {
@@ -267,13 +277,8 @@ TEST(DicomDirBuilder, PatientsStudiesAndSeriesInTheirOrders) {
         image("m", "", "NOID", "S7", "", "", "E13", "CT", "1"),             // the same patient without ID
         image("n", "", "OTHER", "S8", "", "", "E14", "CT", "1"),
     };
-    std::vector<std::string> names;
-    for (const Image& i : images) {
-        Write(dir.path(), i);
-        names.push_back(i.name);
-    }
     TurDicomDirObject dicomdir;
-    AddAll(dicomdir, dir.path(), names);
+    WriteAndAdd(dicomdir, dir.path(), images);
     EXPECT_EQ(Tree(dicomdir),
               "PATIENT 7/ABLE\n STUDY S4\n  SERIES E4\n   IMAGE d\n"
               "PATIENT 9/ALPHA^TWO\n STUDY S2\n  SERIES E2\n   IMAGE b\n"
@@ -331,13 +336,8 @@ TEST(DicomDirBuilder, LeafRecordsByClassNumberTimeAndUID) {
         leaf("i9", kCT, "1.2.9", "9", ""),           // after every CT record, before the SC one
         leaf("none", kCT, "1.2.0", "", ""),          // no number: number 1, time 0
     };
-    std::vector<std::string> names;
-    for (const Image& i : images) {
-        Write(dir.path(), i);
-        names.push_back(i.name);
-    }
     TurDicomDirObject dicomdir;
-    AddAll(dicomdir, dir.path(), names);
+    WriteAndAdd(dicomdir, dir.path(), images);
     std::string order;
     for (TurImageIE* image : dicomdir.FPatients->GetAt(0)->FStudy.GetAt(0)->FSeries.GetAt(0)->FImage)
         order += image->GetReferencedFileID() + " ";
