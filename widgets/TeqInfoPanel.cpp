@@ -345,7 +345,9 @@ bool TeqInfoPanelPylaxonPackage::FLoadIni(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error)) return false;
     platform::IniFile ini(file);
-    FFontSize = ini.ReadInteger("InfoCaption", "FontSize", 12);
+    // A size no screen can show is taken as the nearest that fits the
+    // row arithmetic; the file is left as it is.
+    FFontSize = std::clamp(ini.ReadInteger("InfoCaption", "FontSize", 12), 1, kMostFontSize);
     for (int i = 0; i < kFieldCount; ++i) {
         if (!*kOverlayFields[i].key) continue;
         const std::string value = ini.ReadString("InfoCaption", kOverlayFields[i].key, "");

@@ -152,6 +152,8 @@ public:
 class TeqInfoPanelPylaxonPackage : public TeqInfoPanel {
 public:
     static constexpr int kFieldCount = 18;
+    // "FontSize" is kept within 1 .. this many points.
+    static constexpr int kMostFontSize = 200;
 
     // folder: where "InfoCaption.ini" is looked for; empty for the program's folder.
     explicit TeqInfoPanelPylaxonPackage(QWidget* parent, const std::filesystem::path& folder = {});

@@ -1,10 +1,25 @@
 #include "widgets/TukIndicator.h"
 
 #include <QMouseEvent>
+#include <climits>
+#include <cmath>
 
 #include "widgets/Colors.h"
 
 namespace widgets {
+
+namespace {
+
+// Truncated toward zero; a value beyond the int range stops at its end, and
+// one that is not a number counts as 0.
+int Truncate(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<float>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace
 
 IndicatorThumb::IndicatorThumb(TukIndicator* indicator) : QLabel("|", indicator), indicator_(indicator) {
     widgets::SetBackgroundColor(this, widgets::clWhite);
@@ -35,9 +50,10 @@ TukIndicator::TukIndicator(QWidget* owner) : QFrame(owner) {
     if (owner) show();
 }
 
-void TukIndicator::SetMax(float value) { FMax = value < FMin ? FMin : value; }
+void TukIndicator::SetMax(float value) { FMax = std::isnan(value) || value < FMin ? FMin : value; }
 
 void TukIndicator::SetPosition(float value) {
+    if (std::isnan(value)) value = FMin;
     FPosition = value < FMin ? FMin : value > FMax ? FMax : value;
     FUpdateThumb();
 }
@@ -60,7 +76,7 @@ void TukIndicator::FUpdateThumb() {
     const float range = FMax - FMin;
     const int length = FHorizontal ? width() : height();
     const float scale = range == 0.0f ? 1.0f : static_cast<float>(length) / range;
-    int offset = static_cast<int>((FPosition - FMin) * scale);
+    int offset = Truncate((FPosition - FMin) * scale);
     const int thumb = FHorizontal ? FThumb->width() : FThumb->height();
     if (offset + thumb > length - 1) offset = length - 1 - thumb;
     if (offset < 1) offset = 1;
@@ -81,7 +97,7 @@ void TukIndicator::FThumbMouseMove(int x, int y) {
     const float range = FMax - FMin;
     const float value = FHorizontal ? (FThumb->x() + x) * range / length : (FThumb->y() + y) * range / length;
     SetPosition(value);
-    OnChange(static_cast<int>(FPosition));
+    OnChange(Truncate(FPosition));
 }
 
 void TukIndicator::FThumbMouseUp() { FDragging = false; }

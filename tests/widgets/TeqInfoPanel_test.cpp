@@ -115,6 +115,14 @@ TEST(TeqInfoPanelPylaxonPackage, WithoutTheFileThereIsNoOverlayAndWithoutStarsNo
         EXPECT_FALSE(overlay.IsVisible());
         EXPECT_EQ(overlay.GetHideButton(), nullptr);
     }
+    // A font size out of all reason is kept within bounds.
+    writeText(dir / "InfoCaption.ini", "[InfoCaption]\r\nFontSize=2147483647\r\nSeriesUID=UID*\r\nSeriesDate=*\r\n");
+    {
+        TeqInfoPanelPylaxonPackage huge(&slot, dir.path());
+        EXPECT_EQ(huge.GetFontSize(), TeqInfoPanelPylaxonPackage::kMostFontSize);
+        EXPECT_EQ(huge.GetValues()[1]->y(), static_cast<int>(200 * 1.6 + 5));
+        EXPECT_EQ(huge.GetCaptions()[1]->text(), "");
+    }
     writeText(dir / "InfoCaption.ini", "[InfoCaption]\r\nPatientName=Patient\r\n");
     TeqInfoPanelPylaxonPackage overlay(&slot, dir.path());
     EXPECT_EQ(overlay.GetFontSize(), 12);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 #include "tests/support/QtTestApplication.h"
@@ -80,6 +82,25 @@ TEST(TukIndicator, DraggingReportsTheTruncatedPosition) {
     QTest::mouseRelease(thumb, Qt::LeftButton, {}, QPoint(0, 1));
     indicator.FThumbMouseMove(10, 1);
     EXPECT_EQ(changes.values.size(), 1u);
+}
+
+TEST(TukIndicator, NumbersThatAreNoPositionsKeepTheThumbOnTheTrack) {
+    TukIndicator indicator(nullptr);
+    indicator.resize(100, indicator.height());
+    Changes changes;
+    indicator.OnChange.Set<&Changes::OnChange>(&changes);
+    indicator.SetPosition(std::nanf(""));
+    EXPECT_EQ(indicator.GetPosition(), 0.0f);
+    indicator.SetMax(std::nanf(""));
+    EXPECT_EQ(indicator.GetMax(), 0.0f);
+    indicator.SetMax(INFINITY);
+    indicator.SetPosition(INFINITY);
+    EXPECT_EQ(indicator.GetThumb()->x(), 1);
+    indicator.SetMax(3e38f);
+    indicator.FThumbMouseDown();
+    indicator.FThumbMouseMove(50, 0);
+    ASSERT_EQ(changes.values.size(), 1u);
+    EXPECT_EQ(changes.values[0], INT_MAX);
 }
 
 TEST(TukIndicator, ADragOnATrackOfNoLengthIsIgnored) {

@@ -62,12 +62,13 @@ TEST(ScreenDepth, TheOffscreenScreenIsTrueColourForThePixelBuffers) {
 
 // The probe program run on a virtual X screen of the given depth; prints
 // "<depth> <bits> <bytes> <language>".
-std::string ProbeUnderXvfb(int depth) {
+std::string ProbeUnderXvfb(int depth, const std::string& layouts = "") {
     const char* probe = std::getenv("NUV_DEPTH_PROBE");
     if (!probe) return "no probe";
     std::ostringstream command;
     command << "QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 640x480x" << depth << "' "
-            << testsupport::shellQuote(probe) << " 2>/dev/null";
+            << testsupport::shellQuote(probe) << (layouts.empty() ? "" : " " + testsupport::shellQuote(layouts))
+            << " 2>/dev/null";
     return testsupport::run(command.str()).output;
 }
 
@@ -75,6 +76,13 @@ TEST(ScreenDepth, IsReadFromTheScreenTheApplicationRunsOn) {
     NUV_REQUIRE_TOOL("xvfb-run");
     EXPECT_EQ(ProbeUnderXvfb(24), "24 24 3 ENGLISH\n");
     EXPECT_EQ(ProbeUnderXvfb(16), "16 8 1 ENGLISH\n");
+}
+
+TEST(TojLocalLanguageSettings, ReadsTheLayoutsOfTheXServer) {
+    NUV_REQUIRE_TOOL("xvfb-run");
+    EXPECT_EQ(ProbeUnderXvfb(24, "us,il"), "24 24 3 HEBREW\n");
+    EXPECT_EQ(ProbeUnderXvfb(24, "il"), "24 24 3 HEBREW\n");
+    EXPECT_EQ(ProbeUnderXvfb(24, "us,ru"), "24 24 3 ENGLISH\n");
 }
 
 }  // namespace
