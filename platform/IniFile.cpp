@@ -48,6 +48,13 @@ struct FileStamp {
     }
 };
 
+// The value as ReadString returns it: a pair of matching quotes removed.
+std::string Unquoted(const std::string& value) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 }  // namespace
 
 struct IniFile::Content {
@@ -181,10 +188,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
                                 const std::string& defaultValue) const {
     const Content::Line* line = Current().FindKey(section, key);
     if (!line || !line->hasValue) return defaultValue;
-    const std::string& value = line->value;
-    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-        return value.substr(1, value.size() - 2);
-    return value;
+    return Unquoted(line->value);
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const {
@@ -233,29 +237,70 @@ std::vector<std::string> IniFile::ReadSections() const {
 
 bool IniFile::SectionExists(const std::string& section) const { return Current().FindSection(section) != nullptr; }
 
-void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
-    auto refuse = [&](const char* why) {
-        throw IniFileError("ini file " + path_.string() + ": cannot write [" + section + "] " + key + ": " + why);
-    };
-    if (section.find_first_of("\r\n]") != std::string::npos) refuse("the section name holds a line end or ']'");
-    std::string name = trim(key);
-    if (name.empty() || name.find_first_of("\r\n=") != std::string::npos || name[0] == ';' || name[0] == '[')
-        refuse("the key name is empty or holds a line end, '=', or a leading ';' or '['");
-    if (value.find_first_of("\r\n") != std::string::npos) refuse("the value holds a line end");
+std::vector<IniFile::Section> IniFile::ReadAll() const {
+    const Content& content = Current();
+    std::vector<Section> all;
+    std::unordered_set<std::string> seen;
+    for (const Content::Section& s : content.sections) {
+        const std::string& name = content.lines[s.header].name;
+        if (!seen.insert(Folded(name)).second) continue;
+        Section section{name, {}};
+        section.values.reserve(s.keys.size());
+        for (size_t i : s.keys) {
+            const Content::Line& line = content.lines[i];
+            if (!line.hasValue) continue;
+            auto first = s.keyByName.find(Folded(line.name));
+            if (first != s.keyByName.end() && first->second == i) section.values.emplace_back(line.name, Unquoted(line.value));
+        }
+        all.push_back(std::move(section));
+    }
+    return all;
+}
 
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    WriteStrings(section, {{key, value}});
+}
+
+void IniFile::WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
+    if (values.empty()) return;
     Content content = Current();
-    std::string text = value;
-    text.erase(0, text.find_first_not_of(" \t"));
-    const Content::Section* s = content.FindSection(section);
-    if (!s) {
-        content.lines.push_back(Content::ParseLine("[" + section + "]"));
-        content.lines.push_back(Content::ParseLine(name + "=" + text));
-    } else if (auto found = s->keyByName.find(Folded(name)); found != s->keyByName.end()) {
-        Content::Line& line = content.lines[found->second];
-        line = Content::ParseLine(line.name + "=" + text);
-    } else {
-        content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(s->lastKey + 1),
-                             Content::ParseLine(name + "=" + text));
+    for (const auto& entry : values) {
+        const std::string& key = entry.first;
+        const std::string& value = entry.second;
+        auto refuse = [&](const char* why) {
+            throw IniFileError("ini file " + path_.string() + ": cannot write [" + section + "] " + key + ": " + why);
+        };
+        if (section.find_first_of("\r\n]") != std::string::npos) refuse("the section name holds a line end or ']'");
+        std::string name = trim(key);
+        if (name.empty() || name.find_first_of("\r\n=") != std::string::npos || name[0] == ';' || name[0] == '[')
+            refuse("the key name is empty or holds a line end, '=', or a leading ';' or '['");
+        if (value.find_first_of("\r\n") != std::string::npos) refuse("the value holds a line end");
+
+        std::string text = value;
+        text.erase(0, text.find_first_not_of(" \t"));
+        if (!content.FindSection(section)) {
+            // A new section at the end; its index is kept up to date below.
+            content.lines.push_back(Content::ParseLine("[" + section + "]"));
+            const size_t header = content.lines.size() - 1;
+            content.sections.push_back(Content::Section{header, header, {}, {}});
+            content.sectionByName.emplace(Folded(section), content.sections.size() - 1);
+        }
+        Content::Section& s = content.sections[content.sectionByName.at(Folded(section))];
+        if (auto found = s.keyByName.find(Folded(name)); found != s.keyByName.end()) {
+            Content::Line& line = content.lines[found->second];
+            line = Content::ParseLine(line.name + "=" + text);
+        } else if (s.lastKey + 1 == content.lines.size()) {
+            content.lines.push_back(Content::ParseLine(name + "=" + text));
+            const size_t at = content.lines.size() - 1;
+            s.keys.push_back(at);
+            s.keyByName.emplace(Folded(name), at);
+            s.lastKey = at;
+        } else {
+            // Inside the file: the lines after it move, so the index is rebuilt.
+            content.lines.insert(content.lines.begin() + static_cast<std::ptrdiff_t>(s.lastKey + 1),
+                                 Content::ParseLine(name + "=" + text));
+            content.Index();
+        }
     }
     Save(content);
 }

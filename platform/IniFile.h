@@ -22,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -52,9 +53,23 @@ public:
     std::vector<std::string> ReadSections() const;
     bool SectionExists(const std::string& section) const;
 
+    // One section as the reads see it: its name and its keys with their
+    // values as ReadString returns them, in file order (of a key named twice,
+    // the first; a line without '=' is left out).
+    struct Section {
+        std::string name;
+        std::vector<std::pair<std::string, std::string>> values;
+    };
+    // Every section in file order, each name once (the first section of a
+    // name, the one every read takes), from one reading of the file.
+    std::vector<Section> ReadAll() const;
+
     // Throw IniFileError when the file cannot be replaced.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+    // Writes several keys of one section, in order, in one replacement of the
+    // file: all of them or, on IniFileError, none.
+    void WriteStrings(const std::string& section, const std::vector<std::pair<std::string, std::string>>& values);
     // Removes every section of that name with all its keys.
     void EraseSection(const std::string& section);
 

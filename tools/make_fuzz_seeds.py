@@ -153,6 +153,21 @@ def protocol_seeds(folder):
         write(folder, f"type{kind}", bytes([index]) + bodies[kind])
 
 
+def ini_table_seeds(folder):
+    """A local database table with records, one with a record before the
+    field section, and a presets table."""
+    fields = ["ID", "PATIENT_ID", "PATIENT_NAME", "STUDY_DATE_TIME", "SERIES_COUNTFILES", "FILE_NAME"]
+    head = "[0]" + "".join("\r\n" + f + " =" for f in fields)
+    rec = lambda i, name, date: (f"\r\n[{i}]" + f"\r\nID={i}\r\nPATIENT_ID=P{i}\r\nPATIENT_NAME={name}"
+                                 f"\r\nSTUDY_DATE_TIME={date}\r\nSERIES_COUNTFILES=3\r\nFILE_NAME=C:\\DB\\{i}\\IM1")
+    write(folder, "empty", head.encode())
+    write(folder, "records", (head + rec(1, "Smith^Emily", "31/01/2005 10:00:00") +
+                              rec(2, "Doe\xe9", "30/01/2005") + rec(3, "", "")).encode("latin-1"))
+    write(folder, "before", (rec(9, "X", "01/01/2001").lstrip() + "\r\n" + head).encode())
+    write(folder, "presets", b"[0]\ns_modality=\ns_caption=\ns_window=\ns_level=\n[1]\ns_modality=CT\n"
+          b"s_caption=Lung\ns_window=1500\ns_level=-600\n")
+
+
 # The order of the harness's type table.
 PROTOCOL_TYPES = [211, 212, 213, 214, 215, 216, 217, 218, 221, 222, 231, 233, 235, 219]
 
@@ -240,6 +255,7 @@ SEEDS = {
     "fuzz_okmera": okmera_seeds,
     "fuzz_protocol": protocol_seeds,
     "fuzz_dicomdir": dicomdir_seeds,
+    "fuzz_ini_table": ini_table_seeds,
 }
 
 

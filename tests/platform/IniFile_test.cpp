@@ -1,8 +1,11 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
+#include "platform/Text.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -205,6 +208,43 @@ TEST(IniFile, RefusesWritesThatWouldBreakTheFileAndLeavesItUnchanged) {
         EXPECT_NE(std::string(e.what()).find("cannot read"), std::string::npos) << e.what();
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "unreadable.ini"));
+}
+
+TEST(IniFile, ReadAllGivesWhatTheReadsGive) {
+    TempDir dir;
+    writeText(dir / "a.ini", kSample);
+    IniFile ini(dir / "a.ini");
+    const std::vector<IniFile::Section> all = ini.ReadAll();
+    Names names;
+    for (const IniFile::Section& s : all) names.push_back(s.name);
+    EXPECT_EQ(names, ini.ReadSections());
+    for (const IniFile::Section& s : all) {
+        Names keys;
+        for (const auto& [key, value] : s.values) {
+            keys.push_back(key);
+            EXPECT_EQ(value, ini.ReadString(s.name, key, "<default>")) << "[" << s.name << "] " << key;
+        }
+        // Every key with a value, each name once, in file order.
+        Names expected;
+        for (const std::string& key : ini.ReadSection(s.name))
+            if (ini.ReadString(s.name, key, "<default>") != "<default>" &&
+                std::find_if(expected.begin(), expected.end(), [&](const std::string& k) {
+                    return platform::lowerCase1252(k) == platform::lowerCase1252(key);
+                }) == expected.end())
+                expected.push_back(key);
+        EXPECT_EQ(keys, expected) << "[" << s.name << "]";
+    }
+}
+
+TEST(IniFile, WriteStringsWritesAllKeysAtOnceOrNone) {
+    TempDir dir;
+    writeText(dir / "a.ini", "[S]\nK=1\n[T]\nX=0\n");
+    IniFile ini(dir / "a.ini");
+    ini.WriteStrings("S", {{"K", "2"}, {"New", "n"}, {"k", "3"}});
+    ini.WriteStrings("U", {{"A", "a"}, {"B", "b"}, {"A", "c"}});
+    EXPECT_EQ(readText(dir / "a.ini"), "[S]\r\nK=3\r\nNew=n\r\n[T]\r\nX=0\r\n[U]\r\nA=c\r\nB=b\r\n");
+    EXPECT_THROW(ini.WriteStrings("S", {{"K", "4"}, {"L", "bad\nvalue"}}), platform::IniFileError);
+    EXPECT_EQ(ini.ReadString("S", "K", ""), "3") << "a refused key leaves the earlier ones unwritten";
 }
 
 }  // namespace
