@@ -10,4 +10,10 @@ bool TukJEPGDecompression::Decode(const uint8_t* data, size_t size, int32_t colu
     return FEngine.DecodeFrame(format, data, size, output, outputSize);
 }
 
+bool TukJEPGDecompression::DecodeRGB(const uint8_t* data, size_t size, int32_t columns, int32_t rows,
+                                     NUV_dicom::TojJpegColour colour, uint8_t* output, size_t outputSize) const {
+    if (data == nullptr || output == nullptr) return false;
+    return FEngine.DecompressRGB(rows, columns, data, size, colour, output, outputSize);
+}
+
 }  // namespace viewer

@@ -16,6 +16,11 @@ public:
     bool Decode(const uint8_t* data, size_t size, int32_t columns, int32_t rows, uint8_t* output,
                 size_t outputSize) const;
 
+    // columns x rows RGB pixels (three bytes each), top row first; the
+    // stream's components taken as the colour space says.
+    bool DecodeRGB(const uint8_t* data, size_t size, int32_t columns, int32_t rows, NUV_dicom::TojJpegColour colour,
+                   uint8_t* output, size_t outputSize) const;
+
 private:
     NUV_dicom::TojRaw24bitToLossy8bitEngine FEngine;
 };

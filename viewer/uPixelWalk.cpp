@@ -9,23 +9,37 @@ namespace viewer {
 
 TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
                                  int32_t outHeight)
+    : TyxBilinearWalk(width, height, rect.left, int64_t(height) - rect.bottom, zoom, zoom, outWidth, outHeight) {}
+
+TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, int64_t firstColumn, int64_t firstRow, float zoomX,
+                                 float zoomY, int32_t outWidth, int32_t outHeight)
     : FWidth(width), FHeight(height), FOutWidth(std::max(0, outWidth)), FOutHeight(std::max(0, outHeight)) {
-    const float inv = 1.0f / zoom;
     const size_t n = size_t(std::max(FOutWidth, FOutHeight)) + 4;
-    FStep.resize(n);
-    FFrac.resize(n);
+    std::vector<int32_t> stepX, stepY;
+    FTables(zoomX, n, stepX, FFracX);
+    FTables(zoomY, n, stepY, FFracY);
+    FColumn.resize(size_t(FOutWidth));
+    FColumnInside.resize(size_t(FOutWidth));
+    int64_t x = firstColumn;
+    for (int32_t i = 0; i < FOutWidth; x += stepX[size_t(i)], ++i) {
+        FColumn[size_t(i)] = x;
+        FColumnInside[size_t(i)] = uint8_t((x >= 0 && x < FWidth ? 1 : 0) | (x + 1 >= 0 && x + 1 < FWidth ? 2 : 0));
+    }
+    FRow.resize(size_t(FOutHeight));
+    int64_t y = firstRow;
+    for (int32_t j = 0; j < FOutHeight; y += stepY[size_t(j)], ++j) FRow[size_t(j)] = y;
+}
+
+void TyxBilinearWalk::FTables(float zoom, size_t n, std::vector<int32_t>& step, std::vector<float>& frac) {
+    const float inv = 1.0f / zoom;
+    step.resize(n);
+    frac.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const double at = double(i) * inv;
         const double whole = std::trunc(at);
-        FStep[i] = int32_t(std::trunc(double(i + 1) * inv - whole));
-        FFrac[i] = float(at - whole);
+        step[i] = int32_t(std::trunc(double(i + 1) * inv - whole));
+        frac[i] = float(at - whole);
     }
-    FColumn.resize(size_t(FOutWidth));
-    int64_t x = rect.left;
-    for (int32_t i = 0; i < FOutWidth; x += FStep[size_t(i)], ++i) FColumn[size_t(i)] = x;
-    FRow.resize(size_t(FOutHeight));
-    int64_t y = int64_t(height) - rect.bottom;
-    for (int32_t j = 0; j < FOutHeight; y += FStep[size_t(j)], ++j) FRow[size_t(j)] = y;
 }
 
 void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void*, int32_t, int32_t), const void* context) {

@@ -1,16 +1,17 @@
 #pragma once
-// The zoomed walk of the pixel buffers: every output pixel of a visible
-// rectangle shown at a zoom other than 1.0 blends four neighbouring samples
-// of the bottom-up frame memory.
+// The zoomed walk of the pixel buffers and the magnifier: every output
+// pixel blends four neighbouring samples of the bottom-up frame memory.
 //
-// With inv = 1 / zoom (float32), two tables serve both axes: step[i], the
-// source pixels between outputs i and i + 1, and frac[i] = i inv - trunc(i inv)
-// (float32). Output (i, j) sits on memory sample (x, y), x = left + the steps
-// before i, y = H - bottom + the steps before j, and blends
+// With inv = 1 / zoom (float32, one zoom per axis), two tables serve each
+// axis: step[i], the source pixels between outputs i and i + 1, and
+// frac[i] = i inv - trunc(i inv) (float32). Output (i, j) sits on memory
+// sample (x, y), x = the first column + the steps before i, y = the first
+// memory row + the steps before j (for a visible rectangle: its left, and
+// H - bottom), and blends
 //   s00 (x, y) w00 + s10 (x + 1, y) w10 + s11 (x + 1, y + 1) w11 + s01 (x, y + 1) w01
 // with p = fx fy, w00 = 1 - fy - fx + p, w10 = fx - p, w01 = fy - p, w11 = p,
-// all float32, and the sum in double. Samples right of the row's last one or
-// past the last row count as 0; so do all four when x is past the row.
+// all float32, and the sum in double. A sample outside the frame (right of
+// a row, above the top row, or before the first row or column) counts as 0.
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -43,8 +44,12 @@ public:
         float w00, w10, w11, w01;
     };
 
+    // The visible rectangle of a buffer at one zoom.
     TyxBilinearWalk(int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
                     int32_t outHeight);
+    // From (firstColumn, firstRow) of the memory, one zoom per axis.
+    TyxBilinearWalk(int32_t width, int32_t height, int64_t firstColumn, int64_t firstRow, float zoomX, float zoomY,
+                    int32_t outWidth, int32_t outHeight);
 
     // Runs body(firstRow, endRow) over bands of output rows; large outputs
     // are split over several threads.
@@ -60,16 +65,19 @@ public:
     template <typename T, typename Put>
     void ForRow(int32_t j, const T* samples, Put&& put) const;
 
-    const std::vector<int32_t>& Steps() const { return FStep; }
-    const std::vector<float>& Fractions() const { return FFrac; }
+    int64_t GetColumn(int32_t i) const { return FColumn[size_t(i)]; }
+    int64_t GetRow(int32_t j) const { return FRow[size_t(j)]; }
 
 private:
+    // step and frac of one axis, n entries.
+    static void FTables(float zoom, size_t n, std::vector<int32_t>& step, std::vector<float>& frac);
+
     int64_t FWidth, FHeight;
     int32_t FOutWidth, FOutHeight;
-    std::vector<int32_t> FStep;
-    std::vector<float> FFrac;
+    std::vector<float> FFracX, FFracY;
     std::vector<int64_t> FColumn;  // x of each output column
     std::vector<int64_t> FRow;     // y of each output row
+    std::vector<uint8_t> FColumnInside;  // bit 0: x inside the row, bit 1: x + 1 inside
 };
 
 template <typename Body>
@@ -80,23 +88,20 @@ void TyxBilinearWalk::Run(Body&& body) const {
 template <typename Put>
 void TyxBilinearWalk::ForRowTaps(int32_t j, Put&& put) const {
     const int64_t y = FRow[size_t(j)];
-    const bool rowInside = y >= 0 && y < FHeight;
-    const bool aboveInside = rowInside && y + 1 < FHeight;
-    const float fy = FFrac[size_t(j)];
+    const bool row0 = y >= 0 && y < FHeight;
+    const bool row1 = y + 1 >= 0 && y + 1 < FHeight;
+    const float fy = FFracY[size_t(j)];
     for (int32_t i = 0; i < FOutWidth; ++i) {
         const int64_t x = FColumn[size_t(i)];
-        const float fx = FFrac[size_t(i)];
+        const uint8_t inside = FColumnInside[size_t(i)];
+        const float fx = FFracX[size_t(i)];
         const float p = fx * fy;
         Taps t{-1, -1, -1, -1, 1.0f - fy - fx + p, fx - p, p, fy - p};
-        if (rowInside && x >= 0 && x < FWidth) {
-            const bool right = x + 1 < FWidth;
-            t.i00 = y * FWidth + x;
-            if (right) t.i10 = t.i00 + 1;
-            if (aboveInside) {
-                t.i01 = t.i00 + FWidth;
-                if (right) t.i11 = t.i01 + 1;
-            }
-        }
+        const int64_t at = y * FWidth + x;
+        if (row0 && (inside & 1)) t.i00 = at;
+        if (row0 && (inside & 2)) t.i10 = at + 1;
+        if (row1 && (inside & 1)) t.i01 = at + FWidth;
+        if (row1 && (inside & 2)) t.i11 = at + FWidth + 1;
         put(i, t);
     }
 }
@@ -104,14 +109,11 @@ void TyxBilinearWalk::ForRowTaps(int32_t j, Put&& put) const {
 template <typename T, typename Put>
 void TyxBilinearWalk::ForRow(int32_t j, const T* samples, Put&& put) const {
     ForRowTaps(j, [&](int32_t i, const Taps& t) {
-        double value = 0.0;
-        if (t.i00 >= 0) {
-            // Summed in this order, in double.
-            value = double(samples[t.i00]) * t.w00;
-            value += (t.i10 >= 0 ? double(samples[t.i10]) : 0.0) * t.w10;
-            value += (t.i11 >= 0 ? double(samples[t.i11]) : 0.0) * t.w11;
-            value += (t.i01 >= 0 ? double(samples[t.i01]) : 0.0) * t.w01;
-        }
+        // Summed in this order, in double.
+        double value = (t.i00 >= 0 ? double(samples[t.i00]) : 0.0) * t.w00;
+        value += (t.i10 >= 0 ? double(samples[t.i10]) : 0.0) * t.w10;
+        value += (t.i11 >= 0 ? double(samples[t.i11]) : 0.0) * t.w11;
+        value += (t.i01 >= 0 ? double(samples[t.i01]) : 0.0) * t.w01;
         put(i, value);
     });
 }

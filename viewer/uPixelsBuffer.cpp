@@ -248,6 +248,14 @@ bool TyxPixelsBuffer::FDecode(int32_t bytesPerSample, int32_t samplesPerPixel) {
                 }
                 return true;
             }
+            if (bytesPerSample == 1 && samplesPerPixel == 3) {
+                // RGB means the components without transform, YBR_FULL YCbCr.
+                const auto colour = FRecord->Photometric == kPhotometricRGB ? NUV_dicom::TojJpegColour::RGB
+                                    : FRecord->Photometric == kYBRFull      ? NUV_dicom::TojJpegColour::YCbCr
+                                                                            : NUV_dicom::TojJpegColour::Guess;
+                return FJpeg.DecodeRGB(FCompressed.data(), FCompressed.size(), columns, rows, colour, FMainBuffer,
+                                       size);
+            }
             return false;
         }
         default: return false;

@@ -136,6 +136,7 @@ public:
     // True while the frame could not be decoded: it shows black.
     bool IsBlack() const { return FBlack; }
     const TeqDICOMFileInfo* GetRecord() const { return FRecord; }
+    TyxPixelsBufferOwner* GetOwner() const { return FOwner; }
 
     // (path, offset, length, ticket, series node): asks for the frame's bytes.
     platform::EventClosure<const std::string&, int32_t, int32_t, uint64_t, TeqSeriesContainerNode*> OnRequestFrame;
@@ -145,7 +146,8 @@ protected:
     // memory; false when the frame cannot be decoded.
     virtual bool FConvertFrame(bool keepSigned) = 0;
     // Decodes the kept compressed bytes into the frame memory as samples of
-    // bytesPerSample bytes and samplesPerPixel samples (planar colour for RLE).
+    // bytesPerSample bytes and samplesPerPixel samples: colour RLE as three
+    // planes, colour lossless and baseline JPEG as interleaved RGB.
     bool FDecode(int32_t bytesPerSample, int32_t samplesPerPixel);
     // Steps 1 to 4, state 2.
     void FProcessFrame();

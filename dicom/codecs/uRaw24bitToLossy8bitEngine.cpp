@@ -39,7 +39,8 @@ void installTrap(ErrorTrap& trap) {
     trap.manager.emit_message = onMessage;
 }
 
-bool decompressInto(const uint8_t* stream, size_t size, int rows, int columns, int components, uint8_t* out) {
+bool decompressInto(const uint8_t* stream, size_t size, int rows, int columns, int components, uint8_t* out,
+                    TojJpegColour colour = TojJpegColour::Guess) {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     ErrorTrap trap;
@@ -56,6 +57,11 @@ bool decompressInto(const uint8_t* stream, size_t size, int rows, int columns, i
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
+    // libjpeg guesses the colour space of a three-component stream from its
+    // markers (YCbCr without JFIF or Adobe marker, unless the component ids
+    // spell R, G, B); the caller may know better.
+    if (cinfo.num_components == 3 && colour == TojJpegColour::RGB) cinfo.jpeg_color_space = JCS_RGB;
+    if (cinfo.num_components == 3 && colour == TojJpegColour::YCbCr) cinfo.jpeg_color_space = JCS_YCbCr;
     cinfo.out_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&cinfo);
     if (cinfo.output_components != components || cinfo.output_width != JDIMENSION(columns) ||
@@ -164,6 +170,14 @@ int64_t TojRaw24bitToLossy8bitEngine::Compress(int32_t height, int32_t width, co
                                                size_t outputSize) const {
     const TojFrameFormat format = TojFrameFormat::RGB(width, height);
     return EncodeFrame(format, rgb, size_t(format.FrameBytes()), output, outputSize);
+}
+
+bool TojRaw24bitToLossy8bitEngine::DecompressRGB(int32_t rows, int32_t columns, const uint8_t* stream,
+                                                 size_t streamSize, TojJpegColour colour, uint8_t* output,
+                                                 size_t outputSize) const {
+    const TojFrameFormat format = TojFrameFormat::RGB(columns, rows);
+    if (!format.Valid() || outputSize < format.FrameBytes() || !stream || !output) return false;
+    return decompressInto(stream, streamSize, rows, columns, 3, output, colour);
 }
 
 bool TojRaw24bitToLossy8bitEngine::Decompress(int32_t rows, int32_t columns, size_t streamSize,

@@ -9,6 +9,10 @@
 
 namespace NUV_dicom {
 
+// The colour space of a three-component baseline JPEG stream: as libjpeg
+// guesses it from the stream's markers, or as the caller knows it.
+enum class TojJpegColour { Guess, RGB, YCbCr };
+
 class TojRaw24bitToLossy8bitEngine {
 public:
     static constexpr int kQuality = 90;
@@ -24,6 +28,11 @@ public:
     // A baseline JPEG of exactly rows x columns to interleaved RGB, top row first.
     bool Decompress(int32_t rows, int32_t columns, size_t streamSize, const uint8_t* stream, uint8_t* output,
                     size_t outputSize) const;
+
+    // The same with the colour space of the stream given: RGB takes the
+    // components as red, green and blue without transform.
+    bool DecompressRGB(int32_t rows, int32_t columns, const uint8_t* stream, size_t streamSize, TojJpegColour colour,
+                       uint8_t* output, size_t outputSize) const;
 
     // 8-bit frames: grey frames are compressed as they are, colour frames
     // through Grey; decoding gives one sample per pixel for grey formats and

@@ -40,6 +40,13 @@ int FromNumpy(const fs::path& file, const fs::path& out, const std::string& opti
     return ScriptNumber("reference " + shellQuote(file.string()) + " " + shellQuote(out.string()) + " " + options);
 }
 
+// A test file of render_reference.py make.
+bool Make(const std::string& kind, const fs::path& out, const fs::path& source = {}) {
+    return run(shellQuote(python3()) + " " + Reference() + " make " + kind + " " + shellQuote(out.string()) + " " +
+               shellQuote(source.string()))
+               .status == 0;
+}
+
 int Compare(const fs::path& a, const fs::path& b) {
     return ScriptNumber("compare " + shellQuote(a.string()) + " " + shellQuote(b.string()));
 }
@@ -224,12 +231,85 @@ TEST(DicomtoolRender, RefusesWhatItCannotShow) {
     NUV_REQUIRE_PYDICOM_FILES();
     const fs::path samples = pydicomDataDir() / "test_files";
     TempDir dir;
+    ASSERT_TRUE(Make("palette", dir / "palette.dcm"));
     const std::string ct = shellQuote((samples / "CT_small.dcm").string());
     const std::string out = shellQuote((dir / "out.pgm").string());
     for (const std::string& arguments :
          {ct + " " + out + " --frame 1", ct + " " + out + " --zoom 11", ct + " " + out + " --rotate 45",
           ct + " " + out + " --size 0x10", ct + " " + out + " --wl 40", ct + " " + out + " --flip x",
-          shellQuote((samples / "SC_rgb.dcm").string()) + " " + out})
+          shellQuote((dir / "palette.dcm").string()) + " " + out})
         EXPECT_EQ(run(shellQuote(dicomtool()) + " render " + arguments + " 2>/dev/null").status, 1) << arguments;
+    const CommandResult palette = run(shellQuote(dicomtool()) + " render " + shellQuote((dir / "palette.dcm").string()) +
+                                      " " + out + " 2>&1");
+    EXPECT_NE(palette.output.find("\"PALETTE COLOR\" is not rendered"), std::string::npos) << palette.output;
     EXPECT_EQ(run(shellQuote(dicomtool()) + " render " + ct + " 2>/dev/null").status, 2);
+}
+
+TEST(DicomtoolRender, ColourZoomOneEqualsPydicomsPixels) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    const fs::path samples = pydicomDataDir() / "test_files";
+    TempDir dir;
+    // RLE (planar configuration 0, yet decoded as planes), both frames of a
+    // two-frame file, native interleaved and planar RGB, YBR_FULL.
+    EXPECT_EQ(FromNumpy(samples / "SC_rgb_rle.dcm", dir / "out.ppm", ""), 0);
+    for (const char* frame : {"0", "1"})
+        EXPECT_EQ(FromNumpy(samples / "SC_rgb_rle_2frame.dcm", dir / "out.ppm", std::string("--frame ") + frame), 0)
+            << frame;
+    for (const char* kind : {"interleaved", "planar", "ybr"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(Make(kind, dir / (std::string(kind) + ".dcm"), samples / "SC_rgb_rle.dcm"));
+        EXPECT_EQ(FromNumpy(dir / (std::string(kind) + ".dcm"), dir / (std::string(kind) + ".ppm"), ""), 0);
+    }
+}
+
+TEST(DicomtoolRender, ColourZoomsTurnsAndFlipsFollowTheWalkPerChannel) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    const fs::path rle = pydicomDataDir() / "test_files" / "SC_rgb_rle_2frame.dcm";
+    TempDir dir;
+    for (const char* options : {"--zoom 0.37", "--zoom 0.5 --rotate 90", "--zoom 1.5 --flip h", "--zoom 2 --rotate 180",
+                                "--zoom 3.3 --rotate 270 --flip v --frame 1", "--zoom 2 --size 60x50",
+                                "--rotate 90 --flip v"}) {
+        SCOPED_TRACE(options);
+        const int difference = FromNumpy(rle, dir / "out.ppm", options);
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, 1);
+    }
+}
+
+TEST(DicomtoolRender, ColourFilesAreWithinTwoLevelsOfDcmtk) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    NUV_REQUIRE_TOOL("dcmj2pnm");
+    NUV_REQUIRE_TOOL("dcm2pnm");
+    NUV_REQUIRE_TOOL("dcmcjpeg");
+    const fs::path samples = pydicomDataDir() / "test_files";
+    TempDir dir;
+    ASSERT_TRUE(Make("ybr", dir / "ybr.dcm"));
+    ASSERT_TRUE(Make("interleaved", dir / "rgb.dcm", samples / "SC_rgb_rle.dcm"));
+    ASSERT_EQ(run("dcmcjpeg +e1 " + shellQuote((dir / "rgb.dcm").string()) + " " +
+                  shellQuote((dir / "lossless.dcm").string()))
+                  .status,
+              0);
+    // Lossless JPEG gives back the native pixels.
+    ASSERT_TRUE(Render(dir / "rgb.dcm", dir / "rgb.ppm", ""));
+    ASSERT_TRUE(Render(dir / "lossless.dcm", dir / "lossless.ppm", ""));
+    EXPECT_EQ(Compare(dir / "lossless.ppm", dir / "rgb.ppm"), 0);
+    // Baseline JPEG in RGB, in YCbCr, and RGB without a colour transform or marker.
+    const struct {
+        fs::path file;
+        const char* tool;
+    } cases[] = {{dir / "ybr.dcm", "dcm2pnm"},
+                 {samples / "SC_rgb_dcmtk_+eb+cr.dcm", "dcmj2pnm"},
+                 {samples / "SC_rgb_dcmtk_+eb+cy+n1.dcm", "dcmj2pnm"},
+                 {samples / "SC_jpeg_no_color_transform.dcm", "dcmj2pnm"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        ASSERT_TRUE(Render(c.file, dir / "ours.ppm", ""));
+        ASSERT_EQ(run(std::string(c.tool) + " " + shellQuote(c.file.string()) + " " +
+                      shellQuote((dir / "theirs.ppm").string()))
+                      .status,
+                  0);
+        const int difference = Compare(dir / "ours.ppm", dir / "theirs.ppm");
+        EXPECT_GE(difference, 0);
+        EXPECT_LE(difference, 2);
+    }
 }

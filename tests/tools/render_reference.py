@@ -1,17 +1,23 @@
 #!/usr/bin/python3
-"""Reference of the viewer's grey render for the render tests, in numpy.
+"""Reference of the viewer's render for the render tests, in numpy.
 
   render_reference.py reference FILE PGM [render options]
       renders FILE the way the viewer's pipeline is written down (MONOCHROME1
-      inversion, quarter turns and flips, visible rectangle, window table,
-      plain or bilinear zoomed walk) and prints the largest difference from
-      the PGM that `dicomtool render` wrote with the same options
+      inversion or YBR_FULL conversion, quarter turns and flips, visible
+      rectangle, window table for grey images, plain or bilinear zoomed walk)
+      and prints the largest difference from the PGM or PPM that
+      `dicomtool render` wrote with the same options
   render_reference.py compare A.pgm B.pgm
-      prints the largest difference of two PGM files over the columns and
-      rows they share (the viewer renders a width rounded down to 4)
+      prints the largest difference of two PGM or PPM files over the columns
+      and rows they share (the viewer renders a width rounded down to 4)
   render_reference.py values FILE RAW [FRAME]
       writes the frame's stored values as little-endian int32 to RAW and
       prints the rescale slope and intercept
+
+  render_reference.py make KIND OUT [SOURCE]
+      writes a native explicit little-endian test file: "interleaved" or
+      "planar" RGB with the first frame of SOURCE, "ybr" a YBR_FULL image of
+      ramps and saturated colours, "palette" a PALETTE COLOR image
 
 Options: --frame N, --wl CENTER,WIDTH, --zoom Z, --rotate 0|90|180|270
 (clockwise), --flip h|v, --size WxH.
@@ -36,6 +42,8 @@ def read_pgm(path):
         fields.append(data[start:at])
     at += 1
     width, height = int(fields[1]), int(fields[2])
+    if fields[0] == b"P6":
+        return np.frombuffer(data[at:at + width * height * 3], dtype=np.uint8).reshape(height, width, 3)
     return np.frombuffer(data[at:at + width * height], dtype=np.uint8).reshape(height, width)
 
 
@@ -64,9 +72,22 @@ def trunc(x):
     return int(math.trunc(x))
 
 
+def ybr_to_rgb(a):
+    """YBR_FULL to RGB as the viewer converts it: float32, truncated, kept within 0..255."""
+    y, cb, cr = (a[..., k].astype(np.float64) for k in range(3))
+    red = (y + 1.402 * (cr - 128)).astype(np.float32)
+    green = (y - 0.34414 * (cb - 128) - 0.71414 * (cr - 128)).astype(np.float32)
+    blue = (y + 1.772 * (cb - 128)).astype(np.float32)
+    return np.stack([np.clip(np.trunc(c), 0, 255) for c in (red, green, blue)], axis=-1).astype(np.int64)
+
+
 def stored_frame(ds, n):
     """The frame's samples as the buffer holds them before its row reversal."""
     a = frame_of(ds, n).astype(np.int64)
+    if int(ds.SamplesPerPixel) == 3:
+        if ds.PhotometricInterpretation.strip() == "YBR_FULL":
+            a = ybr_to_rgb(a)
+        return a
     if ds.PhotometricInterpretation.strip() == "MONOCHROME1":
         bits = int(ds.BitsStored)
         width = int(ds.BitsAllocated)
@@ -241,17 +262,61 @@ def reference(path, options):
     rect = geometry.rect(size[0], size[1], zoom)
     mem = np.flipud(image)
     left, top, right, bottom = rect
-    if zoom == 1.0:
-        d = (right - left) & ~3
-        out = mem[image.shape[0] - bottom:image.shape[0] - top, left:left + d]
-    else:
-        out = walk(mem.astype(np.float64), rect, zoom)
+    def render(plane):
+        if zoom == 1.0:
+            d = (right - left) & ~3
+            return plane[image.shape[0] - bottom:image.shape[0] - top, left:left + d]
+        return walk(plane.astype(np.float64), rect, zoom)
+    if mem.ndim == 3:
+        return np.flipud(np.stack([np.clip(render(mem[..., k]), 0, 255) for k in range(3)], axis=-1)).astype(np.uint8)
     low, high = window_of(ds, options["wl"])
-    return np.flipud(levels(out, low, high))
+    return np.flipud(levels(render(mem), low, high))
+
+
+def make(kind, out, source):
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.uid import ExplicitVRLittleEndian, generate_uid
+    meta = FileMetaDataset()
+    meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+    meta.MediaStorageSOPInstanceUID = generate_uid()
+    meta.TransferSyntaxUID = ExplicitVRLittleEndian
+    ds = Dataset()
+    ds.file_meta = meta
+    ds.is_little_endian = True
+    ds.is_implicit_VR = False
+    ds.SOPClassUID = meta.MediaStorageSOPClassUID
+    ds.SOPInstanceUID = meta.MediaStorageSOPInstanceUID
+    ds.Modality = "OT"
+    ds.SamplesPerPixel = 3
+    ds.BitsAllocated = 8
+    ds.BitsStored = 8
+    ds.HighBit = 7
+    ds.PixelRepresentation = 0
+    ds.PlanarConfiguration = 0
+    if kind in ("interleaved", "planar"):
+        a = frame_of(pydicom.dcmread(source), 0).astype(np.uint8)
+        ds.PhotometricInterpretation = "RGB"
+    else:
+        rows, cols = 60, 72
+        rng = np.random.default_rng(11)
+        a = rng.integers(0, 256, size=(rows, cols, 3)).astype(np.uint8)
+        a[:20, :, 0] = np.arange(cols, dtype=np.uint8)[None, :] * 3
+        a[:10, :, 1:] = [[0, 255]]
+        a[10:20, :, 1:] = [[255, 0]]
+        ds.PhotometricInterpretation = "YBR_FULL" if kind == "ybr" else "PALETTE COLOR"
+    ds.Rows, ds.Columns = a.shape[0], a.shape[1]
+    if kind == "planar":
+        ds.PlanarConfiguration = 1
+        ds.PixelData = np.ascontiguousarray(a.transpose(2, 0, 1)).tobytes()
+    else:
+        ds.PixelData = a.tobytes()
+    ds.save_as(out, write_like_original=False)
 
 
 def main():
-    if sys.argv[1] == "reference":
+    if sys.argv[1] == "make":
+        make(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else None)
+    elif sys.argv[1] == "reference":
         expected = reference(sys.argv[2], parse_options(sys.argv[4:]))
         got = read_pgm(sys.argv[3])
         if got.shape != expected.shape:

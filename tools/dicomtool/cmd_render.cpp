@@ -1,8 +1,9 @@
 // dicomtool render FILE OUT [--frame N] [--wl CENTER,WIDTH] [--zoom Z]
 //     [--rotate 0|90|180|270] [--flip h|v] [--size WxH]
-// renders one frame of a grey image through the viewer's pixel buffer, view
-// geometry and window into the screen buffer and writes what it holds as a
-// PGM file (top row first). The canvas is the zoomed image unless --size
+// renders one frame of an image through the viewer's pixel buffer, view
+// geometry and window into the screen buffer and writes what it holds, top
+// row first: a PGM file for grey images, a PPM file (red, green, blue) for
+// RGB and YBR_FULL ones. The canvas is the zoomed image unless --size
 // gives one; the window is the file's first one, else the full stored range;
 // turns are clockwise. The tool plays the show port and the load queue: its
 // record comes from the data set and the frame bytes from the file's frames.
@@ -30,6 +31,7 @@
 #include "viewer/uMonochromBuffer.h"
 #include "viewer/uMultiFrame.h"
 #include "viewer/uScreenBuffer.h"
+#include "viewer/uThreeChanelGroup.h"
 #include "viewer/uWindowLevel.h"
 
 namespace {
@@ -79,7 +81,8 @@ public:
     std::unique_ptr<TyxMultiFrame> Frames;
     TyxWindowLevel WindowLevel;
     TyxScreenBuffer Screen;
-    std::unique_ptr<TyxMonochromBuffer> Buffer;
+    std::unique_ptr<TyxPixelsBuffer> Buffer;
+    bool Colour = false;
 
 private:
     // The load queue: one request waits until Show hands its bytes over.
@@ -131,14 +134,22 @@ Image::Image(const std::string& fileName) {
                          : syntax == TransferSyntax::JpegBaseline ? kBaselineJPEG
                                                                   : kUncompressed;
     const bool grey = Record.Photometric == kMonochrome1 || Record.Photometric == kMonochrome2;
-    if (!grey || Record.SamplesPerPixel != 1 || (Record.BytesPerSample != 1 && Record.BytesPerSample != 2))
+    Colour = Record.Photometric == kPhotometricRGB || Record.Photometric == kYBRFull;
+    if (!grey && !Colour)
+        throw Failure{"photometric interpretation \"" +
+                      (photometric != nullptr ? platform::trim(photometric->GetText()) : std::string()) +
+                      "\" is not rendered: the program shows such images black"};
+    if (grey && (Record.SamplesPerPixel != 1 || (Record.BytesPerSample != 1 && Record.BytesPerSample != 2)))
         throw Failure{"only grey images of 8 or 16 bits allocated are rendered"};
+    if (Colour && (Record.SamplesPerPixel != 3 || Record.BytesPerSample != 1))
+        throw Failure{"only colour images of three 8-bit samples are rendered"};
 
     const iDDE* pixels = set.Find(tags::PixelData);
     if (pixels == nullptr) throw Failure{"no pixel data"};
     Record.FrameCount = frameCount;
     if (Record.Compression == kUncompressed) {
-        const uint64_t frameSize = uint64_t(Record.Rows) * uint64_t(Record.Columns) * uint64_t(Record.BytesPerSample);
+        const uint64_t frameSize = uint64_t(Record.Rows) * uint64_t(Record.Columns) *
+                                   uint64_t(Record.SamplesPerPixel) * uint64_t(Record.BytesPerSample);
         const uint8_t* bytes = pixels->GetBuffer();
         if (bytes == nullptr || pixels->GetValueSize() < frameSize * uint64_t(frameCount))
             throw Failure{"the pixel data is shorter than its frames"};
@@ -167,7 +178,12 @@ Image::Image(const std::string& fileName) {
     Frames = std::make_unique<TyxMultiFrame>(&Record);
     WindowLevel.Initialise(&Record, Geometry.get(), nullptr);
     Geometry->SetWindowLevel(&WindowLevel);
-    Buffer = std::make_unique<TyxMonochromBuffer>(&Record, this, &Screen, nullptr);
+    if (Record.Photometric == kPhotometricRGB)
+        Buffer = std::make_unique<TyxRGBBuffer>(&Record, this, &Screen, nullptr);
+    else if (Record.Photometric == kYBRFull)
+        Buffer = std::make_unique<TyxYBRFullBuffer>(&Record, this, &Screen, nullptr);
+    else
+        Buffer = std::make_unique<TyxMonochromBuffer>(&Record, this, &Screen, nullptr);
     Buffer->SetPixelRepresentation(Record.PixelRepresentation);
     Buffer->OnRequestFrame.Set<&Image::FOnRequestFrame>(this);
     Buffer->AllocateMainBuffer();
@@ -272,14 +288,18 @@ int runRender(const dicomtool::Args& args) {
         image.Show(canvasWidth, canvasHeight);
         const int32_t width = image.Screen.GetRenderedWidth(), height = image.Screen.GetRenderedHeight();
         const int32_t step = image.Screen.GetRenderedBytesPerPixel();
-        std::vector<uint8_t> picture(size_t(width) * size_t(height));
+        // Screen rows run bottom-up, a colour pixel blue, green, red.
+        const size_t channels = image.Colour && step == 3 ? 3 : 1;
+        std::vector<uint8_t> picture(size_t(width) * size_t(height) * channels);
         const uint8_t* screen = image.Screen.GetBytes();
         for (int32_t y = 0; y < height; ++y)
-            for (int32_t x = 0; x < width; ++x)
-                picture[size_t(y) * size_t(width) + size_t(x)] =
-                    screen[(size_t(height - 1 - y) * size_t(width) + size_t(x)) * size_t(step)];
+            for (int32_t x = 0; x < width; ++x) {
+                const uint8_t* pixel = screen + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * size_t(step);
+                uint8_t* to = picture.data() + (size_t(y) * size_t(width) + size_t(x)) * channels;
+                for (size_t c = 0; c < channels; ++c) to[c] = pixel[channels - 1 - c];
+            }
         std::ofstream out(args[1], std::ios::binary);
-        out << "P5\n" << width << ' ' << height << "\n255\n";
+        out << (channels == 3 ? "P6\n" : "P5\n") << width << ' ' << height << "\n255\n";
         out.write(reinterpret_cast<const char*>(picture.data()), std::streamsize(picture.size()));
         if (!out) return Fail("render", "cannot write " + args[1]);
         return 0;
