@@ -13,6 +13,7 @@
 #include "viewer/uMonochromBuffer.h"
 #include "viewer/uMultiFrame.h"
 #include "viewer/uScreenBuffer.h"
+#include "viewer/uThreeChanelGroup.h"
 #include "viewer/uWindowLevel.h"
 
 using namespace viewer;
@@ -25,16 +26,21 @@ public:
         uint64_t ticket;
     };
 
-    // A grey image of `frames` native frames (offsets frame x size, lengths size).
-    FakeShowPort(int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t frames = 1) {
+    // A grey image of `frames` native frames (offsets frame x size, lengths
+    // size); a colour one (three 8-bit samples) for RGB and YBR_FULL.
+    FakeShowPort(int32_t columns, int32_t rows, int32_t bytesPerSample, int32_t frames = 1,
+                 int32_t photometric = kMonochrome2) {
+        const bool colour = photometric == kPhotometricRGB || photometric == kYBRFull;
         record.Columns = columns;
         record.Rows = rows;
         record.BytesPerSample = bytesPerSample;
         record.BitsStored = bytesPerSample * 8;
-        record.SamplesPerPixel = 1;
-        record.Photometric = kMonochrome2;
+        record.SamplesPerPixel = colour ? 3 : 1;
+        record.PlanarConfiguration = 0;
+        record.Photometric = photometric;
         record.FileName = "image.dcm";
-        SetFrames(frames, int32_t(std::min<int64_t>(int64_t(columns) * rows * bytesPerSample, INT32_MAX)));
+        SetFrames(frames, int32_t(std::min<int64_t>(int64_t(columns) * rows * bytesPerSample * record.SamplesPerPixel,
+                                                    INT32_MAX)));
     }
 
     void SetFrames(int32_t count, int32_t length) {
@@ -47,13 +53,19 @@ public:
         }
     }
 
-    // Makes the objects of the show port once the record is complete.
+    // Makes the objects of the show port once the record is complete: the
+    // buffer by photometric kind.
     void Build(const TyxLUTProcessing* lookupTable = nullptr) {
         geometry = std::make_unique<TyxDicomProcessingUsual>(record.Columns, record.Rows, false);
         geometry->SetZoomMode(0);
         frames = std::make_unique<TyxMultiFrame>(&record);
         windowLevel.Initialise(&record, geometry.get(), lookupTable);
-        buffer = std::make_unique<TyxMonochromBuffer>(&record, this, &screen, lookupTable);
+        if (record.Photometric == kPhotometricRGB)
+            buffer = std::make_unique<TyxRGBBuffer>(&record, this, &screen, nullptr);
+        else if (record.Photometric == kYBRFull)
+            buffer = std::make_unique<TyxYBRFullBuffer>(&record, this, &screen, nullptr);
+        else
+            buffer = std::make_unique<TyxMonochromBuffer>(&record, this, &screen, lookupTable);
         buffer->SetPixelRepresentation(record.PixelRepresentation);
         buffer->OnRequestFrame.Set<&FakeShowPort::FOnRequest>(this);
         buffer->AllocateMainBuffer();
@@ -92,7 +104,7 @@ public:
     std::unique_ptr<TyxMultiFrame> frames;
     TyxWindowLevel windowLevel;
     TyxScreenBuffer screen;
-    std::unique_ptr<TyxMonochromBuffer> buffer;
+    std::unique_ptr<TyxPixelsBuffer> buffer;
     std::vector<Request> requests;
 
 private:
