@@ -100,7 +100,7 @@ public:
     }
 
     TojDICOMFileInfoWithPixelRepresentation record;
-    std::unique_ptr<TyxDicomProcessingUsual> geometry;
+    std::unique_ptr<TyxDicomProcessingBasis> geometry;
     std::unique_ptr<TyxMultiFrame> frames;
     TyxWindowLevel windowLevel;
     TyxScreenBuffer screen;
