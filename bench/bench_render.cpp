@@ -4,7 +4,9 @@
 //     and memcpy of as many bytes;
 //   - the bilinear render of a 2048 x 2048 16-bit frame into 1600 x 1200
 //     (zoom 0.78125), which render_vs_reference.sh sets beside dcm2pnm +Sxv 1600;
-//   - the window table rebuilt over the 16-bit range, and memset of its bytes.
+//   - the window table rebuilt over the 16-bit range, and memset of its bytes;
+//   - a 300 x 300 magnifier render (magnification 2) of the 2048 x 2048
+//     frame, and the bilinear render of the same output size (magnifier.sh).
 // "bench_render --write-frame FILE" writes the 2048 x 2048 frame (little-endian
 // words) for that script.
 #include <benchmark/benchmark.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "viewer/uDicomProcessing.h"
+#include "viewer/uMagnifier.h"
 #include "viewer/uMonochromBuffer.h"
 #include "viewer/uMultiFrame.h"
 #include "viewer/uScreenBuffer.h"
@@ -133,7 +136,37 @@ void BM_MemsetWindowTable16(benchmark::State& state) {
     Report(state, 65536.0);
 }
 
+class Canvas : public TyxMagnifierCanvas {
+public:
+    int32_t GetLeft() const override { return 0; }
+    int32_t GetTop() const override { return 0; }
+    int32_t GetWidth() const override { return 1024; }
+    int32_t GetHeight() const override { return 1024; }
+};
+
+void BM_Magnifier300(benchmark::State& state) {
+    Port port(2048, 0.5f, 1024, 1024);
+    Canvas canvas;
+    TyxMagnifier magnifier(nullptr);
+    magnifier.SetSize(300);
+    magnifier.SetOptimization(state.range(0) != 0);
+    magnifier.Start(port.buffer.get(), &canvas, 500, 500);
+    for (auto _ : state) {
+        magnifier.Render();
+        benchmark::DoNotOptimize(magnifier.GetBits());
+    }
+    Report(state, 300.0 * 300);
+}
+
+void BM_RenderBilinear300(benchmark::State& state) {
+    Port port(2048, 2.0f, 300, 300);
+    for (auto _ : state) benchmark::DoNotOptimize(port.buffer->Render());
+    Report(state, 300.0 * 300);
+}
+
 BENCHMARK(BM_RenderZoom1Grey16);
+BENCHMARK(BM_Magnifier300)->Arg(0)->Arg(1);
+BENCHMARK(BM_RenderBilinear300);
 BENCHMARK(BM_MemcpyZoom1Output);
 BENCHMARK(BM_RenderBilinear2048To1600)->UseRealTime();
 BENCHMARK(BM_WindowTable16);

@@ -16,11 +16,6 @@ namespace viewer {
 
 namespace {
 
-template <typename T>
-constexpr int32_t kFirst = std::is_signed_v<T> ? int32_t(std::numeric_limits<T>::min()) : 0;
-template <typename T>
-constexpr int32_t kLast = int32_t(std::numeric_limits<T>::max());
-
 bool IsGrey(const TeqDICOMFileInfo& record) {
     return record.Photometric == kMonochrome1 || record.Photometric == kMonochrome2;
 }
@@ -226,7 +221,7 @@ void TyxMagnifier::FRenderGrey() {
     for (int32_t j = 0; j < FSize; ++j) {
         uint8_t* row = FBits.data() + size_t(j) * size_t(FSize) * size_t(bytes);
         walk.ForRow(j, samples, [&](int32_t i, double value) {
-            const uint8_t level = levels[std::clamp(TruncInt(value), kFirst<T>, kLast<T>) - kFirst<T>];
+            const uint8_t level = levels[std::clamp(TruncInt(value), kFirstSample<T>, kLastSample<T>) - kFirstSample<T>];
             std::memset(row + size_t(i) * size_t(bytes), level, size_t(bytes));
         });
     }
@@ -240,26 +235,13 @@ void TyxMagnifier::FRenderColour() {
     const auto* words = reinterpret_cast<const uint32_t*>(FBuffer->GetMainBuffer());
     const TyxDicomProcessingBasis* geometry = FGeometry();
     const uint8_t invert = geometry != nullptr && geometry->GetInvert() ? 255 : 0;
-    auto channel = [&](const TyxBilinearWalk::Taps& t, int shift) {
-        auto sample = [&](int64_t index) { return index >= 0 ? double((words[index] >> shift) & 0xFF) : 0.0; };
-        double value = sample(t.i00) * t.w00;
-        value += sample(t.i10) * t.w10;
-        value += sample(t.i11) * t.w11;
-        value += sample(t.i01) * t.w01;
-        return uint32_t(std::clamp(std::trunc(value), 0.0, 255.0));
-    };
     for (int32_t j = 0; j < FSize; ++j) {
         uint8_t* row = FBits.data() + size_t(j) * size_t(FSize) * size_t(FScreenBytes);
         walk.ForRowTaps(j, [&](int32_t i, const TyxBilinearWalk::Taps& t) {
-            const uint32_t blue = channel(t, 24), green = channel(t, 16), red = channel(t, 8);
-            uint8_t* out = row + size_t(i) * size_t(FScreenBytes);
-            if (FScreenBytes == 3) {
-                out[0] = uint8_t(blue ^ invert);
-                out[1] = uint8_t(green ^ invert);
-                out[2] = uint8_t(red ^ invert);
-            } else {
-                out[0] = uint8_t(TyxThreeChanelGroup::Grey(red, green, blue) ^ invert);
-            }
+            TyxThreeChanelGroup::PutPixel(row + size_t(i) * size_t(FScreenBytes), FScreenBytes,
+                                          TyxBilinearWalk::BlendChannel(words, t, 8),
+                                          TyxBilinearWalk::BlendChannel(words, t, 16),
+                                          TyxBilinearWalk::BlendChannel(words, t, 24), invert);
         });
     }
 }

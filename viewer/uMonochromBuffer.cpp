@@ -18,11 +18,6 @@ namespace viewer {
 
 namespace {
 
-template <typename T>
-constexpr int32_t kFirstValue = std::is_signed_v<T> ? int32_t(std::numeric_limits<T>::min()) : 0;
-template <typename T>
-constexpr int32_t kLastValue = int32_t(std::numeric_limits<T>::max());
-
 // Grey levels of the window table at the screen's depth.
 template <int BytesPerPixel>
 struct GreyWriter {
@@ -57,7 +52,7 @@ void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& r
                  int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
     // The table covers the whole range of T, from its first value on.
     const uint8_t* levels = table.GetEntries();
-    constexpr int32_t first = kFirstValue<T>;
+    constexpr int32_t first = kFirstSample<T>;
     // Captured by value: stores through byte pointers could otherwise alias them.
     auto rows = [=](int32_t from, int32_t to) {
         for (int32_t j = from; j < to; ++j) {
@@ -99,7 +94,7 @@ void RenderZoomed(const T* samples, int32_t width, int32_t height, const TRect& 
 template <typename T>
 void Draw(const TyxWindowLevel& windowLevel, const uint8_t* memory, int32_t width, int32_t height, const TRect& rect,
           float zoom, int32_t outWidth, int32_t outHeight, int32_t bytesPerPixel, uint8_t* out) {
-    windowLevel.UpdateColorTable(kFirstValue<T>, kLastValue<T>);
+    windowLevel.UpdateColorTable(kFirstSample<T>, kLastSample<T>);
     const TyxColorTable& table = TyxColorTable::Shared();
     const T* samples = reinterpret_cast<const T*>(memory);
     if (zoom == 1.0f) {
@@ -124,12 +119,6 @@ void ApplyLUT(T* samples, uint64_t count, const TyxLUTProcessing& table) {
 TyxMonochromBuffer::TyxMonochromBuffer(const TeqDICOMFileInfo* record, TyxPixelsBufferOwner* owner,
                                        TyxScreenBuffer* screen, const TyxLUTProcessing* lookupTable)
     : TyxOneChanelGroup(record, owner, screen, lookupTable) {}
-
-bool TyxMonochromBuffer::SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    TyxPixelsBuffer::SetVisibleRect(left, top, right, bottom);
-    if (RequestFrame()) return false;
-    return Render();
-}
 
 uint32_t TyxMonochromBuffer::FInversionMask() const {
     const uint32_t mask = (uint32_t{1} << TyxWindowLevel::ReadBitsStored(*FRecord)) - 1;

@@ -14,7 +14,6 @@ public:
                        const TyxLUTProcessing* lookupTable);
 
     bool Render() override;
-    bool SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     // The modality value (sample x slope + intercept, truncated) at a frame
     // point (column, row) under the buffer's turn and flips; none outside the
     // frame or while no processed frame is held.

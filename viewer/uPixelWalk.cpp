@@ -30,6 +30,15 @@ TyxBilinearWalk::TyxBilinearWalk(int32_t width, int32_t height, int64_t firstCol
     for (int32_t j = 0; j < FOutHeight; y += stepY[size_t(j)], ++j) FRow[size_t(j)] = y;
 }
 
+uint32_t TyxBilinearWalk::BlendChannel(const uint32_t* words, const Taps& t, int shift) {
+    auto sample = [&](int64_t index) { return index >= 0 ? double((words[index] >> shift) & 0xFF) : 0.0; };
+    double value = sample(t.i00) * t.w00;
+    value += sample(t.i10) * t.w10;
+    value += sample(t.i11) * t.w11;
+    value += sample(t.i01) * t.w01;
+    return uint32_t(std::clamp(std::trunc(value), 0.0, 255.0));
+}
+
 void TyxBilinearWalk::FTables(float zoom, size_t n, std::vector<int32_t>& step, std::vector<float>& frac) {
     const float inv = 1.0f / zoom;
     step.resize(n);

@@ -14,12 +14,19 @@
 // a row, above the top row, or before the first row or column) counts as 0.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
 #include "viewer/TRect.h"
 
 namespace viewer {
+
+// The first and last value of a sample type, as the window tables index them.
+template <typename T>
+inline constexpr int32_t kFirstSample = std::is_signed_v<T> ? int32_t(std::numeric_limits<T>::min()) : 0;
+template <typename T>
+inline constexpr int32_t kLastSample = int32_t(std::numeric_limits<T>::max());
 
 // Runs body(firstRow, endRow) over bands of `rows` output rows; outputs of
 // many pixels are split over several threads (at most 8).
@@ -64,6 +71,10 @@ public:
     // samples of type T.
     template <typename T, typename Put>
     void ForRow(int32_t j, const T* samples, Put&& put) const;
+
+    // One 8-bit sample (at bit `shift`) of the four pixel words of a blend,
+    // summed in double, truncated and kept within 0..255.
+    static uint32_t BlendChannel(const uint32_t* words, const Taps& t, int shift);
 
     int64_t GetColumn(int32_t i) const { return FColumn[size_t(i)]; }
     int64_t GetRow(int32_t j) const { return FRow[size_t(j)]; }

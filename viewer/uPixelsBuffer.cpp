@@ -201,7 +201,8 @@ void TyxPixelsBuffer::SetLUTProcessing(const TyxLUTProcessing* lookupTable) {
 
 bool TyxPixelsBuffer::SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     FRect = TRect{left, top, right, bottom};
-    return true;
+    if (RequestFrame()) return false;
+    return Render();
 }
 
 std::optional<int32_t> TyxPixelsBuffer::GetPixelValue(int32_t, int32_t) const { return 1; }

@@ -22,13 +22,7 @@ uint8_t ToByte(float value) { return uint8_t(std::clamp(std::trunc(value), 0.0f,
 
 template <int BytesPerPixel>
 void Put(uint8_t* out, uint32_t red, uint32_t green, uint32_t blue, uint8_t invert) {
-    if constexpr (BytesPerPixel == 3) {
-        out[0] = uint8_t(blue ^ invert);
-        out[1] = uint8_t(green ^ invert);
-        out[2] = uint8_t(red ^ invert);
-    } else {
-        out[0] = uint8_t(TyxThreeChanelGroup::Grey(red, green, blue) ^ invert);
-    }
+    TyxThreeChanelGroup::PutPixel(out, BytesPerPixel, red, green, blue, invert);
 }
 
 template <int BytesPerPixel>
@@ -42,16 +36,6 @@ void RenderPlain(const uint32_t* words, int32_t width, int32_t height, const TRe
     }
 }
 
-// One colour sample of the four blended words, in double, truncated.
-uint32_t Blend(const uint32_t* words, const TyxBilinearWalk::Taps& t, int shift) {
-    auto sample = [&](int64_t index) { return index >= 0 ? double((words[index] >> shift) & 0xFF) : 0.0; };
-    double value = sample(t.i00) * t.w00;
-    value += sample(t.i10) * t.w10;
-    value += sample(t.i11) * t.w11;
-    value += sample(t.i01) * t.w01;
-    return uint32_t(std::clamp(std::trunc(value), 0.0, 255.0));
-}
-
 template <int BytesPerPixel>
 void RenderZoomed(const uint32_t* words, int32_t width, int32_t height, const TRect& rect, float zoom,
                   int32_t outWidth, int32_t outHeight, uint8_t invert, uint8_t* out) {
@@ -60,7 +44,9 @@ void RenderZoomed(const uint32_t* words, int32_t width, int32_t height, const TR
         for (int32_t j = from; j < to; ++j) {
             uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
             walk.ForRowTaps(j, [&](int32_t i, const TyxBilinearWalk::Taps& t) {
-                const uint32_t blue = Blend(words, t, 24), green = Blend(words, t, 16), red = Blend(words, t, 8);
+                const uint32_t blue = TyxBilinearWalk::BlendChannel(words, t, 24);
+                const uint32_t green = TyxBilinearWalk::BlendChannel(words, t, 16);
+                const uint32_t red = TyxBilinearWalk::BlendChannel(words, t, 8);
                 Put<BytesPerPixel>(dst + int64_t(i) * BytesPerPixel, red, green, blue, invert);
             });
         }
@@ -108,12 +94,6 @@ bool TyxThreeChanelGroup::FConvertFrame(bool) {
             return FDecode(1, 3) && FConvert(false, false);
         default: return false;
     }
-}
-
-bool TyxThreeChanelGroup::SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    TyxPixelsBuffer::SetVisibleRect(left, top, right, bottom);
-    if (RequestFrame()) return false;
-    return Render();
 }
 
 std::optional<int32_t> TyxThreeChanelGroup::GetPixelValue(int32_t, int32_t) const { return 1; }

@@ -19,7 +19,6 @@ public:
 
     int32_t GetBytesPerPixel() const override { return 4; }
     bool Render() override;
-    bool SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom) override;
     // Colour images have no readout: 1 everywhere.
     std::optional<int32_t> GetPixelValue(int32_t column, int32_t row) const override;
 
@@ -28,6 +27,19 @@ public:
     // third samples), by its pixel words. False when no memory is to be had.
     virtual bool ConvertInterleaved() = 0;
     virtual bool ConvertPlanar() = 0;
+
+    // One screen pixel: blue, green, red (3 bytes) or the grey level (1 byte),
+    // XORed with invert.
+    static void PutPixel(uint8_t* out, int32_t bytesPerPixel, uint32_t red, uint32_t green, uint32_t blue,
+                         uint8_t invert) {
+        if (bytesPerPixel == 3) {
+            out[0] = uint8_t(blue ^ invert);
+            out[1] = uint8_t(green ^ invert);
+            out[2] = uint8_t(red ^ invert);
+        } else {
+            out[0] = uint8_t(Grey(red, green, blue) ^ invert);
+        }
+    }
 
     // The grey level of a pixel on an 8-bit screen.
     static uint8_t Grey(uint32_t red, uint32_t green, uint32_t blue) {
