@@ -164,13 +164,10 @@ bool TyxMonochromBuffer::Render() {
     TyxDicomProcessingBasis* geometry = FGeometry();
     TyxWindowLevel* windowLevel = FOwner != nullptr ? FOwner->GetWindowLevel() : nullptr;
     if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
-    if (FState == kFrameArrived) FProcessFrame();
-    FApplyFlips();
-    const float zoom = geometry->GetZoom();
-    const int32_t screenBytes = FDisplayTools.GetBytesPerPixel();
     TRect rect;
-    int32_t width = 0, height = 0;
-    if (!FPrepareRender(zoom, rect, width, height, screenBytes)) return false;
+    float zoom = 1.0f;
+    int32_t width = 0, height = 0, screenBytes = 0;
+    if (!FBeginRender(rect, zoom, width, height, screenBytes)) return false;
     uint8_t* out = FScreen->GetBytes();
     const int32_t bytes = GetBytesPerPixel();
     if (FBlack || (bytes != 1 && bytes != 2)) {

@@ -63,6 +63,10 @@ public:
     template <typename Body>
     void Run(Body&& body) const;
 
+    // put(taps) of output (i, j).
+    template <typename Put>
+    void ForOneTaps(int32_t j, int32_t i, Put&& put) const;
+
     // put(i, taps) for every output column of output row j.
     template <typename Put>
     void ForRowTaps(int32_t j, Put&& put) const;
@@ -97,36 +101,60 @@ void TyxBilinearWalk::Run(Body&& body) const {
 }
 
 template <typename Put>
-void TyxBilinearWalk::ForRowTaps(int32_t j, Put&& put) const {
+void TyxBilinearWalk::ForOneTaps(int32_t j, int32_t i, Put&& put) const {
     const int64_t y = FRow[size_t(j)];
     const bool row0 = y >= 0 && y < FHeight;
     const bool row1 = y + 1 >= 0 && y + 1 < FHeight;
     const float fy = FFracY[size_t(j)];
-    for (int32_t i = 0; i < FOutWidth; ++i) {
-        const int64_t x = FColumn[size_t(i)];
-        const uint8_t inside = FColumnInside[size_t(i)];
-        const float fx = FFracX[size_t(i)];
-        const float p = fx * fy;
-        Taps t{-1, -1, -1, -1, 1.0f - fy - fx + p, fx - p, p, fy - p};
-        const int64_t at = y * FWidth + x;
-        if (row0 && (inside & 1)) t.i00 = at;
-        if (row0 && (inside & 2)) t.i10 = at + 1;
-        if (row1 && (inside & 1)) t.i01 = at + FWidth;
-        if (row1 && (inside & 2)) t.i11 = at + FWidth + 1;
-        put(i, t);
-    }
+    const int64_t x = FColumn[size_t(i)];
+    const uint8_t inside = FColumnInside[size_t(i)];
+    const float fx = FFracX[size_t(i)];
+    const float p = fx * fy;
+    Taps t{-1, -1, -1, -1, 1.0f - fy - fx + p, fx - p, p, fy - p};
+    const int64_t at = y * FWidth + x;
+    if (row0 && (inside & 1)) t.i00 = at;
+    if (row0 && (inside & 2)) t.i10 = at + 1;
+    if (row1 && (inside & 1)) t.i01 = at + FWidth;
+    if (row1 && (inside & 2)) t.i11 = at + FWidth + 1;
+    put(t);
+}
+
+template <typename Put>
+void TyxBilinearWalk::ForRowTaps(int32_t j, Put&& put) const {
+    for (int32_t i = 0; i < FOutWidth; ++i) ForOneTaps(j, i, [&](const Taps& t) { put(i, t); });
 }
 
 template <typename T, typename Put>
 void TyxBilinearWalk::ForRow(int32_t j, const T* samples, Put&& put) const {
-    ForRowTaps(j, [&](int32_t i, const Taps& t) {
-        // Summed in this order, in double.
-        double value = (t.i00 >= 0 ? double(samples[t.i00]) : 0.0) * t.w00;
-        value += (t.i10 >= 0 ? double(samples[t.i10]) : 0.0) * t.w10;
-        value += (t.i11 >= 0 ? double(samples[t.i11]) : 0.0) * t.w11;
-        value += (t.i01 >= 0 ? double(samples[t.i01]) : 0.0) * t.w01;
+    const int64_t y = FRow[size_t(j)];
+    const bool rows = y >= 0 && y + 1 < FHeight;
+    const float fy = FFracY[size_t(j)];
+    const T* row = rows ? samples + y * FWidth : nullptr;
+    const T* above = rows ? row + FWidth : nullptr;
+    for (int32_t i = 0; i < FOutWidth; ++i) {
+        const float fx = FFracX[size_t(i)];
+        const float p = fx * fy;
+        const float w00 = 1.0f - fy - fx + p, w10 = fx - p, w11 = p, w01 = fy - p;
+        double value;
+        if (rows && FColumnInside[size_t(i)] == 3) {
+            // All four samples inside: the common case, without index checks.
+            const int64_t x = FColumn[size_t(i)];
+            value = double(row[x]) * w00;
+            value += double(row[x + 1]) * w10;
+            value += double(above[x + 1]) * w11;
+            value += double(above[x]) * w01;
+        } else {
+            // Summed in the same order, a sample outside counting as 0.
+            value = 0.0;
+            ForOneTaps(j, i, [&](const Taps& t) {
+                value = (t.i00 >= 0 ? double(samples[t.i00]) : 0.0) * t.w00;
+                value += (t.i10 >= 0 ? double(samples[t.i10]) : 0.0) * t.w10;
+                value += (t.i11 >= 0 ? double(samples[t.i11]) : 0.0) * t.w11;
+                value += (t.i01 >= 0 ? double(samples[t.i01]) : 0.0) * t.w01;
+            });
+        }
         put(i, value);
-    });
+    }
 }
 
 }  // namespace viewer

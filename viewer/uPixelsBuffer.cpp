@@ -352,8 +352,13 @@ int64_t TyxPixelsBuffer::FIndexOf(int32_t column, int32_t row) const {
     return y * width + x;
 }
 
-bool TyxPixelsBuffer::FPrepareRender(float zoom, TRect& rect, int32_t& width, int32_t& height,
-                                     int32_t bytesPerScreenPixel) {
+bool TyxPixelsBuffer::FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height,
+                                   int32_t& bytesPerScreenPixel) {
+    if (FState == kFrameArrived) FProcessFrame();
+    FApplyFlips();
+    const TyxDicomProcessingBasis* geometry = FGeometry();
+    zoom = geometry != nullptr ? geometry->GetZoom() : 1.0f;
+    bytesPerScreenPixel = FDisplayTools.GetBytesPerPixel();
     const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
     rect.left = std::clamp(FRect.left, 0, w);
     rect.right = std::clamp(FRect.right, rect.left, w);

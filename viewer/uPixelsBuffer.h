@@ -153,9 +153,11 @@ protected:
     void FProcessFrame();
     // Step 5.
     void FApplyFlips();
-    // The visible rectangle cut to the frame, and the display size of a render
-    // at zoom; false when the screen buffer cannot hold it (message given).
-    bool FPrepareRender(float zoom, TRect& rect, int32_t& width, int32_t& height, int32_t bytesPerScreenPixel);
+    // What every render does first: the frame steps of a fresh frame, the
+    // flips, then the visible rectangle cut to the frame, the view's zoom,
+    // the display size and the screen's bytes per pixel; false when the
+    // screen buffer cannot hold the render (message given).
+    bool FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height, int32_t& bytesPerScreenPixel);
     // Replaces the frame memory by a block of the same size (rotation).
     bool FTurn(bool left);
     void FReverseRows();

@@ -102,13 +102,10 @@ bool TyxThreeChanelGroup::Render() {
     TyxDicomProcessingBasis* geometry = FGeometry();
     if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr) return false;
     const bool colour = FRecord->Photometric == kPhotometricRGB || FRecord->Photometric == kYBRFull;
-    if (FState == kFrameArrived) FProcessFrame();
-    FApplyFlips();
-    const float zoom = geometry->GetZoom();
-    const int32_t screenBytes = FDisplayTools.GetBytesPerPixel();
     TRect rect;
-    int32_t width = 0, height = 0;
-    if (!FPrepareRender(zoom, rect, width, height, screenBytes)) return false;
+    float zoom = 1.0f;
+    int32_t width = 0, height = 0, screenBytes = 0;
+    if (!FBeginRender(rect, zoom, width, height, screenBytes)) return false;
     uint8_t* out = FScreen->GetBytes();
     const uint8_t invert = geometry->GetInvert() ? 0xFF : 0;
     const auto* words = reinterpret_cast<const uint32_t*>(FMainBuffer);
