@@ -116,6 +116,29 @@ def preselect(size):
     return rows
 
 
+def tree_box(size, plus):
+    """The tree's open/close glyph: a framed white box with a minus (open)
+    or a plus (closed) in navy."""
+    rows = []
+    lo, hi = 4, size - 5
+    mid = size // 2
+    for y in range(size):
+        row = []
+        for x in range(size):
+            c = (0, 0, 0, 0)
+            if lo <= x <= hi and lo <= y <= hi:
+                c = (255, 255, 255, 255)
+                if x in (lo, hi) or y in (lo, hi):
+                    c = (96, 96, 96, 255)
+                elif lo + 2 <= x <= hi - 2 and y in (mid - 1, mid):
+                    c = (0, 0, 128, 255)
+                elif plus and lo + 2 <= y <= hi - 2 and x in (mid - 1, mid):
+                    c = (0, 0, 128, 255)
+            row.append(c)
+        rows.append(row)
+    return rows
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -126,6 +149,9 @@ def main():
     # The main form's two buttons.
     glyphs["GLYPH_MAIN_PRESELECT"] = preselect(24)
     glyphs["GLYPH_MAIN_CLOSE"] = cross(24, (128, 0, 0), 4, 5)
+    # The series tree's open and close glyphs.
+    glyphs["GLYPH_OPEN"] = tree_box(20, False)
+    glyphs["GLYPH_CLOSE"] = tree_box(20, True)
     for name, rows in sorted(glyphs.items()):
         write_png(os.path.join(OUT, name + ".png"), len(rows[0]), len(rows), rows)
         print(name)
