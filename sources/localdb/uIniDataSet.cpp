@@ -125,6 +125,12 @@ void TeqIniDataSet::AddFilter(const std::string& fieldName, const std::string& o
     FFilterValues.push_back(value);
 }
 
+std::string TeqIniDataSet::GetFilterText(int32_t row) const {
+    if (row < 0 || row >= GetFilterCount()) return "";
+    const size_t r = static_cast<size_t>(row);
+    return FFilterFieldNames[r] + " " + FFilterOperators[r] + " " + FFilterValues[r];
+}
+
 void TeqIniDataSet::ApplyFilters() {
     Load();
     for (int32_t i = 0; i < GetRecordCount(); ++i) FilterRecord(i);

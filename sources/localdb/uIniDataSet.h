@@ -81,8 +81,9 @@ public:
     void FreeRecord(int32_t record);
     void ClearRecords();
 
-    // The number of filter rows.
+    // The number of filter rows, and one row as "field op value".
     int32_t GetFilterCount() const { return static_cast<int32_t>(FFilterValues.size()); }
+    std::string GetFilterText(int32_t row) const;
 
 private:
     using Record = std::vector<std::string>;

@@ -1,0 +1,400 @@
+#include "sources/TojBasisLocalGate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "catalogue/uFileManager.h"
+#include "platform/Timer.h"
+#include "platform/qt/MessageService.h"
+#include "tests/support/TestSupport.h"
+
+using namespace sources;
+using NUV_dicom::TeqFiltersContainer;
+using NUV_dicom::TeqPatientList;
+using testsupport::TempDir;
+using testsupport::writeText;
+
+namespace {
+
+// What a gate delivered, with the clock's time of each delivery.
+struct Received {
+    explicit Received(platform::ManualClock& c) : clock(c) {}
+    platform::ManualClock& clock;
+    std::vector<std::pair<uint32_t, int64_t>> lists, files, parts, infos;  // (tag, time)
+    PatientListPtr list;
+    BufferPtr buffer;
+    ListingPtr listing;
+
+    void Bind(TojBasisLocalGate& gate) {
+        gate.OnPatientList.Set<&Received::OnList>(this);
+        gate.OnFileLoaded.Set<&Received::OnFile>(this);
+        gate.OnFilePartLoaded.Set<&Received::OnPart>(this);
+        gate.OnFileInfoLoaded.Set<&Received::OnInfo>(this);
+    }
+    void OnList(uint32_t tag, PatientListPtr& l) {
+        lists.emplace_back(tag, clock.Now());
+        list = std::move(l);
+    }
+    void OnFile(uint32_t tag, BufferPtr& b) {
+        files.emplace_back(tag, clock.Now());
+        buffer = std::move(b);
+    }
+    void OnPart(uint32_t tag, BufferPtr& b, uint8_t status) {
+        EXPECT_EQ(status, 0);
+        parts.emplace_back(tag, clock.Now());
+        buffer = std::move(b);
+    }
+    void OnInfo(uint32_t tag, ListingPtr& l) {
+        infos.emplace_back(tag, clock.Now());
+        listing = std::move(l);
+    }
+};
+
+std::string Bytes(const NUV_dicom::TurBufferObject& b) {
+    return b.Size() ? std::string(reinterpret_cast<const char*>(b.Buffer()), b.Size()) : std::string();
+}
+
+const char* const kFields =
+    "[0]\r\nID =\r\nPATIENT_ID =\r\nPATIENT_NAME =\r\nPATIENT_BIRTHDAY =\r\nPATIENT_SEX =\r\nSTUDY_ID =\r\n"
+    "STUDY_MODALITYLIST =\r\nSTUDY_DATE_TIME =\r\nSTUDY_DESCRIPTION =\r\nSTUDY_UID =\r\nSTUDY_ACCESSNUMBER =\r\n"
+    "STUDY_REFERRINGPHYSICIAN =\r\nSERIES_NUMBER =\r\nSERIES_UID =\r\nSERIES_DATE_TIME =\r\nSERIES_MODALITY =\r\n"
+    "SERIES_COUNTFILES =\r\nFILE_NAME =\r\nSERIES_DESCRIPTION =\r\nVERIFY =\r\nINSTITUTION_NAME =\r\nCHARSET =\r\n";
+
+std::string Record(const std::string& id, const std::string& patientId, const std::string& name,
+                   const std::string& studyDateTime, const std::string& count, const std::string& file) {
+    return "[" + id + "]\r\nID=" + id + "\r\nPATIENT_ID=" + patientId + "\r\nPATIENT_NAME=" + name +
+           "\r\nPATIENT_BIRTHDAY=01/02/1960\r\nPATIENT_SEX=F\r\nSTUDY_ID=S" + id +
+           "\r\nSTUDY_MODALITYLIST=CT\r\nSTUDY_DATE_TIME=" + studyDateTime + "\r\nSTUDY_DESCRIPTION=Chest" +
+           "\r\nSTUDY_UID=1.2." + id + "\r\nSTUDY_ACCESSNUMBER=A" + id + "\r\nSTUDY_REFERRINGPHYSICIAN=Dr" +
+           "\r\nSERIES_NUMBER=" + id + "\r\nSERIES_UID=1.3." + id + "\r\nSERIES_DATE_TIME=" + studyDateTime +
+           "\r\nSERIES_MODALITY=CT\r\nSERIES_COUNTFILES=" + count + "\r\nFILE_NAME=" + file +
+           "\r\nSERIES_DESCRIPTION=Axial\r\nVERIFY=Notverified\r\nINSTITUTION_NAME=Clinic\r\nCHARSET=ISO_IR 100\r\n";
+}
+
+TEST(TojLocalDBGate, QueryFiltersBecomeTableRows) {
+    struct Case {
+        std::vector<std::pair<int, const char*>> fields;
+        std::vector<std::string> rows;
+    };
+    const std::string from = "STUDY_DATE_TIME >= 2005/02/01", to = "STUDY_DATE_TIME <= 2005/02/28";
+    const Case cases[] = {
+        {{}, {from, to}},
+        {{{TeqFiltersContainer::PatientID, "*"}, {TeqFiltersContainer::Verify, "All"}}, {from, to}},
+        {{{TeqFiltersContainer::PatientName, "*DOE"}}, {"PATIENT_NAME sub DOE", from, to}},
+        {{{TeqFiltersContainer::PatientName, "SMI*"}, {TeqFiltersContainer::PatientID, "P1"}},
+         {"PATIENT_NAME sub SMI", "PATIENT_ID = P1", from, to}},
+        {{{TeqFiltersContainer::SeriesUID, "1.3"},
+          {TeqFiltersContainer::Verify, "Verified"},
+          {TeqFiltersContainer::ModalityList, "*CT*"},
+          {TeqFiltersContainer::PatientSex, "F"},
+          {TeqFiltersContainer::StudyDescription, "x"},
+          {TeqFiltersContainer::AccessionNumber, "A1"},
+          {TeqFiltersContainer::ReferringPhysician, "R"},
+          {TeqFiltersContainer::StudyUID, "1.2"}},
+         {"PATIENT_SEX = F", from, to, "STUDY_MODALITYLIST sub CT", "STUDY_ACCESSNUMBER = A1",
+          "STUDY_REFERRINGPHYSICIAN = R", "STUDY_UID = 1.2", "STUDY_DESCRIPTION = x", "SERIES_UID = 1.3",
+          "VERIFY = Verified"}},
+        // A date that is no "dd/mm/yyyy" date keeps the characters it has.
+        {{{TeqFiltersContainer::DateFrom, "2005"}, {TeqFiltersContainer::DateTo, ""}},
+         {"STUDY_DATE_TIME >= /5/20", "STUDY_DATE_TIME <= //"}},
+    };
+    platform::ManualClock clock;
+    TempDir dir;
+    writeText(dir / "db.ini", kFields);
+    TojLocalDBGate gate;
+    ASSERT_EQ(gate.Open((dir / "db.ini").string()), "");
+    for (const Case& c : cases) {
+        TeqFiltersContainer filters("");
+        *filters.GetField(TeqFiltersContainer::DateFrom) = "01/02/2005";
+        *filters.GetField(TeqFiltersContainer::DateTo) = "28/02/2005";
+        for (const auto& [index, text] : c.fields) *filters.GetField(index) = text;
+        gate.BuildQuery(filters);
+        std::vector<std::string> rows;
+        for (int32_t r = 0; r < gate.GetTable().GetFilterCount(); ++r) rows.push_back(gate.GetTable().GetFilterText(r));
+        EXPECT_EQ(rows, c.rows) << (c.fields.empty() ? "no fields" : c.fields[0].second);
+    }
+}
+
+TEST(TojLocalDBGate, ListHasOnePatientPerRecordAndArrivesFiftyMsAfterTheRequest) {
+    platform::ManualClock clock;
+    TempDir dir;
+    writeText(dir / "db.ini", std::string(kFields) +
+                                  Record("1", "P1", "Doe^Jane", "03/02/2005 10:11:12", "12", "/db/s1/IM5") +
+                                  Record("2", "P1", "Doe^Jane", "04/02/2005", "x", "C:\\DB\\S2\\IM1") +
+                                  Record("3", "P2", "Other", "01/03/2005 09:00:00", "1", "IM"));
+    TojLocalDBGate gate;
+    ASSERT_EQ(gate.Open((dir / "db.ini").string()), "");
+    Received got(clock);
+    got.Bind(gate);
+    auto filters = std::make_unique<TeqFiltersContainer>("");
+    *filters->GetField(TeqFiltersContainer::DateFrom) = "01/02/2005";
+    *filters->GetField(TeqFiltersContainer::DateTo) = "28/02/2005";
+    *filters->GetField(TeqFiltersContainer::PatientName) = "*doe*";
+    gate.QueryPatientList(7, std::move(filters));
+    EXPECT_TRUE(got.lists.empty()) << "delivered inside the request";
+    clock.Advance(49);
+    EXPECT_TRUE(got.lists.empty());
+    clock.Advance(1);
+    ASSERT_EQ(got.lists, (std::vector<std::pair<uint32_t, int64_t>>{{7, 50}}));
+    ASSERT_TRUE(got.list);
+    const TeqPatientList& list = *got.list;
+    EXPECT_EQ(list.Kind, NUV_dicom::kListPlain);
+    ASSERT_EQ(list.Patients.size(), 2u) << "two records of one patient give two patient nodes";
+    const auto& patient = *list.Patients[0];
+    EXPECT_EQ(patient.GetField(0), "P1");
+    EXPECT_EQ(patient.GetField(2), "01/02/1960");
+    EXPECT_EQ(patient.GetField(4), "ISO_IR 100");
+    const auto& study = *patient.Studies.at(0);
+    EXPECT_EQ(study.GetField(2), "03/02/2005");
+    EXPECT_EQ(study.GetField(3), "10:11:12");
+    EXPECT_EQ(study.GetField(1), "1.2.1");
+    auto& series = *study.Series.at(0);
+    EXPECT_EQ(series.GetCountFiles(), 12);
+    EXPECT_EQ(series.GetField(1), "1.3.1");
+    EXPECT_EQ(series.GetField(5), "Axial");
+    EXPECT_EQ(series.GetField(6), "Clinic");
+    EXPECT_EQ(series.Folder, "/db/s1/");
+    EXPECT_EQ(series.LocationStatus, NUV_dicom::kLocationLocal);
+    const auto& second = *list.Patients[1]->Studies.at(0);
+    EXPECT_EQ(second.GetField(2), "") << "no blank: date and time stay empty";
+    EXPECT_EQ(second.Series.at(0)->GetCountFiles(), 0) << "a count that is no number";
+    EXPECT_EQ(second.Series.at(0)->Folder, "C:\\DB\\S2\\");
+
+    // Edit and delete change nothing yet and deliver the fresh query.
+    NUV_dicom::TurBufferObject unused;
+    auto all = std::make_unique<TeqFiltersContainer>("");
+    *all->GetField(TeqFiltersContainer::DateFrom) = "01/01/2000";
+    *all->GetField(TeqFiltersContainer::DateTo) = "01/01/2010";
+    gate.DeleteSeries(9, std::make_unique<FileNames>(FileNames{"/db/s1/IM5"}), std::move(all));
+    clock.Advance(50);
+    ASSERT_EQ(got.lists.size(), 2u);
+    EXPECT_EQ(got.lists[1].first, 9u);
+    EXPECT_EQ(got.list->Patients.size(), 3u);
+}
+
+TEST(TojLocalDBGate, ATableThatCannotBeReadGivesAnErrorAndEmptyLists) {
+    platform::ManualClock clock;
+    TempDir dir;
+    TojLocalDBGate gate;
+    const std::string path = (dir / "none.ini").string();
+    EXPECT_EQ(gate.Open(path), "Can't open local database: " + path);
+    Received got(clock);
+    got.Bind(gate);
+    gate.QueryPatientList(1, std::make_unique<TeqFiltersContainer>(""));
+    clock.Advance(50);
+    ASSERT_TRUE(got.list);
+    EXPECT_TRUE(got.list->Patients.empty());
+}
+
+TEST(TojLocalGates, ResultsArriveEachFiftyMsAfterItsRequestAndNeverAfterTheGateWent) {
+    platform::ManualClock clock;
+    TempDir dir;
+    writeText(dir / "f.bin", "0123456789");
+    const std::string file = (dir / "f.bin").string();
+    Received got(clock);
+    {
+        TojLocalDBGate gate;
+        got.Bind(gate);
+        gate.ReadFile(1, file);
+        clock.Advance(20);
+        gate.ReadFilePart(2, file, 3, 4);
+        gate.ReadFileInfo(3, file);
+        EXPECT_TRUE(got.files.empty() && got.parts.empty() && got.infos.empty());
+        clock.Advance(30);
+        EXPECT_EQ(got.files, (std::vector<std::pair<uint32_t, int64_t>>{{1, 50}}));
+        EXPECT_EQ(Bytes(*got.buffer), "0123456789");
+        EXPECT_TRUE(got.parts.empty());
+        clock.Advance(20);
+        EXPECT_EQ(got.parts, (std::vector<std::pair<uint32_t, int64_t>>{{2, 70}}));
+        EXPECT_EQ(got.infos, (std::vector<std::pair<uint32_t, int64_t>>{{3, 70}}));
+        EXPECT_EQ(Bytes(*got.buffer), "3456");
+        EXPECT_EQ(got.listing->GetCount(), 0) << "no DICOM file: an empty listing";
+
+        gate.ReadFile(4, file);
+        gate.QueryPatientList(5, std::make_unique<TeqFiltersContainer>(""));
+        EXPECT_EQ(gate.PendingCount(), 2u);
+    }
+    EXPECT_EQ(clock.PendingCount(), 0u) << "the gate's pending results went with it";
+    clock.Advance(100);
+    EXPECT_EQ(got.files.size(), 1u);
+    EXPECT_EQ(got.lists.size(), 0u);
+}
+
+TEST(TojLocalGates, PartsAreTheFilesBytesAndShortPastTheEnd) {
+    struct Case {
+        uint32_t offset, length;
+        const char* bytes;  // null: nothing delivered by the folder gate
+    };
+    const Case cases[] = {
+        {0, 10, "0123456789"}, {8, 5, "89"}, {10, 5, nullptr}, {50, 1, nullptr},
+        {0, 0, nullptr},       {0, 0xFFFFFFFF, "0123456789"}, {9, 1, "9"},
+    };
+    platform::ManualClock clock;
+    TempDir dir;
+    writeText(dir / "f.bin", "0123456789");
+    const std::string file = (dir / "f.bin").string();
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.offset) + "+" + std::to_string(c.length);
+        Received db(clock), folder(clock);
+        TojLocalDBGate dbGate;
+        TojLocalGate folderGate;
+        folderGate.Open(dir.path().string() + "/");
+        db.Bind(dbGate);
+        folder.Bind(folderGate);
+        dbGate.ReadFilePart(1, file, c.offset, c.length);
+        folderGate.ReadFilePart(1, file, c.offset, c.length);
+        clock.Advance(50);
+        ASSERT_EQ(db.parts.size(), 1u) << what << ": the local database delivers every part";
+        EXPECT_EQ(Bytes(*db.buffer), c.bytes ? c.bytes : "") << what;
+        EXPECT_EQ(folder.parts.size(), c.bytes ? 1u : 0u) << what;
+        if (c.bytes && folder.buffer) {
+            EXPECT_EQ(Bytes(*folder.buffer), c.bytes) << what;
+        }
+    }
+    Received missing(clock);
+    TojLocalDBGate gate;
+    missing.Bind(gate);
+    gate.ReadFile(1, (dir / "missing").string());
+    gate.ReadFile(2, dir.path().string());  // a folder
+    clock.Advance(50);
+    ASSERT_EQ(missing.files.size(), 2u);
+    EXPECT_EQ(missing.buffer->Size(), 0u);
+}
+
+TEST(TojLocalGates, ListingsEqualDicomtoolList) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    platform::ManualClock clock;
+    for (const char* name : {"CT_small.dcm", "MR_small_bigendian.dcm", "rtplan.dcm"}) {
+        const std::string file = (testsupport::pydicomDataDir() / "test_files" / name).string();
+        Received db(clock), folder(clock);
+        TojLocalDBGate dbGate;
+        TojLocalGate folderGate;
+        db.Bind(dbGate);
+        folder.Bind(folderGate);
+        dbGate.ReadFileInfo(1, file);
+        folderGate.ReadFileInfo(1, file);
+        clock.Advance(50);
+        ASSERT_TRUE(db.listing && folder.listing) << name;
+        const auto whole = testsupport::run(testsupport::shellQuote(testsupport::dicomtool()) + " list " +
+                                            testsupport::shellQuote(file));
+        const auto header = testsupport::run(testsupport::shellQuote(testsupport::dicomtool()) + " list " +
+                                             testsupport::shellQuote(file) + " --header");
+        ASSERT_EQ(whole.status, 0);
+        EXPECT_EQ(NUV_dicom::ListingLines(*db.listing), whole.output) << name;
+        EXPECT_EQ(NUV_dicom::ListingLines(*folder.listing), header.output) << name;
+    }
+}
+
+// A disc drive whose disc can be taken out and put back.
+struct FakeDrives : NUV_dicom::TukCDDriveProvider {
+    std::vector<std::string> roots;
+    std::vector<std::string> GetCDDrives() const override { return roots; }
+};
+
+// Answers the "Check disk!" box: puts the disc back on Retry.
+struct DiscPrompt : platform::MessageService {
+    std::shared_ptr<FakeDrives> drives;
+    std::string root;
+    platform::MessageResult answer;
+    std::vector<std::string> seen;
+    platform::MessageService* previous;
+    DiscPrompt(std::shared_ptr<FakeDrives> d, std::string r, platform::MessageResult a)
+        : drives(std::move(d)), root(std::move(r)), answer(a) {}
+    void ShowMessage(const std::string& text) override { seen.push_back(text); }
+    platform::MessageResult MessageBox(const std::string& text, const std::string& caption,
+                                       platform::MessageButtons buttons, platform::MessageIcon icon) override {
+        EXPECT_EQ(buttons, platform::MessageButtons::RetryCancel);
+        EXPECT_EQ(icon, platform::MessageIcon::Warning);
+        seen.push_back(text + "|" + caption);
+        if (answer == platform::MessageResult::Retry) drives->roots.push_back(root);
+        return answer;
+    }
+};
+
+TEST(TojLocalGates, AnAbsentDiscAsksForItAndACancelGivesAnEmptyBuffer) {
+    TempDir dir;
+    const std::string root = dir.path().string() + "/";
+    writeText(dir / "f.bin", "abc");
+    auto drives = std::make_shared<FakeDrives>();
+    drives->roots = {root};
+    auto previous = NUV_dicom::TukFileManager::SetCDDriveProvider(drives);
+    TojLocalDBGate gate;
+    EXPECT_EQ(Bytes(*gate.ReadFileFromDisk(root + "f.bin")), "abc") << "the disc is in";
+    drives->roots.clear();
+    {
+        platform::RecordedMessages messages;
+        messages.answer = platform::MessageResult::Cancel;
+        EXPECT_EQ(gate.ReadFilePartFromDisk(root + "f.bin", 2, 0)->Size(), 0u);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "Check disk!");
+        EXPECT_EQ(messages.messages[0].caption, "Disk is absent");
+        EXPECT_EQ(messages.messages[0].buttons, platform::MessageButtons::RetryCancel);
+        EXPECT_EQ(messages.messages[0].icon, platform::MessageIcon::Warning);
+        EXPECT_EQ(gate.ReadFileFromDisk(dir.path().parent_path().string() + "/elsewhere")->Size(), 0u);
+        EXPECT_EQ(messages.messages.size(), 1u) << "a file on no disc asks nothing";
+    }
+    NUV_dicom::TukFileManager::SetCDDriveProvider(previous);
+}
+
+// Stands in for the file set's filtered fill.
+struct FakeReader : TojDicomDirReader {
+    mutable std::vector<std::string> calls;
+    bool ReadFiltered(const std::string& name, TeqPatientList& list,
+                      const TeqFiltersContainer& filters) const override {
+        calls.push_back(name + "|" + *filters.GetField(TeqFiltersContainer::DateFrom) + "|" +
+                        *filters.GetField(TeqFiltersContainer::DateTo));
+        auto patient = std::make_unique<NUV_dicom::TeqPatientContainerNode>();
+        patient->SetField(2, "20050203");
+        list.AddPatient(std::move(patient));
+        return name.find("bad") == std::string::npos;
+    }
+};
+
+TEST(TojLocalGate, QueriesTheDicomDirWithDicomDates) {
+    platform::ManualClock clock;
+    auto reader = std::make_shared<FakeReader>();
+    auto previous = TojDicomDirReader::SetCurrent(reader);
+    struct Case {
+        const char *folder, *from, *to, *call;
+        size_t patients;
+    };
+    const Case cases[] = {
+        {"/mnt/cd/", "01/02/2005", "28/02/2005", "/mnt/cd/DICOMDIR|20050201|20050228", 1},
+        {"/mnt/cd/", "1/2/2005", "31/12/2005", "/mnt/cd/DICOMDIR|20050201|20051231", 1},
+        {"/mnt/cd/", "30/02/2005", "2005-02-28", "/mnt/cd/DICOMDIR||99999999", 1},  // open bounds
+        {"/mnt/cd/", "", "", "/mnt/cd/DICOMDIR||99999999", 1},
+        {"/bad/", "01/02/2005", "28/02/2005", "/bad/DICOMDIR|20050201|20050228", 0},  // unreadable: empty
+    };
+    for (const Case& c : cases) {
+        reader->calls.clear();
+        TojLocalGate gate;
+        EXPECT_EQ(gate.Open(c.folder), "");
+        Received got(clock);
+        got.Bind(gate);
+        auto filters = std::make_unique<TeqFiltersContainer>("");
+        *filters->GetField(TeqFiltersContainer::DateFrom) = c.from;
+        *filters->GetField(TeqFiltersContainer::DateTo) = c.to;
+        gate.QueryPatientList(3, std::move(filters));
+        EXPECT_EQ(reader->calls, std::vector<std::string>{c.call});
+        clock.Advance(50);
+        ASSERT_TRUE(got.list);
+        EXPECT_EQ(got.list->Kind, NUV_dicom::kListFileInfosAndOtherFiles);
+        ASSERT_EQ(got.list->Patients.size(), c.patients) << c.call;
+        if (c.patients) {
+            EXPECT_EQ(got.list->Patients[0]->GetField(2), "03/02/2005") << "dates made readable";
+        }
+    }
+    TojDicomDirReader::SetCurrent(nullptr);
+    TojLocalGate none;
+    Received got(clock);
+    got.Bind(none);
+    none.QueryPatientList(1, std::make_unique<TeqFiltersContainer>(""));
+    clock.Advance(50);
+    ASSERT_TRUE(got.list);
+    EXPECT_TRUE(got.list->Patients.empty());
+    TojDicomDirReader::SetCurrent(previous);
+}
+
+}  // namespace
