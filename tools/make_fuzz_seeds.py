@@ -241,6 +241,36 @@ def dicomdir_seeds(folder):
         write(folder, "no_offsets", (tmp / "nooffsets").read_bytes())
 
 
+def pixel_buffer_seeds(folder):
+    """Frames behind the pixel-buffer harness's 12-byte description: native
+    grey and colour frames, and the codec seeds of the same sizes recoded."""
+    import struct
+    folder.mkdir(parents=True, exist_ok=True)
+    # columns, rows, photometric, bytes, bits stored, compression, signed, planar, zoom, width, centre, slope
+    natives = [
+        ((16, 8, 2, 2, 12, 0, 0, 0, 15, 200, 40, 10), 16 * 8 * 2),
+        ((9, 7, 1, 1, 8, 0, 1, 0, 5, 16, 0, 10), 9 * 7),
+        ((8, 6, 3, 1, 8, 0, 0, 1, 20, 0, 0, 10), 8 * 6 * 3),
+        ((8, 6, 4, 1, 8, 0, 0, 0, 33, 0, 0, 10), 8 * 6 * 3),
+    ]
+    for n, (head, length) in enumerate(natives):
+        body = bytes((i * 37) % 251 for i in range(length))
+        write(folder, f"native{n}", struct.pack("<12B", *[b & 0xFF for b in head]) + body)
+    # The encoded seeds of the frame harnesses, their 8-byte description
+    # replaced: grey 16 x 8 of 8 bits and 8 x 6 RGB.
+    for name, kind in (("fuzz_rle", 1), ("fuzz_lossless_jpeg", 2), ("fuzz_baseline_jpeg", 3)):
+        source = folder.parent / name
+        if not source.is_dir():
+            continue
+        for seed in sorted(source.iterdir()):
+            data = seed.read_bytes()
+            cols, rows, spp, bits = data[0], data[2], data[4], data[5]
+            photometric = 3 if spp == 3 else 2
+            head = struct.pack("<12B", cols - 1, rows - 1, photometric - 1, 1 if bits > 8 else 0, bits, kind, 0, 0,
+                               10, 255, 8, 10)
+            write(folder, f"{name}_{seed.name}", head + data[8:])
+
+
 GREY_AND_RGB = [(16, 8, 1, 8), (12, 10, 1, 12), (9, 7, 1, 16), (8, 6, 3, 8)]
 
 SEEDS = {
@@ -256,6 +286,8 @@ SEEDS = {
     "fuzz_protocol": protocol_seeds,
     "fuzz_dicomdir": dicomdir_seeds,
     "fuzz_ini_table": ini_table_seeds,
+    # After the frame harnesses, whose seeds it recodes.
+    "fuzz_pixel_buffer": pixel_buffer_seeds,
 }
 
 
