@@ -9,6 +9,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Cursors.h"
 #include "sources/ClientSettingsFile.h"
+#include "sources/TeqSourceDicomFileManager.h"
 #include "viewer/CursorNumbers.h"
 #include "viewer/ZoomState.h"
 
@@ -53,9 +54,11 @@ std::string TeqViewerManager::Initialization() {
     platform::LoadCursorFromFile(viewer::kHourglassCursor, "Hourglas.ani", Qt::WaitCursor);
     platform::SetScreenCursor(viewer::kHourglassCursor);
 
-    // 8. Seam: create the source manager, Initialization("Pylaxon") (result
-    //    not examined), bind OnSendToView, OnSendToLocalizer,
+    // 8. The source manager, with the sources of the program (its result is
+    //    always empty). Seam: bind OnSendToView, OnSendToLocalizer,
     //    OnBeforeSendToView, OnStopCinemator, OnSetMatrix, OnClearLocalizer.
+    FSourceManager = std::make_unique<TeqSourceDicomFileManager>();
+    FSourceManager->Initialization("Pylaxon");
     // 9. Seam: create MainMemoryManager, Initialization(1000).
     // 10. Seam: create DicomPackageManager, Initialization; bind
     //     OnLoadFilePart, OnLoadFilePartWithProgress, OnDicomPackageLoaded,
@@ -71,7 +74,9 @@ std::string TeqViewerManager::Initialization() {
     // 14. Seam: create ShowDicomPackageManager, Initialization; bind
     //     OnCanvasStateChanged, OnHidePreselect, OnLoadFileInfo,
     //     OnDeleteDicomPackage, OnCanvasClosed.
-    // 15. Seam: source manager DefaultLoading, then ShowPreselect.
+    // 15. Every tab queries its source; the browser window is shown.
+    FSourceManager->DefaultLoading();
+    FSourceManager->ShowPreselect();
 
     // 16.
     platform::SetScreenCursor(platform::kDefaultCursor);
@@ -81,8 +86,9 @@ std::string TeqViewerManager::Initialization() {
 TeqViewerManager::~TeqViewerManager() {
     // Seam, in this order, each only when set and its global cleared after:
     // ShowDicomPackageManager, DicomPackageManager, MainMemoryManager,
-    // QueueLoadFromFile, LocolizerComponent, the source manager,
-    // UserInterfaseComponent.
+    // QueueLoadFromFile, LocolizerComponent.
+    FSourceManager.reset();
+    // Seam: UserInterfaseComponent.
 
     // The main form outlives this object: its closures must not reach it.
     if (FMainForm.OnShowPreselect == platform::EventClosure<>::Of<&TeqViewerManager::FOnShowPreselect>(this))
@@ -92,8 +98,8 @@ TeqViewerManager::~TeqViewerManager() {
 }
 
 void TeqViewerManager::FOnShowPreselect() {
-    // Seam: StopCinemator on the package display manager, then the source
-    // manager's ShowPreselect (the browser window).
+    // Seam: StopCinemator on the package display manager.
+    if (FSourceManager) FSourceManager->ShowPreselect();
 }
 
 void TeqViewerManager::FOnCloseApplication() {

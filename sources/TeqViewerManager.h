@@ -7,16 +7,20 @@
 // fixed order.
 //
 // Built so far: the zoom state, the shared character set, the main form's
-// closures, the hourglass cursor, the read time-out and the orderly close.
+// closures, the hourglass cursor, the source manager, the read time-out and
+// the orderly close.
 // The components that do not exist yet have their place marked "Seam" in
 // Initialization, in the destructor and in the handler list below, in the
 // order they take.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "sources/MainFormLink.h"
 
 namespace sources {
+
+class TeqSourceDicomFileManager;
 
 class TeqViewerManager {
 public:
@@ -35,9 +39,11 @@ public:
 
     // The read time-out of step 11, for the file-load queue.
     int32_t GetBuffersTimeOut() const { return FBuffersTimeOut; }
+    // The source manager made by step 8; null before.
+    TeqSourceDicomFileManager* GetSourceManager() const { return FSourceManager.get(); }
 
 private:
-    // Handlers bound now. Seam: the handlers of the source manager, the DICOM
+    // Handlers bound now. Seam: the view handlers of the source manager, the DICOM
     // package manager, the file-load queue, the localizer object and the
     // package display manager (FOnSendToView, FOnSendToLocalizer,
     // FOnBeforeSendToView, FOnSetMatrix, FOnClearLocalizer, FOnStopCinemator,
@@ -50,7 +56,7 @@ private:
     void FReadZoomState();
 
     sources::MainFormLink& FMainForm;
-    // Seam: TeqSourceDicomFileManager* FSourceManager, owned.
+    std::unique_ptr<TeqSourceDicomFileManager> FSourceManager;
     bool FClosing = false;
     int FTargetSlot = 0;  // 1..4, chosen by the last send-to-view or send-to-localizer
     int32_t FBuffersTimeOut = 0;

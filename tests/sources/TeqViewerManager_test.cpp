@@ -4,6 +4,7 @@
 
 #include "catalogue/uPatientList.h"
 #include "platform/qt/Cursors.h"
+#include "sources/TeqSourceDicomFileManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/ZoomState.h"
@@ -65,7 +66,12 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
         EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
         ASSERT_TRUE(form.OnCloseApplication.IsSet());
         ASSERT_TRUE(form.OnShowPreselect.IsSet());
-        form.OnShowPreselect();  // the browser is still to come: nothing closes
+        ASSERT_NE(manager.GetSourceManager(), nullptr);
+        EXPECT_EQ(manager.GetSourceManager()->GetMode(), "Pylaxon");
+        EXPECT_TRUE(manager.GetSourceManager()->GetWindow().isVisible()) << "the browser is shown at start";
+        manager.GetSourceManager()->HidePreselect();
+        form.OnShowPreselect();
+        EXPECT_TRUE(manager.GetSourceManager()->GetWindow().isVisible());  // the browser is still to come: nothing closes
         EXPECT_EQ(form.closeRequests, 0);
         form.OnCloseApplication();
         form.OnCloseApplication();

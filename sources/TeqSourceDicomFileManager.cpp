@@ -1,0 +1,361 @@
+#include "sources/TeqSourceDicomFileManager.h"
+
+#include <QPalette>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "catalogue/uFileManager.h"
+#include "catalogue/uPatientListTools.h"
+#include "platform/IniFile.h"
+#include "platform/RootedName.h"
+#include "platform/qt/Application.h"
+
+namespace sources {
+
+QWidget* fmLoadingMPR = nullptr;
+
+namespace {
+
+std::string CurrentFolder() {
+    std::error_code error;
+    std::string folder = std::filesystem::current_path(error).string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// A settings file of the current folder, its name matched without regard to case.
+std::filesystem::path SettingsFile(const std::string& name) {
+    std::error_code error;
+    const platform::RootedName file = platform::resolveUnderRoot(std::filesystem::current_path(error), name);
+    return file ? file.path : std::filesystem::path(name);
+}
+
+bool IsFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+// The folder a table lies in: where the local database's files go.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// TSourceDicomFileUIForm
+
+TSourceDicomFileUIForm::TSourceDicomFileUIForm(SourceManagerUILink& link)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FLink(link) {
+    setFixedSize(kWidth, kHeight);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(palette);
+    setAutoFillBackground(true);
+    const platform::ScreenRect area = FLink.DisplayArea();
+    move(area.left + (area.width - kWidth) / 2, area.top + kDesignTop);
+    FLink.CreateInfoPanels(*this);
+}
+
+TSourceDicomFileUIForm::~TSourceDicomFileUIForm() { FLink.DeleteInfoPanels(); }
+
+// TeqSourceDicomFileManager
+
+TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILink::Current()) {
+    FLoadingForm = FLink.CreateLoadingForm();
+    if (FLoadingForm) FLoadingForm->hide();
+    fmLoadingMPR = FLoadingForm.get();
+
+    FWindow = std::make_unique<TSourceDicomFileUIForm>(FLink);
+    FFrame = FLink.CreatePreselectFrame(*FWindow);
+    FFrame->OnQuery.Set<&TeqSourceDicomFileManager::FOnQuery>(this);
+    FFrame->OnClose.Set<&TeqSourceDicomFileManager::FOnClose>(this);
+    FFrame->OnConnectServer.Set<&TeqSourceDicomFileManager::FOnConnectServer>(this);
+    // The frame's action events (view, localizer, edit, delete, burn, local
+    // database, upload) are bound with the actions they start.
+
+    FClientManager = std::make_unique<TojClientManager>();
+    FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
+    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
+    FClientManager->OnFilePartLoaded.Set<&TeqSourceDicomFileManager::FOnFilePartLoaded>(this);
+    FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
+    FClientManager->OnMessage.Set<&TeqSourceDicomFileManager::FOnMessage>(this);
+
+    FExistsCD = std::make_unique<NUV_dicom::TeqExistsCD>();
+    FExistsCD->OnExistsCD.Set<&TeqSourceDicomFileManager::FOnExistsCD>(this);
+}
+
+TeqSourceDicomFileManager::~TeqSourceDicomFileManager() {
+    FExistsCD->Stop();
+    FExistsCD.reset();
+    FClientManager.reset();
+    FFrame.reset();
+    FWindow.reset();
+    fmLoadingMPR = nullptr;
+    FLoadingForm.reset();
+}
+
+std::string TeqSourceDicomFileManager::Initialization(const std::string& mode) {
+    FMode = mode;
+    if (mode == "Pylaxon") FInitializationPylaxon();
+    else if (mode == "QZ") FInitializationQZ();
+    return "";
+}
+
+void TeqSourceDicomFileManager::ShowPreselect() { FWindow->show(); }
+
+void TeqSourceDicomFileManager::HidePreselect() { FWindow->hide(); }
+
+void TeqSourceDicomFileManager::DefaultLoading() { FFrame->DefaultLoading(); }
+
+void TeqSourceDicomFileManager::SetParametersForButtons(const std::string& canvasState) {
+    FFrame->SetParametersForButtons(canvasState);
+}
+
+void TeqSourceDicomFileManager::ReadFilePart(const std::string& fileName, const NUV_dicom::TurBufferObject& route,
+                                             uint32_t offset, uint32_t length, uint8_t option1, uint8_t option2) {
+    FClientManager->ReadFilePart(0, fileName, route.Clone(), offset, length, option1, option2);
+}
+
+void TeqSourceDicomFileManager::ReadFileInfo(const std::string& fileName, const NUV_dicom::TurBufferObject& route) {
+    FClientManager->ReadFileInfo(0, fileName, route.Clone());
+}
+
+// Sources of mode "Pylaxon"
+
+void TeqSourceDicomFileManager::FInitializationPylaxon() {
+    if (FCreateCurrentLocalSource()) return;
+    FLocalDBPresent = FCreateLocalDBSource();
+    FCreateRemoteDBSources();
+    FExistsCD->Start();
+}
+
+bool TeqSourceDicomFileManager::FCreateCurrentLocalSource() {
+    const std::string folder = CurrentFolder();
+    const platform::RootedName index = platform::resolveUnderRoot(folder, kIndexFile);
+    if (!index || !IsFile(index.path)) return false;
+    const int32_t id = FClientManager->AddLocalClient(folder, FMode);
+    FFrame->CreatePylaxonCurrentLocalTab("Current Local", folder, id);
+    FCurrentLocal = true;
+    return true;
+}
+
+bool TeqSourceDicomFileManager::FCreateLocalDBSource() {
+    const std::string path = FReadLocalDBSettings(kSettingsFile);
+    if (path.empty()) return false;
+    FLocalDBDrive = FolderOf(path);
+    const int32_t id = FClientManager->AddLocalDBClient(path);
+    FFrame->CreatePylaxonLocalDBTab("Local DB", path, id);
+    return true;
+}
+
+std::string TeqSourceDicomFileManager::FReadLocalDBSettings(const std::string& iniFileName) {
+    FStatus.clear();
+    const platform::IniFile ini(SettingsFile(iniFileName));
+    const std::string table = ini.ReadString("LocalDB", "LocalDBPath", "");
+    const std::string loader = ini.ReadString("LocalDB", "LoaderPath", "");
+    const std::string series = ini.ReadString("LocalDB", "SeriesPath", "");
+    const std::string request = ini.ReadString("CopyFilesToLocalDB", "RequestFolder", "");
+    if (FMode == "QZ") {
+        FStatus = "Not exists folder ";
+        NUV_dicom::TukFileManager files;
+        bool made = true;
+        for (const std::string* folder : {&loader, &series, &request}) {
+            if (!files.ForceFileFolder(*folder)) {
+                FStatus += *folder;
+                made = false;
+                break;
+            }
+        }
+        if (made && !table.empty() && !IsFile(table)) CreateLocalDBFile(table);
+    }
+    if (!table.empty() && !IsFile(table)) {
+        FStatus = "Not exists " + table;
+        return "";
+    }
+    return table;
+}
+
+void TeqSourceDicomFileManager::FCreateRemoteDBSources() {
+    if (!FInitRemoteDB()) return;
+    for (const PYLAXON_SERVER_INFO& server : FServerList)
+        FFrame->CreatePylaxonRemoteDBTab("Remote DB", server.IPAddress, server.ClientId);
+}
+
+bool TeqSourceDicomFileManager::ReadDateTime(const std::string& text, platform::DateTime& value) {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
+    const std::string trimmed = text;
+    if (std::sscanf(trimmed.c_str(), "%2d/%2d/%4d%n", &day, &month, &year, &used) != 3) return false;
+    const std::string rest = trimmed.substr(static_cast<size_t>(used));
+    if (!platform::isValidDate(year, month, day)) return false;
+    platform::DateTime time{};
+    if (!rest.empty()) {
+        int consumed = 0;
+        const int read = std::sscanf(rest.c_str(), " %2d:%2d%n:%2d%n", &hour, &minute, &consumed, &second, &consumed);
+        if (read < 2 || static_cast<size_t>(consumed) != rest.size()) return false;
+        if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) return false;
+        time = platform::encodeTime(hour, minute, second, 0);
+    }
+    value.value = platform::encodeDate(year, month, day).value + time.value;
+    return true;
+}
+
+platform::DateTime TeqSourceDicomFileManager::IncMonth(platform::DateTime value, int months) {
+    const platform::DateTimeParts p = platform::decode(value);
+    int total = p.year * 12 + (p.month - 1) + months;
+    const int year = total / 12, month = total % 12 + 1;
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = lengths[month - 1] + (month == 2 && platform::isLeapYear(year) ? 1 : 0);
+    const int day = p.day < last ? p.day : last;
+    if (!platform::isValidDate(year, month, day)) return value;
+    return {platform::encodeDate(year, month, day).value +
+            platform::encodeTime(p.hour, p.minute, p.second, p.millisecond).value};
+}
+
+bool TeqSourceDicomFileManager::FInitRemoteDB() {
+    const platform::IniFile ini(SettingsFile(kSettingsFile));
+    std::vector<std::string> addresses;
+    std::unique_ptr<ConnectionDialogLink> dialog = FLink.CreateConnectionDialog();
+    if (!dialog || !dialog->Load().empty()) return false;
+    const int result = dialog->ShowModal();
+    FOwnAddress = dialog->OwnIPAddress();
+    FPort = dialog->Port();
+    FUser = dialog->User();
+    FUserMode = dialog->UserMode();
+    addresses.push_back(dialog->IPAddress());
+    dialog.reset();
+    platform::ProcessMessages();
+
+    PYLAXON_SERVER_INFO main;
+    const platform::DateTime now = FNow();
+    const int32_t interval = ini.ReadInteger("Vivavuvudur", "Interval", 0);
+    if (interval > 0) {
+        main.DateFrom = IncMonth(now, -interval);
+    } else if (!ReadDateTime(ini.ReadString("Vivavuvudur", "Date", ""), main.DateFrom)) {
+        main.DateFrom = platform::DateTime{0};
+    }
+    main.IPAddress = ini.ReadString("Vivavuvudur", "IPAddress", "");
+    main.DateTo = now;
+    FServerList.clear();
+    FServerList.push_back(main);
+    FLoadServerList(ini, addresses);
+
+    if (result == 1) {
+        for (size_t i = 0; i < addresses.size() && i < FServerList.size(); ++i)
+            FServerList[i].ClientId = FClientManager->AddRemoteClient(
+                FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{addresses[i]}), FUser, FUserMode);
+    }
+    return true;
+}
+
+void TeqSourceDicomFileManager::FLoadServerList(const platform::IniFile& ini, std::vector<std::string>& addresses) {
+    const int32_t count = ini.ReadInteger("Vivavuvudur", "CountPylaxonServer", 0);
+    for (int32_t i = 1; i <= count; ++i) {
+        const std::string section = "PylaxonServer" + std::to_string(i);
+        PYLAXON_SERVER_INFO server;
+        server.IPAddress = ini.ReadString(section, "IPAddress", "");
+        if (!ReadDateTime(ini.ReadString(section, "DateFrom", ""), server.DateFrom)) server.DateFrom = {0};
+        if (!ReadDateTime(ini.ReadString(section, "DateTo", ""), server.DateTo)) server.DateTo = FNow();
+        server.Message = ini.ReadString(section, "Message", "");
+        FServerList.push_back(server);
+        addresses.push_back(server.IPAddress);
+    }
+}
+
+// Discs
+
+void TeqSourceDicomFileManager::FAddCDSource(const std::string& path) {
+    if (FMode == "QZ") {
+        const int32_t id = FClientManager->AddLocalClient(path, FMode);
+        FFrame->CreateQZPylaxonCDTab("CD-ROM", path, id);
+        FFrame->Refresh();
+        return;
+    }
+    if (FClientManager->FindClientByPath(path)) return;
+    const int32_t id = FClientManager->AddLocalClient(path, FMode);
+    FFrame->CreatePylaxonCDTab("CD-ROM", path, id);
+    FFrame->Refresh();
+}
+
+void TeqSourceDicomFileManager::FRemoveCDSource(const std::string& path) {
+    const int32_t id = FFrame->SearchByPath(path);
+    if (id == -1) return;
+    FClientManager->RemoveClient(static_cast<uint32_t>(id));
+    FFrame->DeleteByIndex(id);
+    FFrame->Refresh();
+}
+
+void TeqSourceDicomFileManager::FOnExistsCD(bool present, const std::string& root) {
+    if (present) FAddCDSource(root);
+    else FRemoveCDSource(root);
+}
+
+// Sources of mode "QZ"
+
+void TeqSourceDicomFileManager::FInitializationQZ() {
+    FLocalDBPresent = FCreateQZLocalDBSource();
+    FCreateQZRemoteDBSources();
+    FExistsCD->Start();
+}
+
+bool TeqSourceDicomFileManager::FCreateQZLocalDBSource() {
+    const std::string path = FReadLocalDBSettings(kQZSettingsFile);
+    FLocalDBDrive.clear();
+    if (path.empty()) return false;
+    FLocalDBDrive = FolderOf(path);
+    const int32_t id = FClientManager->AddLocalDBClient(path);
+    FFrame->CreateQZLocalDBTab("Local DB", path, id);
+    return true;
+}
+
+void TeqSourceDicomFileManager::FCreateQZRemoteDBSources() {
+    if (!FInitRemoteDB()) return;
+    for (const PYLAXON_SERVER_INFO& server : FServerList)
+        FFrame->CreateQZRemoteDBTab("Remote DB", server.IPAddress, server.ClientId, FUser, FUserMode);
+}
+
+// Events
+
+void TeqSourceDicomFileManager::FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters,
+                                         uint32_t clientId) {
+    FClientManager->QueryPatientList(tag, filters, clientId);
+}
+
+void TeqSourceDicomFileManager::FOnClose() { HidePreselect(); }
+
+void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& clientId) {
+    clientId = -1;
+    if (server < 0 || static_cast<size_t>(server) >= FServerList.size()) return;
+    clientId = FClientManager->AddRemoteClient(
+        FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{FServerList[static_cast<size_t>(server)].IPAddress}),
+        FUser, FUserMode);
+}
+
+void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& list) {
+    if (!list) return;
+    FFrame->AddPatientList(tag, *list);
+    if (FCurrentLocal) {
+        FCurrentLocal = false;
+        if (NUV_dicom::TeqPatientListTools().IsOneModality(*list)) FFrame->SendFirstPatientToView(tag, *list);
+    }
+    list.reset();
+}
+
+void TeqSourceDicomFileManager::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) { OnFileLoaded(tag, buffer); }
+
+void TeqSourceDicomFileManager::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status) {
+    OnFilePartLoaded(tag, buffer, status);
+}
+
+void TeqSourceDicomFileManager::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
+    OnFileInfoLoaded(tag, listing);
+}
+
+void TeqSourceDicomFileManager::FOnMessage(uint32_t, std::string& text) {
+    FLink.ShowDialogBox(text.empty() ? kBurnQueued : text);
+}
+
+}  // namespace sources

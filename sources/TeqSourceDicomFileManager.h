@@ -1,0 +1,155 @@
+#pragma once
+// The back end of the series browser. It owns the browser window with its
+// frame, the client manager and the disc watcher. At start it makes the
+// sources of its mode: for each a client and a tab that carries the
+// client's id. Then it opens and closes disc tabs as discs come and go,
+// passes each tab's query to the client manager, hands arriving patient
+// lists to their tabs and relays file results to the file-load queue.
+//
+// Mode "Pylaxon": the current folder alone when it holds "StatInfo.dat"
+// ("Current Local"); otherwise the local database of "VIVAVUvudur.ini", the
+// remote servers and a tab per disc that carries "StatInfo.dat". Mode "QZ"
+// (tests only) reads "WorkStation.ini" and makes the local database's
+// folders.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+#include "catalogue/uExistsCD.h"
+#include "platform/DateTime.h"
+#include "sources/SourceManagerLinks.h"
+#include "sources/TojClientManager.h"
+
+namespace platform {
+class IniFile;
+}
+
+namespace sources {
+
+// One remote server; element 0 of the list is the main server.
+struct PYLAXON_SERVER_INFO {
+    std::string IPAddress;
+    int32_t ClientId = -1;  // -1 while the server has no client
+    platform::DateTime DateFrom;
+    platform::DateTime DateTo;
+    std::string Message;
+};
+
+// The browser window: stay-on-top, 532 x 627, silver, centred across the
+// display area and 121 pixels below its top.
+class TSourceDicomFileUIForm : public QWidget {
+public:
+    static constexpr int kWidth = 532;
+    static constexpr int kHeight = 627;
+    static constexpr int kDesignTop = 121;
+
+    explicit TSourceDicomFileUIForm(SourceManagerUILink& link);
+    ~TSourceDicomFileUIForm() override;
+
+private:
+    SourceManagerUILink& FLink;
+};
+
+// The loading form while the source manager lives; null otherwise.
+extern QWidget* fmLoadingMPR;
+
+class TeqSourceDicomFileManager {
+public:
+    static constexpr const char* kSettingsFile = "VIVAVUvudur.ini";
+    static constexpr const char* kQZSettingsFile = "WorkStation.ini";
+    static constexpr const char* kIndexFile = "StatInfo.dat";
+    static constexpr const char* kBurnQueued = "CD Burning - Queued Successfully ";
+
+    TeqSourceDicomFileManager();
+    ~TeqSourceDicomFileManager();
+    TeqSourceDicomFileManager(const TeqSourceDicomFileManager&) = delete;
+    TeqSourceDicomFileManager& operator=(const TeqSourceDicomFileManager&) = delete;
+
+    // "Pylaxon" or "QZ" makes that mode's sources; any other text none.
+    // Returns the empty text.
+    std::string Initialization(const std::string& mode);
+
+    void ShowPreselect();
+    void HidePreselect();
+    void DefaultLoading();
+    void SetParametersForButtons(const std::string& canvasState);
+
+    // For the file-load queue: request tag 0 and a copy of the route.
+    void ReadFilePart(const std::string& fileName, const NUV_dicom::TurBufferObject& route, uint32_t offset,
+                      uint32_t length, uint8_t option1, uint8_t option2);
+    void ReadFileInfo(const std::string& fileName, const NUV_dicom::TurBufferObject& route);
+
+    const std::string& GetMode() const { return FMode; }
+    const std::string& GetStatus() const { return FStatus; }
+    bool IsCurrentLocal() const { return FCurrentLocal; }
+    bool IsLocalDBPresent() const { return FLocalDBPresent; }
+    const std::string& GetLocalDBDrive() const { return FLocalDBDrive; }
+    const std::vector<PYLAXON_SERVER_INFO>& GetServerList() const { return FServerList; }
+    TojClientManager& GetClientManager() { return *FClientManager; }
+    NUV_dicom::TeqExistsCD& GetExistsCD() { return *FExistsCD; }
+    PreselectFrameLink& GetFrame() { return *FFrame; }
+    QWidget& GetWindow() { return *FWindow; }
+
+    // The clock the remote settings' dates are taken from.
+    void SetNow(std::function<platform::DateTime()> now) { FNow = std::move(now); }
+
+    // Relays of the client manager's file results (the receiver moves out what it keeps).
+    platform::EventClosure<uint32_t, BufferPtr&> OnFileLoaded;
+    platform::EventClosure<uint32_t, BufferPtr&, uint8_t> OnFilePartLoaded;
+    platform::EventClosure<uint32_t, ListingPtr&> OnFileInfoLoaded;
+    platform::EventClosure<> OnStopCinemator;  // never fired
+
+    // "dd/mm/yyyy" with an optional "hh:nn[:ss]"; false when it is neither.
+    static bool ReadDateTime(const std::string& text, platform::DateTime& value);
+    // The same time of day `months` months later (earlier when negative),
+    // the day clipped to the month's length.
+    static platform::DateTime IncMonth(platform::DateTime value, int months);
+
+private:
+    void FInitializationPylaxon();
+    void FInitializationQZ();
+    bool FCreateCurrentLocalSource();
+    bool FCreateLocalDBSource();
+    bool FCreateQZLocalDBSource();
+    std::string FReadLocalDBSettings(const std::string& iniFileName);
+    void FCreateRemoteDBSources();
+    void FCreateQZRemoteDBSources();
+    bool FInitRemoteDB();
+    void FLoadServerList(const platform::IniFile& ini, std::vector<std::string>& addresses);
+    void FAddCDSource(const std::string& path);
+    void FRemoveCDSource(const std::string& path);
+
+    void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
+    void FOnClose();
+    void FOnConnectServer(int32_t server, int32_t& clientId);
+    void FOnPatientList(uint32_t tag, PatientListPtr& list);
+    void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
+    void FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status);
+    void FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing);
+    void FOnMessage(uint32_t tag, std::string& text);
+    void FOnExistsCD(bool present, const std::string& root);
+
+    std::vector<PYLAXON_SERVER_INFO> FServerList;
+    std::string FOwnAddress;
+    std::string FUser;
+    std::string FUserMode;
+    uint16_t FPort = 0;
+    std::string FMode;
+    std::string FStatus;
+    bool FCurrentLocal = false;
+    bool FLocalDBPresent = false;
+    SourceManagerUILink& FLink;
+    std::unique_ptr<QWidget> FLoadingForm;
+    std::unique_ptr<TSourceDicomFileUIForm> FWindow;
+    std::unique_ptr<PreselectFrameLink> FFrame;
+    std::unique_ptr<TojClientManager> FClientManager;
+    std::unique_ptr<NUV_dicom::TeqExistsCD> FExistsCD;
+    std::string FLocalDBDrive;
+    std::function<platform::DateTime()> FNow = platform::now;
+};
+
+}  // namespace sources

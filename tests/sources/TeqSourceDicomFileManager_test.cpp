@@ -1,0 +1,349 @@
+#include "sources/TeqSourceDicomFileManager.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/uFileManager.h"
+#include "platform/Timer.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TestSupport.h"
+
+using namespace sources;
+using NUV_dicom::TeqPatientList;
+using testsupport::CurrentDirScope;
+using testsupport::TempDir;
+using testsupport::writeText;
+
+namespace {
+
+// Records what the source manager asks of the browser frame.
+struct FakeFrame : PreselectFrameLink {
+    std::vector<std::string>* log;
+    std::vector<std::pair<std::string, int32_t>> tabs;  // path, client id
+    explicit FakeFrame(std::vector<std::string>* l) : log(l) {}
+    void Tab(const std::string& kind, const std::string& caption, const std::string& path, int32_t id) {
+        log->push_back(kind + " " + caption + " " + path + (id == -1 ? " -1" : ""));
+        tabs.emplace_back(path, id);
+    }
+    void CreatePylaxonCurrentLocalTab(const std::string& c, const std::string& p, int32_t id) override { Tab("current", c, p, id); }
+    void CreatePylaxonLocalDBTab(const std::string& c, const std::string& p, int32_t id) override { Tab("localdb", c, p, id); }
+    void CreatePylaxonRemoteDBTab(const std::string& c, const std::string& p, int32_t id) override { Tab("remote", c, p, id); }
+    void CreatePylaxonCDTab(const std::string& c, const std::string& p, int32_t id) override { Tab("cd", c, p, id); }
+    void CreateQZLocalDBTab(const std::string& c, const std::string& p, int32_t id) override { Tab("qzlocaldb", c, p, id); }
+    void CreateQZRemoteDBTab(const std::string& c, const std::string& p, int32_t id, const std::string& u,
+                             const std::string& m) override {
+        Tab("qzremote " + u + "/" + m, c, p, id);
+    }
+    void CreateQZPylaxonCDTab(const std::string& c, const std::string& p, int32_t id) override { Tab("qzcd", c, p, id); }
+    int32_t SearchByPath(const std::string& path) override {
+        for (const auto& [p, id] : tabs)
+            if (p == path) return id;
+        return -1;
+    }
+    void DeleteByIndex(int32_t id) override {
+        log->push_back("delete");
+        std::erase_if(tabs, [&](const auto& tab) { return tab.second == id; });
+    }
+    void Refresh() override { log->push_back("refresh"); }
+    void AddPatientList(uint32_t tag, TeqPatientList& list) override {
+        log->push_back("list " + std::to_string(tag) + " " + std::to_string(list.Patients.size()));
+    }
+    void SendFirstPatientToView(uint32_t tag, TeqPatientList&) override { log->push_back("view " + std::to_string(tag)); }
+};
+
+struct FakeDialog : ConnectionDialogLink {
+    std::string error;
+    int result = 1;
+    std::string Load() override { return error; }
+    int ShowModal() override { return result; }
+    std::string OwnIPAddress() const override { return "10.0.0.9"; }
+    std::string IPAddress() const override { return "10.0.0.1"; }
+    uint16_t Port() const override { return 1024; }
+    std::string User() const override { return "doctor"; }
+    std::string UserMode() const override { return "secret"; }
+};
+
+struct FakeUI : SourceManagerUILink {
+    std::vector<std::string> log;
+    FakeFrame* frame = nullptr;
+    bool withDialog = false;
+    int dialogResult = 1;
+    std::string dialogError;
+    std::unique_ptr<PreselectFrameLink> CreatePreselectFrame(QWidget&) override {
+        auto made = std::make_unique<FakeFrame>(&log);
+        frame = made.get();
+        return made;
+    }
+    std::unique_ptr<ConnectionDialogLink> CreateConnectionDialog() override {
+        if (!withDialog) return nullptr;
+        auto dialog = std::make_unique<FakeDialog>();
+        dialog->result = dialogResult;
+        dialog->error = dialogError;
+        return dialog;
+    }
+    void ShowDialogBox(const std::string& text) override { log.push_back("dialog [" + text + "]"); }
+    platform::ScreenRect DisplayArea() override { return {100, 50, 1280, 1024}; }
+};
+
+struct FakeDrives : NUV_dicom::TukCDDriveProvider {
+    std::vector<std::string> roots;
+    std::vector<std::string> GetCDDrives() const override { return roots; }
+};
+
+// A fake interface, drives and a manual clock around each test.
+class SourceManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousUI = SourceManagerUILink::SetCurrent(ui);
+        previousDrives = NUV_dicom::TukFileManager::SetCDDriveProvider(drives);
+    }
+    void TearDown() override {
+        SourceManagerUILink::SetCurrent(previousUI);
+        NUV_dicom::TukFileManager::SetCDDriveProvider(previousDrives);
+    }
+    std::unique_ptr<TeqSourceDicomFileManager> Start(const std::string& mode = "Pylaxon") {
+        auto manager = std::make_unique<TeqSourceDicomFileManager>();
+        manager->SetNow([] {
+            return platform::DateTime{platform::encodeDate(2026, 5, 31).value + platform::encodeTime(8, 30, 0, 0).value};
+        });
+        EXPECT_EQ(manager->Initialization(mode), "");
+        return manager;
+    }
+    // A single-patient list with the series' modalities.
+    static PatientListPtr List(int patients, std::vector<const char*> modalities) {
+        auto list = std::make_unique<TeqPatientList>(0);
+        for (int p = 0; p < patients; ++p) {
+            auto patient = std::make_unique<NUV_dicom::TeqPatientContainerNode>();
+            auto study = std::make_unique<NUV_dicom::TeqStudyContainerNode>();
+            for (const char* modality : modalities) {
+                auto series = std::make_unique<NUV_dicom::TeqSeriesContainerNode>(1, 0);
+                series->SetField(NUV_dicom::TeqSeriesContainer::Modality, modality);
+                study->AddSeries(std::move(series));
+            }
+            patient->AddStudy(std::move(study));
+            list->AddPatient(std::move(patient));
+        }
+        return list;
+    }
+
+    platform::ManualClock clock;
+    std::shared_ptr<FakeUI> ui = std::make_shared<FakeUI>();
+    std::shared_ptr<FakeDrives> drives = std::make_shared<FakeDrives>();
+    std::shared_ptr<SourceManagerUILink> previousUI;
+    std::shared_ptr<const NUV_dicom::TukCDDriveProvider> previousDrives;
+};
+
+TEST_F(SourceManagerTest, AFolderWithTheIndexFileIsTheOnlySource) {
+    TempDir dir, disc;
+    writeText(dir / "statinfo.DAT", "");
+    writeText(disc / "StatInfo.dat", "");
+    writeText(dir / "VIVAVUvudur.ini", "[LocalDB]\r\nLocalDBPath=" + (dir / "db.ini").string() + "\r\n");
+    writeText(dir / "db.ini", "[0]\r\nID=\r\n");
+    CurrentDirScope here(dir.path());
+    ui->withDialog = true;
+    auto manager = Start();
+    const std::string folder = dir.path().string() + "/";
+    EXPECT_EQ(ui->log, std::vector<std::string>{"current Current Local " + folder});
+    EXPECT_TRUE(manager->IsCurrentLocal());
+    EXPECT_FALSE(manager->IsLocalDBPresent());
+    EXPECT_EQ(manager->GetClientManager().GetCount(), 1u);
+    drives->roots = {disc.path().string() + "/"};
+    clock.Advance(20000);
+    EXPECT_EQ(ui->log.size(), 1u) << "no disc tab appears later";
+
+    // The first list decides: one patient of one modality is sent to view.
+    PatientListPtr list = List(1, {"CT", "CT"});
+    manager->GetClientManager().OnPatientList(3, list);
+    EXPECT_EQ(ui->log.back(), "view 3");
+    EXPECT_FALSE(manager->IsCurrentLocal());
+    EXPECT_FALSE(list) << "the list is released after the tab took it";
+}
+
+TEST_F(SourceManagerTest, OnlyTheFirstListIsSentToViewAndOnlyWithOnePatientOfOneModality) {
+    struct Case {
+        std::vector<std::pair<int, std::vector<const char*>>> lists;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {{{2, {"CT"}}, {1, {"CT"}}}, {"list 1 2", "list 2 1"}},
+        {{{1, {"CT", "MR"}}}, {"list 1 1"}},
+        {{{1, {"MR"}}, {1, {"MR"}}}, {"list 1 1", "view 1", "list 2 1"}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        writeText(dir / "StatInfo.dat", "");
+        CurrentDirScope here(dir.path());
+        ui->log.clear();
+        auto manager = Start();
+        ui->log.clear();
+        uint32_t tag = 1;
+        for (const auto& [patients, modalities] : c.lists) {
+            PatientListPtr list = List(patients, modalities);
+            manager->GetClientManager().OnPatientList(tag++, list);
+        }
+        EXPECT_EQ(ui->log, c.log);
+    }
+}
+
+TEST_F(SourceManagerTest, DiscsOpenAndCloseTheirTabsOnce) {
+    TempDir dir, disc;
+    CurrentDirScope here(dir.path());
+    writeText(disc / "StatInfo.dat", "");
+    const std::string root = disc.path().string() + "/";
+    auto manager = Start();
+    EXPECT_EQ(ui->log, std::vector<std::string>{}) << "no local database, no connection dialog";
+    manager->GetExistsCD().OnExistsCD(true, root);
+    manager->GetExistsCD().OnExistsCD(true, root);
+    EXPECT_EQ(ui->log, (std::vector<std::string>{"cd CD-ROM " + root, "refresh"}));
+    EXPECT_EQ(manager->GetClientManager().GetCount(), 1u);
+    manager->GetExistsCD().OnExistsCD(false, "/not/a/tab/");
+    EXPECT_EQ(ui->log.size(), 2u);
+    manager->GetExistsCD().OnExistsCD(false, root);
+    EXPECT_EQ(ui->log.back(), "refresh");
+    EXPECT_EQ(ui->log[2], "delete");
+    EXPECT_EQ(manager->GetClientManager().GetCount(), 0u);
+
+    // The disc watcher itself, on the fake volume listing.
+    ui->log.clear();
+    drives->roots = {root};
+    clock.Advance(5000);
+    EXPECT_EQ(ui->log, (std::vector<std::string>{"cd CD-ROM " + root, "refresh"}));
+
+    ui->log.clear();
+    auto qz = Start("QZ");
+    qz->GetExistsCD().OnExistsCD(true, root);
+    qz->GetExistsCD().OnExistsCD(true, root);
+    EXPECT_EQ(ui->log, (std::vector<std::string>{"qzcd CD-ROM " + root, "refresh", "qzcd CD-ROM " + root, "refresh"}));
+}
+
+TEST_F(SourceManagerTest, RemoteSettingsGiveTheServerList) {
+    struct Case {
+        const char* settings;
+        int dialogResult;
+        const char* dateFrom;  // "dd/mm/yyyy hh:nn" of the main server
+    };
+    const Case cases[] = {
+        {"Interval=3\r\n", 1, "28/02/2026 08:30"},
+        {"Interval=15\r\n", 2, "28/02/2025 08:30"},
+        {"Interval=0\r\nDate=02/03/2004 10:15\r\n", 1, "02/03/2004 10:15"},
+        {"Date=02/03/2004\r\n", 1, "02/03/2004 00:00"},
+        {"Date=2004-03-02\r\n", 1, "30/12/1899 00:00"},  // unreadable: the default
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        CurrentDirScope here(dir.path());
+        writeText(dir / "VIVAVUvudur.ini",
+                  std::string("[Vivavuvudur]\r\nIPAddress=10.0.0.1\r\nCountPylaxonServer=2\r\n") + c.settings +
+                      "[PylaxonServer1]\r\nIPAddress=10.0.0.2\r\nDateFrom=01/01/2001\r\nDateTo=31/12/2001 23:00\r\n"
+                      "Message=old\r\n[PylaxonServer2]\r\nIPAddress=10.0.0.3\r\nDateTo=garbage\r\n");
+        ui->log.clear();
+        ui->withDialog = true;
+        ui->dialogResult = c.dialogResult;
+        auto manager = Start();
+        const auto& servers = manager->GetServerList();
+        ASSERT_EQ(servers.size(), 3u) << c.settings;
+        EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[0].DateFrom), c.dateFrom) << c.settings;
+        EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[0].DateTo), "31/05/2026 08:30");
+        EXPECT_EQ(servers[1].IPAddress, "10.0.0.2");
+        EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[1].DateTo), "31/12/2001 23:00");
+        EXPECT_EQ(servers[1].Message, "old");
+        EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy", servers[2].DateTo), "31/05/2026") << "unreadable: now";
+        EXPECT_EQ(ui->log, (std::vector<std::string>{"remote Remote DB 10.0.0.1 -1", "remote Remote DB 10.0.0.2 -1",
+                                                     "remote Remote DB 10.0.0.3 -1"}));
+        int32_t id = 5;
+        ui->frame->OnConnectServer(1, id);
+        EXPECT_EQ(id, -1) << "no remote client yet";
+    }
+    ui->log.clear();
+    ui->dialogError = "no settings";
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    auto manager = Start();
+    EXPECT_TRUE(manager->GetServerList().empty());
+    EXPECT_TRUE(ui->log.empty()) << "a dialog that cannot load: no remote source";
+}
+
+TEST_F(SourceManagerTest, LocalDatabaseTabAndItsQueries) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    const std::string table = (dir / "db" / "LocalDB.ini").string();
+    writeText(dir / "VIVAVUvudur.ini", "[LocalDB]\r\nLocalDBPath=" + table + "\r\n");
+    auto missing = Start();
+    EXPECT_EQ(missing->GetStatus(), "Not exists " + table);
+    EXPECT_FALSE(missing->IsLocalDBPresent());
+    EXPECT_TRUE(ui->log.empty());
+
+    std::filesystem::create_directories(dir / "db");
+    ASSERT_TRUE(CreateLocalDBFile(table));
+    auto manager = Start();
+    EXPECT_EQ(manager->GetStatus(), "");
+    EXPECT_TRUE(manager->IsLocalDBPresent());
+    EXPECT_EQ(manager->GetLocalDBDrive(), (dir / "db").string() + "/");
+    ASSERT_EQ(ui->log, std::vector<std::string>{"localdb Local DB " + table});
+    NUV_dicom::TeqFiltersContainer filters("");
+    ui->frame->OnQuery(77, filters, static_cast<uint32_t>(ui->frame->tabs[0].second));
+    EXPECT_EQ(ui->log.size(), 1u) << "never inside the request";
+    clock.Advance(50);
+    EXPECT_EQ(ui->log.back(), "list 77 0");
+
+    // Burn answers.
+    std::string empty, text = "Queued as 5";
+    manager->GetClientManager().OnMessage(1, empty);
+    manager->GetClientManager().OnMessage(1, text);
+    EXPECT_EQ(ui->log[ui->log.size() - 2], "dialog [CD Burning - Queued Successfully ]");
+    EXPECT_EQ(ui->log.back(), "dialog [Queued as 5]");
+}
+
+TEST_F(SourceManagerTest, QZModeMakesTheLocalDatabaseFolders) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    const std::string table = (dir / "LocalDB.ini").string();
+    writeText(dir / "WorkStation.ini", "[LocalDB]\r\nLocalDBPath=" + table + "\r\nLoaderPath=" +
+                                           (dir / "loader" / "").string() + "\r\nSeriesPath=" +
+                                           (dir / "series" / "").string() +
+                                           "\r\n[CopyFilesToLocalDB]\r\nRequestFolder=" +
+                                           (dir / "request" / "").string() + "\r\n");
+    auto manager = Start("QZ");
+    for (const char* folder : {"loader", "series", "request"}) EXPECT_TRUE(std::filesystem::is_directory(dir / folder));
+    EXPECT_EQ(testsupport::readText(table), LocalDBTemplate());
+    EXPECT_EQ(ui->log, std::vector<std::string>{"qzlocaldb Local DB " + table});
+}
+
+TEST_F(SourceManagerTest, BrowserWindowIsPlacedOnTheDisplayArea) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    auto manager = Start();
+    QWidget& window = manager->GetWindow();
+    EXPECT_EQ(window.width(), 532);
+    EXPECT_EQ(window.height(), 627);
+    EXPECT_EQ(window.x(), 100 + (1280 - 532) / 2);
+    EXPECT_EQ(window.y(), 50 + 121);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    manager->ShowPreselect();
+    EXPECT_TRUE(window.isVisible());
+    ui->frame->OnClose();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(TeqSourceDicomFileManager, DatesOfTheSettings) {
+    struct Case {
+        const char* text;
+        const char* read;  // null: unreadable
+    };
+    const Case cases[] = {{"31/05/2026", "31/05/2026 00:00:00"}, {"1/2/2005 7:05", "01/02/2005 07:05:00"},
+                          {"01/02/2005 07:05:09", "01/02/2005 07:05:09"}, {"31/02/2005", nullptr},
+                          {"2005-02-01", nullptr}, {"01/02/2005 25:00", nullptr}, {"", nullptr},
+                          {"01/02/2005x", nullptr}};
+    for (const Case& c : cases) {
+        platform::DateTime value{};
+        EXPECT_EQ(TeqSourceDicomFileManager::ReadDateTime(c.text, value), c.read != nullptr) << c.text;
+        if (c.read) {
+            EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn:ss", value), c.read) << c.text;
+        }
+    }
+    const platform::DateTime may31{platform::encodeDate(2024, 5, 31).value + platform::encodeTime(13, 0, 0, 0).value};
+    EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", TeqSourceDicomFileManager::IncMonth(may31, -3)),
+              "29/02/2024 13:00");
+    EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy", TeqSourceDicomFileManager::IncMonth(may31, -17)), "31/12/2022");
+}
+
+}  // namespace
