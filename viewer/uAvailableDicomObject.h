@@ -17,6 +17,7 @@
 namespace viewer {
 
 class TyxLUTProcessing;
+class TyxMagnifierCanvas;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
 
@@ -68,6 +69,8 @@ public:
     virtual void SetZoomMode(int32_t mode) = 0;
     // The canvas conversion of the port's view; null while it has none.
     virtual TyxCanvasFixation* GetCanvasFixation() { return nullptr; }
+    // The canvas that shows the port's image; null while it has none.
+    virtual TyxMagnifierCanvas* GetCanvas() { return nullptr; }
 
     // The frame memory of the pixel buffer: its size, allocation and release
     // (sizes in bytes, 0 without a pixel buffer).

@@ -147,6 +147,7 @@ TyxDicomPackageUsual::TyxDicomPackageUsual(TyxScreenBuffer* screen, TyxMagnifier
     : TyxDicomPackageBasis(screen, magnifierImage, maker) {
     FMemoryHooks = std::make_unique<TukMemoryManagerInterfaceUsual>(this);
     FNavigator = std::make_unique<TyxNavigatorManagerUsual>();
+    FMagnifier = std::make_unique<TyxMagnifierManagerUsual>(this, magnifierImage);
     FShownList = &FImages;
 }
 
@@ -233,6 +234,88 @@ TyxAvailableDicomObjectBasis* TyxDicomPackageUsual::GetLocalizerObject(int32_t i
 TyxAvailableDicomObjectBasis* TyxDicomPackageUsual::GetCurrentLocalizerObject() {
     return GetLocalizerObject(FCurrentLocalizer);
 }
+
+// The MPR package.
+
+TyxDicomPackageMPR::TyxDicomPackageMPR(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage,
+                                       TyxAvailableDicomObjectMaker* maker)
+    : TyxDicomPackageBasis(screen, magnifierImage, maker) {
+    FMemoryHooks = std::make_unique<TukMemoryManagerInterfaceMPR>(this);
+    FNavigator = std::make_unique<TyxNavigatorManagerMPR>();
+    FMagnifier = std::make_unique<TyxMagnifierManagerMPR>(this, magnifierImage);
+    FShownList = &FPlanes;
+    FImageProcessing.SetRotate90Enabled(false);
+}
+
+TyxDicomPackageMPR::~TyxDicomPackageMPR() {
+    FMPR.reset();
+    while (!FPlanes.empty()) FPlanes.pop_back();
+    while (!FSources.empty()) FSources.pop_back();
+}
+
+bool TyxDicomPackageMPR::IsLoadingComplete() {
+    for (const auto& image : FSources)
+        if (!image->IsLUTLoaded()) return false;
+    return true;
+}
+
+void TyxDicomPackageMPR::SetDicomFileInfoList(std::unique_ptr<TeqPatientContainerNode> patient,
+                                              TyxRecordList records) {
+    FMPR.reset();
+    FAxial = FCoronal = FSagittal = nullptr;
+    FPlanes.clear();
+    FSources.clear();
+    FRecords.clear();
+    const std::vector<TojDICOMFileInfoWithPixelRepresentation*> kept = FKeepRecords(std::move(records));
+    FTakePatient(std::move(patient), kept);
+    FBuildImages(kept, FSources, true);
+    FSynchronizeEnabled = 1;
+    FNavigator->SetCount(3);
+    FNavigator->Reset();
+    FImageProcessing.SetSynchronize(true);
+    FWindowLevel.SetSynchronize(true);
+    FZoom.SetSynchronize(true);
+
+    std::unique_ptr<TyxAvailableDicomObjectMPR> axial, coronal, sagittal;
+    if (FMaker != nullptr) {
+        axial = FMaker->MakeMPRPlane(TyxAvailableDicomObjectMPR::kAxial, FScreen, &FSources);
+        coronal = FMaker->MakeMPRPlane(TyxAvailableDicomObjectMPR::kCoronal, FScreen, &FSources);
+        sagittal = FMaker->MakeMPRPlane(TyxAvailableDicomObjectMPR::kSagittal, FScreen, &FSources);
+    }
+    FAxial = axial.get();
+    FCoronal = coronal.get();
+    FSagittal = sagittal.get();
+    FMPR = std::make_unique<TyxMPRManager>(FAxial, FCoronal, FSagittal, &FSources);
+    for (auto* plane : {&axial, &sagittal, &coronal})
+        if (*plane != nullptr) FPlanes.push_back(std::move(*plane));
+    // The planes report the zoom of their own fits as the images do.
+    FZoom.AttachImages();
+    FStartPoll();
+}
+
+// Memory hooks of the MPR package.
+
+const TyxImageList& TukMemoryManagerInterfaceMPR::GetImages() { return FPackage->GetSourceList(); }
+int32_t TukMemoryManagerInterfaceMPR::GetFirstIndex() {
+    TyxMPRManager* mpr = FPackage->GetMPRManager();
+    return mpr != nullptr && mpr->GetSlabLength() > 0 ? mpr->GetSlabStart() : -1;
+}
+int32_t TukMemoryManagerInterfaceMPR::GetLastIndex() {
+    TyxMPRManager* mpr = FPackage->GetMPRManager();
+    return mpr != nullptr && mpr->GetSlabLength() > 0 ? mpr->GetSlabEnd() : -1;
+}
+bool TukMemoryManagerInterfaceMPR::IsForward() {
+    TyxMPRManager* mpr = FPackage->GetMPRManager();
+    return mpr == nullptr || mpr->IsForward();
+}
+void TukMemoryManagerInterfaceMPR::SetCapacity(int32_t count) {
+    FPackage->GetNavigator()->Capacity = 3;
+    if (TyxMPRManager* mpr = FPackage->GetMPRManager()) mpr->SetSlabLength(count);
+}
+const TyxImageList& TukMemoryManagerInterfaceMPR::GetExtraImages() { return FPackage->GetPlaneList(); }
+int32_t TukMemoryManagerInterfaceMPR::GetExtraFirstIndex() { return FPackage->GetNavigator()->GetFirstVisible(); }
+int32_t TukMemoryManagerInterfaceMPR::GetExtraLastIndex() { return FPackage->GetNavigator()->GetLastVisible(); }
+bool TukMemoryManagerInterfaceMPR::IsExtraForward() { return FPackage->GetNavigator()->IsForward(); }
 
 // Memory hooks of the ordinary package.
 

@@ -20,13 +20,14 @@
 #include "platform/EventClosure.h"
 #include "platform/Timer.h"
 #include "viewer/uAvailableDicomObject.h"
+#include "viewer/uMPRManager.h"
+#include "viewer/uMagnifierManager.h"
 #include "viewer/uMemoryManagerInterface.h"
 #include "viewer/uNavigatorManager.h"
 #include "viewer/uToolsManager.h"
 
 namespace viewer {
 
-class TyxMagnifierView;
 class TyxScreenBuffer;
 
 using NUV_dicom::TeqPatientContainerNode;
@@ -61,6 +62,7 @@ public:
     TyxMeasurementManager* GetMeasurementManager() { return &FMeasurement; }
     TyxZoomManager* GetZoomManager() { return &FZoom; }
     TyxNavigatorManagerBasis* GetNavigator() { return FNavigator.get(); }
+    TyxMagnifierManagerBasis* GetMagnifierManager() { return FMagnifier.get(); }
     TukMemoryManagerInterface* GetMemoryManagerInterface() { return FMemoryHooks.get(); }
     TeqPatientContainerNode* GetPatientNode() { return FPatient.get(); }
 
@@ -115,6 +117,7 @@ protected:
     platform::Timer FTimer;
     std::unique_ptr<TukMemoryManagerInterface> FMemoryHooks;
     std::unique_ptr<TyxNavigatorManagerBasis> FNavigator;
+    std::unique_ptr<TyxMagnifierManagerBasis> FMagnifier;
     TyxImageList* FShownList = nullptr;
     uint8_t FSynchronizeEnabled = 0;
 
@@ -164,6 +167,42 @@ private:
     TyxImageList FImages;
     TyxImageList FLocalizers;
     int32_t FCurrentLocalizer = -1;
+};
+
+}  // namespace viewer
+
+namespace viewer {
+
+class TyxDicomPackageMPR : public TyxDicomPackageBasis {
+public:
+    // Planes are never turned by a quarter.
+    TyxDicomPackageMPR(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage, TyxAvailableDicomObjectMaker* maker);
+    ~TyxDicomPackageMPR() override;
+
+    // Every source slice has its lookup table.
+    bool IsLoadingComplete() override;
+    bool IsMPR() const override { return true; }
+    // Builds the source slices, synchronises the tools, makes the axial,
+    // coronal and sagittal planes and the MPR state. Called once.
+    void SetDicomFileInfoList(std::unique_ptr<TeqPatientContainerNode> patient, TyxRecordList records) override;
+
+    // Null until the records are given.
+    TyxMPRManager* GetMPRManager() { return FMPR.get(); }
+    TyxAvailableDicomObjectBasis* GetFirstSourceObject() { return FSources.empty() ? nullptr : FSources[0].get(); }
+    TyxImageList& GetSourceList() { return FSources; }
+    // Axial, sagittal, coronal.
+    TyxImageList& GetPlaneList() { return FPlanes; }
+    TyxAvailableDicomObjectMPR* GetAxialPlane() { return FAxial; }
+    TyxAvailableDicomObjectMPR* GetCoronalPlane() { return FCoronal; }
+    TyxAvailableDicomObjectMPR* GetSagittalPlane() { return FSagittal; }
+
+private:
+    TyxImageList FSources;
+    TyxImageList FPlanes;  // owns the three planes
+    TyxAvailableDicomObjectMPR* FAxial = nullptr;
+    TyxAvailableDicomObjectMPR* FCoronal = nullptr;
+    TyxAvailableDicomObjectMPR* FSagittal = nullptr;
+    std::unique_ptr<TyxMPRManager> FMPR;  // before the planes and sources it points at are gone
 };
 
 }  // namespace viewer

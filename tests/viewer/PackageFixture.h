@@ -15,6 +15,7 @@
 #include "viewer/uDicomPackage.h"
 #include "viewer/uDicomProcessing.h"
 #include "viewer/uLUTProcessing.h"
+#include "viewer/uMPRProcessing.h"
 #include "viewer/uMonochromBuffer.h"
 #include "viewer/uMultiFrame.h"
 #include "viewer/uScreenBuffer.h"
@@ -136,6 +137,60 @@ public:
 inline FakeImage* Fake(TyxAvailableDicomObjectBasis* image) { return static_cast<FakeImage*>(image); }
 inline FakePort* PortOf(TyxAvailableDicomObjectBasis* image) { return Fake(image)->Port.get(); }
 
+// Canvas point (2x + 1, 3y + 2).
+class FakeFixation : public TyxCanvasFixation {
+public:
+    void ImageToCanvas(int32_t x, int32_t y, int32_t& canvasX, int32_t& canvasY) override {
+        canvasX = 2 * x + 1;
+        canvasY = 3 * y + 2;
+    }
+};
+
+class FakePlanePort : public FakePort {
+public:
+    using FakePort::FakePort;
+    TyxCanvasFixation* GetCanvasFixation() override { return WithFixation ? &Fixation : nullptr; }
+    FakeFixation Fixation;
+    bool WithFixation = true;
+};
+
+// A plane over the source slices with its own record (the first source's,
+// one frame) and the real slicing of its kind.
+class FakePlane : public TyxAvailableDicomObjectMPR {
+public:
+    FakePlane(int32_t kind, TyxScreenBuffer* screen, const TyxImageList* sources) : Kind(kind) {
+        std::vector<const TeqDICOMFileInfo*> images;
+        for (const auto& source : *sources) images.push_back(source->GetFileInfo());
+        if (!images.empty()) Record = *static_cast<const TojDICOMFileInfoWithPixelRepresentation*>(images[0]);
+        Record.FileName.clear();
+        Record.FrameCount = 1;
+        Record.FrameLengths.clear();
+        Record.FrameOffsets.clear();
+        if (kind != kAxial) Record.Rows = int32_t(images.size());
+        if (kind == kSagittal) Record.Columns = images.empty() ? 0 : images[0]->Rows;
+        Port = std::make_unique<FakePlanePort>(&Record, screen, nullptr);
+        if (kind == kAxial) Slicing = std::make_unique<TyxMPRProcessingTop>(images, &Record);
+        if (kind == kCoronal) Slicing = std::make_unique<TyxMPRProcessingFront>(images, &Record);
+        if (kind == kSagittal) Slicing = std::make_unique<TyxMPRProcessingSide>(images, &Record);
+    }
+
+    TukShowPortBasis* GetShowPort() override { return Port.get(); }
+    TeqDICOMFileInfo* GetFileInfo() override { return &Record; }
+    TyxMPRProcessing* GetMPRProcessing() override { return Slicing.get(); }
+    void SetRowCount(int32_t rows) override {
+        ++RowCountCalls;
+        if (Kind == kAxial) return;
+        Record.Rows = rows;
+        Port->Geometry.SetSourceHeight(rows);
+    }
+
+    int32_t Kind;
+    int32_t RowCountCalls = 0;
+    TojDICOMFileInfoWithPixelRepresentation Record;
+    std::unique_ptr<FakePlanePort> Port;
+    std::unique_ptr<TyxMPRProcessing> Slicing;
+};
+
 class FakeMaker : public TyxAvailableDicomObjectMaker {
 public:
     std::unique_ptr<TyxAvailableDicomObjectBasis> MakeUsual(TojDICOMFileInfoWithPixelRepresentation* record,
@@ -148,9 +203,12 @@ public:
         ++Made;
         return std::make_unique<FakeImage>(record, screen);
     }
-    std::unique_ptr<TyxAvailableDicomObjectMPR> MakeMPRPlane(int32_t, TyxScreenBuffer*, const TyxImageList*) override {
-        return nullptr;
+    std::unique_ptr<TyxAvailableDicomObjectMPR> MakeMPRPlane(int32_t kind, TyxScreenBuffer* screen,
+                                                             const TyxImageList* sources) override {
+        Kinds.push_back(kind);
+        return std::make_unique<FakePlane>(kind, screen, sources);
     }
+    std::vector<int32_t> Kinds;
     int32_t Made = 0;
 };
 

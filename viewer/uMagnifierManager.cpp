@@ -1,0 +1,28 @@
+#include "viewer/uMagnifierManager.h"
+
+#include "viewer/uAvailableDicomObject.h"
+
+namespace viewer {
+
+void TyxMagnifierManagerBasis::MouseDown(int32_t x, int32_t y) {
+    TyxAvailableDicomObjectBasis* image = FCurrentImage();
+    TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
+    if (port == nullptr) return;
+    FRenderer->Start(port->GetPixelsBuffer(), port->GetCanvas(), x, y);
+}
+
+void TyxMagnifierManagerBasis::MouseMove(int32_t x, int32_t y) { FRenderer->Move(x, y); }
+
+void TyxMagnifierManagerBasis::MouseUp() { FRenderer->Hide(); }
+
+TyxMagnifierManagerUsual::TyxMagnifierManagerUsual(TyxDicomPackageBasis* package, TyxMagnifierView* magnifierImage)
+    : TyxMagnifierManagerBasis(package) {
+    FRenderer = std::make_unique<TyxMagnifier>(magnifierImage);
+}
+
+TyxMagnifierManagerMPR::TyxMagnifierManagerMPR(TyxDicomPackageBasis* package, TyxMagnifierView* magnifierImage)
+    : TyxMagnifierManagerBasis(package) {
+    FRenderer = std::make_unique<TyxMagnifierMPR>(magnifierImage);
+}
+
+}  // namespace viewer
