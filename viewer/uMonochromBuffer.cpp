@@ -83,7 +83,9 @@ void RenderZoomed(const T* samples, int32_t width, int32_t height, const TRect& 
         for (int32_t j = jFrom; j < jTo; ++j) {
             uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
             walk.ForRow(j, samples, [&](int32_t i, double value) {
-                const int32_t v = std::clamp(TruncInt(value), first, last);
+                // A blend of samples with weights within 0..1 stays near the
+                // sample range, so the plain conversion cannot overflow.
+                const int32_t v = std::clamp(int32_t(value), first, last);
                 GreyWriter<BytesPerPixel>::Put(dst + int64_t(i) * BytesPerPixel, levels[v - first]);
             });
         }
