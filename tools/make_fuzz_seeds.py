@@ -286,6 +286,7 @@ SEEDS = {
     "fuzz_protocol": protocol_seeds,
     "fuzz_dicomdir": dicomdir_seeds,
     "fuzz_ini_table": ini_table_seeds,
+    "fuzz_image_record": dicom_file_seeds,
     # After the frame harnesses, whose seeds it recodes.
     "fuzz_pixel_buffer": pixel_buffer_seeds,
 }

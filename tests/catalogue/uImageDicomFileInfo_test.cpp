@@ -1,0 +1,259 @@
+#include "catalogue/uImageDicomFileInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "catalogue/uDirectoryRecord.h"
+#include "dicom/factories/uFileObject.h"
+#include "dicom/factories/uTransferSyntax.h"
+#include "dicom/objects/uValueInterface.h"
+#include "tests/support/TestSupport.h"
+
+using namespace NUV_dicom;
+using namespace testsupport;
+
+namespace {
+
+using Keys = std::vector<std::pair<TDicomTag, std::string>>;
+
+// An explicit VR little endian image of 4 x 2 8-bit pixels a frame, with the
+// keys (texts) and the extra elements.
+void WriteImage(const fs::path& path, const Keys& keys, std::vector<iDDE*> extra = {}, const char* sopClass = nullptr,
+                int frames = 1) {
+    TurDicomFileObject file;
+    file.DataSet.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian);
+    file.DataSet.Insert(NewDirectoryElement(tags::SOPClassUID, {sopClass ? sopClass : "1.2.840.10008.5.1.4.1.1.7"}));
+    file.DataSet.Insert(NewDirectoryElement(tags::SOPInstanceUID, {"1.2.3.4"}));
+    file.DataSet.Insert(NewDirectoryElement(tags::Rows, {2}));
+    file.DataSet.Insert(NewDirectoryElement(tags::Columns, {4}));
+    file.DataSet.Insert(NewDirectoryElement(tags::BitsAllocated, {8}));
+    for (const auto& [tag, text] : keys) file.DataSet.Insert(NewDirectoryElement(tag, {text}));
+    if (frames > 1) file.DataSet.Insert(NewDirectoryElement(tags::NumberOfFrames, {std::to_string(frames)}));
+    for (iDDE* element : extra) file.DataSet.Insert(element);
+    std::vector<uint8_t> pixels(static_cast<size_t>(8 * frames));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 3);
+    file.DataSet.Insert(NewDirectoryElement(tags::PixelData, {TDDEBytes{static_cast<uint32_t>(pixels.size()), pixels.data()}}));
+    ASSERT_TRUE(file.Save(path.string(), true));
+}
+
+// An explicit VR little endian element of long form read from its bytes.
+iDDE* Raw(TDicomTag tag, const char* vr, const std::vector<uint8_t>& value) {
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(tag.group), static_cast<uint8_t>(tag.group >> 8),
+                                  static_cast<uint8_t>(tag.element), static_cast<uint8_t>(tag.element >> 8),
+                                  static_cast<uint8_t>(vr[0]), static_cast<uint8_t>(vr[1]), 0, 0,
+                                  static_cast<uint8_t>(value.size()), 0, 0, 0};
+    bytes.insert(bytes.end(), value.begin(), value.end());
+    return DirectoryElementFactory().CreateDDE(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// A sequence of one item holding the elements.
+iDDE* Sequence(TDicomTag tag, std::vector<iDDE*> elements) {
+    iDDE* sequence = DirectoryElementFactory().NewSequence(tag.group, tag.element, false);
+    iDDE* item = DirectoryElementFactory().NewItem(false);
+    for (iDDE* element : elements) item->GetItemValue()->Insert(element);
+    sequence->GetSQValue()->Insert(item);
+    return sequence;
+}
+
+}  // namespace
+
+TEST(ImageDicomFileInfo, FieldsFromTheElements) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        Keys keys;
+        const char* sopClass;
+        std::function<void(const TurImageDicomFileInfo&)> check;
+    };
+    const Case cases[] = {
+        {"two presets", {{tags::WindowCenter, "40\\400"}, {tags::WindowWidth, "350\\2000"}}, nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.WindowCount, 2);
+             EXPECT_EQ(r.WindowCenters[1], 400);
+             EXPECT_EQ(r.WindowWidths[1], 2000);
+         }},
+        {"seven centres", {{tags::WindowCenter, "1\\2\\3\\4\\5\\6\\7"}}, nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.WindowCount, 5);
+             EXPECT_EQ(r.WindowCenters[4], 5);
+         }},
+        {"widths alone", {{tags::WindowWidth, "100\\200\\300"}}, nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.WindowCount, 3);
+             EXPECT_EQ(r.WindowWidths[2], 300);
+         }},
+        {"photographic: acquisition time",
+         {{tags::InstanceCreationTime, "010000"}, {tags::AcquisitionTime, "020000"}, {tags::ContentTime, "030000"}},
+         "1.2.840.10008.5.1.4.1.1.77.1.4", [](const auto& r) { EXPECT_EQ(r.ImageTime, "020000"); }},
+        {"other: content time",
+         {{tags::InstanceCreationTime, "010000"}, {tags::AcquisitionTime, "020000"}, {tags::ContentTime, "030000"}},
+         nullptr, [](const auto& r) { EXPECT_EQ(r.ImageTime, "030000"); }},
+        {"other: creation time", {{tags::InstanceCreationTime, "010000"}, {tags::AcquisitionTime, "020000"}}, nullptr,
+         [](const auto& r) { EXPECT_EQ(r.ImageTime, "010000"); }},
+        {"cine rate", {{tags::CineRate, "25"}, {tags::FrameTime, "33.3"}}, nullptr,
+         [](const auto& r) { EXPECT_EQ(r.CineInterval, 40); }},
+        {"cine rate 0", {{tags::CineRate, "0"}}, nullptr, [](const auto& r) { EXPECT_EQ(r.CineInterval, -1); }},
+        {"frame time", {{tags::FrameTime, "33.3"}, {tags::RecommendedDisplayFrameRate, "4"}}, nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.CineInterval, 33);
+             EXPECT_EQ(r.DisplayInterval, 250);
+         }},
+        {"pixel spacing", {{tags::PixelSpacing, "0.5\\0.7"}}, nullptr,
+         [](const auto& r) {
+             EXPECT_FLOAT_EQ(r.RowSpacing, 0.5f);
+             EXPECT_FLOAT_EQ(r.ColumnSpacing, 0.7f);
+             EXPECT_EQ(r.SpacingUnit, "mm");
+         }},
+        {"no spacing", {}, nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.RowSpacing, 1.0f);
+             EXPECT_EQ(r.ColumnSpacing, 1.0f);
+             EXPECT_EQ(r.SpacingUnit, "");
+             EXPECT_EQ(r.AreaShape, kAreaNone);
+         }},
+        {"rectangular shutter first",
+         {{tags::ShutterShape, "CIRCULAR\\RECTANGULAR"},
+          {tags::ShutterLeftVerticalEdge, "1"},
+          {tags::ShutterRightVerticalEdge, "3"},
+          {tags::ShutterUpperHorizontalEdge, "0"},
+          {tags::ShutterLowerHorizontalEdge, "2"},
+          {tags::CollimatorShape, "CIRCULAR"}},
+         nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.AreaShape, kAreaRectangular);
+             EXPECT_EQ(r.AreaLeft, 1);
+             EXPECT_EQ(r.AreaRight, 3);
+             EXPECT_EQ(r.AreaBottom, 2);
+         }},
+        {"circular collimator", {{tags::CollimatorShape, "CIRCULAR"}, {tags::CenterOfCircularCollimator, "5\\6"},
+                                 {tags::RadiusOfCircularCollimator, "7"}},
+         nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.AreaShape, kAreaCircular);
+             EXPECT_EQ(r.AreaTop, 5);
+             EXPECT_EQ(r.AreaLeft, 6);
+             EXPECT_EQ(r.AreaRight, 7);
+         }},
+        {"polygonal shutter", {{tags::ShutterShape, "POLYGONAL"}, {tags::VerticesOfThePolygonalShutter, "4\\1\\9\\3\\2\\8"}},
+         nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.AreaShape, kAreaPolygonal);
+             EXPECT_EQ(r.AreaTop, 2);
+             EXPECT_EQ(r.AreaBottom, 9);
+             EXPECT_EQ(r.AreaLeft, 1);
+             EXPECT_EQ(r.AreaRight, 8);
+         }},
+        {"geometry and numbers",
+         {{tags::ImagePositionPatient, "1\\2\\3"}, {tags::ImageOrientationPatient, "1\\0\\0\\0\\1\\0"},
+          {tags::InstanceNumber, " 12 "}, {tags::Modality, "MR"}, {tags::PhotometricInterpretation, "MONOCHROME1"},
+          {tags::RescaleSlope, "2.5"}, {tags::ImageType, "DERIVED\\SECONDARY"}},
+         nullptr,
+         [](const auto& r) {
+             EXPECT_EQ(r.ImagePosition[2], 3.0f);
+             EXPECT_EQ(r.ColumnCosines[1], 1.0f);
+             EXPECT_EQ(r.InstanceNumber, "12");
+             EXPECT_EQ(r.ModalityIndex, 2);
+             EXPECT_EQ(r.Photometric, kMonochrome1);
+             EXPECT_FLOAT_EQ(r.RescaleSlope, 2.5f);
+             EXPECT_EQ(r.ImageType, "DERIVED\\SECONDARY");
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteImage(dir / "image.dcm", c.keys, {}, c.sopClass);
+        const TurImageDicomFileInfo record(dir.path().string(), "image.dcm");
+        SCOPED_TRACE(c.what);
+        EXPECT_TRUE(record.FValid);
+        c.check(record);
+    }
+}
+
+TEST(ImageDicomFileInfo, LookupTablesAndIconStandAtTheirOffsets) {
+    TempDir dir;
+    const uint8_t lut[6] = {1, 2, 3, 4, 5, 6}, voi[4] = {9, 8, 7, 6}, icon[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+    std::vector<iDDE*> extra = {
+        Sequence(tags::ModalityLUTSequence,
+                 {NewDirectoryElement(tags::LUTDescriptor, {3, 0, 16}),
+                  Raw(tags::LUTData, "OW", {lut, lut + 6})}),
+        Sequence(tags::VOILUTSequence, {NewDirectoryElement(tags::LUTDescriptor, {2, 7, 16}),
+                                        Raw(tags::LUTData, "OW", {voi, voi + 4})}),
+        Sequence(tags::IconImageSequence, {NewDirectoryElement(tags::Rows, {2}), NewDirectoryElement(tags::Columns, {2}),
+                                           NewDirectoryElement(tags::PixelData, {TDDEBytes{4, icon}})}),
+    };
+    WriteImage(dir / "lut.dcm", {}, extra, nullptr, 3);
+    const TurImageDicomFileInfo record(dir.path().string(), "lut.dcm");
+    ASSERT_TRUE(record.FValid);
+    const std::vector<uint8_t> bytes = readBytes(dir / "lut.dcm");
+    // The VOI LUT, later in tag order, replaces the modality LUT's place.
+    EXPECT_EQ(record.LutEntryCount, 2);
+    EXPECT_EQ(record.LutFirstValue, 7);
+    ASSERT_GT(record.LutDataOffset, 0);
+    EXPECT_TRUE(std::equal(voi, voi + 4, bytes.begin() + record.LutDataOffset));
+    ASSERT_GT(record.IconPixelDataOffset, 0);
+    EXPECT_TRUE(std::equal(icon, icon + 4, bytes.begin() + record.IconPixelDataOffset));
+    ASSERT_EQ(record.FrameCount, 3);
+    ASSERT_EQ(record.FrameOffsets.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(record.FrameLengths[i], 8);
+        EXPECT_EQ(bytes[record.FrameOffsets[i] + 1], static_cast<uint8_t>((8 * i + 1) * 3));
+    }
+    // A record made from an IMAGE record finds the file in the file set's folder.
+    fs::create_directories(dir / "sub");
+    fs::copy_file(dir / "lut.dcm", dir / "sub" / "lut.dcm");
+    TurImageIE image;
+    image.SetReferencedFileID("sub\\lut.dcm");
+    TurImageDicomFileInfo* made = nullptr;
+    TurImageDicomFileInfo::CreateFromRecord(dir.path().string(), image, made);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->FValid);
+    EXPECT_EQ(made->FileName, "sub/lut.dcm");
+    EXPECT_EQ(made->FrameOffsets, record.FrameOffsets);
+    delete made;
+}
+
+TEST(ImageDicomFileInfo, RecordsThatAreNotValid) {
+    TempDir dir;
+    writeText(dir / "text", "no DICOM file");
+    TurDicomFileObject noPixels;
+    noPixels.DataSet.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian);
+    noPixels.DataSet.Insert(NewDirectoryElement(tags::SOPClassUID, {"1.2.840.10008.5.1.4.1.1.7"}));
+    noPixels.DataSet.Insert(NewDirectoryElement(tags::Rows, {2}));
+    ASSERT_TRUE(noPixels.Save((dir / "nopixels").string(), true));
+    for (const char* name : {"text", "nopixels", "missing"}) {
+        const TurImageDicomFileInfo record(dir.path().string(), name);
+        EXPECT_FALSE(record.FValid) << name;
+        EXPECT_EQ(record.FileName, "") << name;
+        EXPECT_TRUE(record.FrameOffsets.empty()) << name;
+    }
+}
+
+TEST(ImageDicomFileInfo, FramesInSeveralFragmentsGiveNoValidRecord) {
+    NUV_REQUIRE_TOOL("dcmcjpeg");
+    TempDir dir;
+    // A 64 x 64 image in fragments of at most 1 KB.
+    TurDicomFileObject file;
+    file.DataSet.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian);
+    for (const auto& [tag, value] : std::vector<std::pair<TDicomTag, int>>{
+             {tags::SamplesPerPixel, 1}, {tags::Rows, 64}, {tags::Columns, 64}, {tags::BitsAllocated, 16},
+             {tags::BitsStored, 12}, {tags::HighBit, 11}, {tags::PixelRepresentation, 0}})
+        file.DataSet.Insert(NewDirectoryElement(tag, {value}));
+    file.DataSet.Insert(NewDirectoryElement(tags::SOPClassUID, {"1.2.840.10008.5.1.4.1.1.7"}));
+    file.DataSet.Insert(NewDirectoryElement(tags::SOPInstanceUID, {"1.2.3.5"}));
+    file.DataSet.Insert(NewDirectoryElement(tags::PhotometricInterpretation, {"MONOCHROME2"}));
+    std::vector<uint8_t> pixels(64 * 64 * 2);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7919) % 13);
+    file.DataSet.Insert(NewDirectoryElement(tags::PixelData, {TDDEBytes{static_cast<uint32_t>(pixels.size()), pixels.data()}}));
+    ASSERT_TRUE(file.Save((dir / "native.dcm").string(), true));
+    ASSERT_EQ(run("dcmcjpeg +e1 +fs 1 " + shellQuote((dir / "native.dcm").string()) + " " +
+                  shellQuote((dir / "split.dcm").string()))
+                  .status,
+              0);
+    ASSERT_EQ(run("dcmcjpeg +e1 " + shellQuote((dir / "native.dcm").string()) + " " +
+                  shellQuote((dir / "whole.dcm").string()))
+                  .status,
+              0);
+    EXPECT_FALSE(TurImageDicomFileInfo(dir.path().string(), "split.dcm").FValid);
+    const TurImageDicomFileInfo whole(dir.path().string(), "whole.dcm");
+    EXPECT_TRUE(whole.FValid);
+    EXPECT_EQ(whole.Compression, kLosslessJPEG);
+}
