@@ -1,5 +1,8 @@
 #include "viewer/uNavigatorManager.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace viewer {
 
 void TyxNavigatorManagerBasis::Reset() {
@@ -11,19 +14,20 @@ void TyxNavigatorManagerBasis::Reset() {
 }
 
 void TyxNavigatorManagerBasis::FComputePage() {
-    const int32_t size = FRows * FColumns;
+    const int64_t size = FPageSize();
     if (size <= 0) return;
-    FFirstVisible = (FCurrent / size) * size;
-    FLastVisible = FFirstVisible + size - 1;
-    if (FLastVisible >= FCount) FLastVisible = FCount - 1;
+    const int64_t first = (FCurrent / size) * size;
+    const int64_t last = std::min(first + size - 1, int64_t(FCount) - 1);
+    FFirstVisible = int32_t(first);
+    FLastVisible = int32_t(std::max<int64_t>(last, INT32_MIN));
 }
 
-void TyxNavigatorManagerBasis::GoToImage(int32_t index) {
+void TyxNavigatorManagerBasis::GoToImage(int64_t index) {
     const int32_t oldCurrent = FCurrent, oldFirst = FFirstVisible, oldLast = FLastVisible;
     if (index < 0) index = 0;
-    if (index > FCount - 1) index = FCount - 1;
+    if (index > int64_t(FCount) - 1) index = int64_t(FCount) - 1;
     FForward = index > oldCurrent ? 1 : 0;
-    FCurrent = index;
+    FCurrent = int32_t(index);
     FComputePage();
     if (FFirstVisible != oldFirst || FLastVisible != oldLast) OnVisibleRangeChanged();
     if (FCurrent != oldCurrent) OnCurrentChanged(FCurrent);

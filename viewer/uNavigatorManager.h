@@ -26,12 +26,12 @@ public:
     // Clamped to 0 .. count - 1 (-1 with no image); forward when the index
     // rises; fires OnVisibleRangeChanged when the page moved, then
     // OnCurrentChanged when the current image changed.
-    void GoToImage(int32_t index);
+    void GoToImage(int64_t index);
     void GoFirst() { GoToImage(0); }
-    void GoLast() { GoToImage(FCount - 1); }
-    void Step(int32_t delta) { GoToImage(FCurrent + delta); }
-    void NextPage() { GoToImage(FCurrent + FRows * FColumns); }
-    void PreviousPage() { GoToImage(FCurrent - FRows * FColumns); }
+    void GoLast() { GoToImage(int64_t(FCount) - 1); }
+    void Step(int32_t delta) { GoToImage(int64_t(FCurrent) + delta); }
+    void NextPage() { GoToImage(int64_t(FCurrent) + FPageSize()); }
+    void PreviousPage() { GoToImage(int64_t(FCurrent) - FPageSize()); }
     bool CanGoFirst() const { return FCurrent != 0; }
     bool CanGoPrevious() const { return FCurrent > 0; }
     bool CanGoNext() const { return FCurrent < FCount - 1; }
@@ -59,6 +59,7 @@ public:
     platform::EventClosure<> OnVisibleRangeChanged;
 
 protected:
+    int64_t FPageSize() const { return int64_t(FRows) * int64_t(FColumns); }
     void FComputePage();
 
     int32_t FCount = -1;

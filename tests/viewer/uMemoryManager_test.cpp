@@ -121,6 +121,24 @@ TEST_F(Memory, CapacityCountsTheLargestImagesThatFit) {
     }
 }
 
+TEST_F(Memory, HooksOfAnOrdinaryPackage) {
+    TyxDicomPackageUsual& package = Make(10);
+    TukMemoryManagerInterface* hooks = package.GetMemoryManagerInterface();
+    EXPECT_EQ(hooks->GetImages().size(), 10u);
+    EXPECT_TRUE(hooks->GetExtraImages().empty()) << "no scouts";
+    EXPECT_EQ(hooks->GetExtraFirstIndex(), -1);
+    EXPECT_EQ(hooks->GetExtraLastIndex(), -1);
+    EXPECT_TRUE(hooks->IsExtraForward());
+    EXPECT_EQ(hooks->GetExtraReserveCount(), 1);
+    package.GetNavigator()->SetMatrix(2, 2);
+    package.GetNavigator()->GoToImage(5);
+    EXPECT_EQ(hooks->GetFirstIndex(), 4);
+    EXPECT_EQ(hooks->GetLastIndex(), 7);
+    EXPECT_TRUE(hooks->IsForward());
+    hooks->SetCapacity(12);
+    EXPECT_EQ(package.GetNavigator()->GetMaxCells(), 12);
+}
+
 TEST_F(Memory, PagingFreesTheImagesBehindTheDirectionOfTravelFirst) {
     TyxSlaveMemoryManager manager;
     manager.Initialization(1200);  // 12 images

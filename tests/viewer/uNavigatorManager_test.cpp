@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <string>
 #include <vector>
 
@@ -81,6 +83,24 @@ TEST(TyxNavigatorManager, IndexesAreClampedAndAStepOfZeroFiresNothing) {
     navigator.GoFirst();
     EXPECT_FALSE(navigator.CanGoFirst());
     EXPECT_FALSE(navigator.CanGoPrevious());
+}
+
+TEST(TyxNavigatorManager, HugeStepsAndMatricesStayWithinTheImages) {
+    TyxNavigatorManagerUsual navigator;
+    navigator.SetCount(10);
+    navigator.Reset();
+    navigator.GoToImage(5);
+    navigator.Step(INT32_MAX);
+    EXPECT_EQ(navigator.GetCurrentIndex(), 9);
+    navigator.Step(INT32_MIN);
+    EXPECT_EQ(navigator.GetCurrentIndex(), 0);
+    navigator.SetMatrix(INT32_MAX, INT32_MAX);
+    navigator.NextPage();
+    EXPECT_EQ(navigator.GetCurrentIndex(), 9);
+    EXPECT_EQ(navigator.GetFirstVisible(), 0);
+    EXPECT_EQ(navigator.GetLastVisible(), 9);
+    navigator.PreviousPage();
+    EXPECT_EQ(navigator.GetCurrentIndex(), 0);
 }
 
 TEST(TyxNavigatorManager, WithoutImagesTheCurrentIndexIsMinusOne) {
