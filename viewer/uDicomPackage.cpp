@@ -168,6 +168,7 @@ bool TyxDicomPackageUsual::IsModalityInList() { return Contains(LinkModalities()
 
 void TyxDicomPackageUsual::SetDicomFileInfoList(std::unique_ptr<TeqPatientContainerNode> patient,
                                                 TyxRecordList records) {
+    FMagnifier->MouseUp();
     FLocalizers.clear();
     FCurrentLocalizer = -1;
     FImages.clear();
@@ -208,6 +209,7 @@ void TyxDicomPackageUsual::SetDicomFileInfoList(std::unique_ptr<TeqPatientContai
 }
 
 void TyxDicomPackageUsual::LoadLocalizerImages(TyxRecordList records) {
+    FMagnifier->MouseUp();
     FLocalizers.clear();
     FCurrentLocalizer = -1;
     FBuildImages(FKeepRecords(std::move(records)), FLocalizers, false);
@@ -261,6 +263,7 @@ bool TyxDicomPackageMPR::IsLoadingComplete() {
 
 void TyxDicomPackageMPR::SetDicomFileInfoList(std::unique_ptr<TeqPatientContainerNode> patient,
                                               TyxRecordList records) {
+    FMagnifier->MouseUp();
     FMPR.reset();
     FAxial = FCoronal = FSagittal = nullptr;
     FPlanes.clear();

@@ -28,13 +28,17 @@ public:
     // Starts the renderer over the current image's pixels and the canvas
     // that shows it; nothing without a current image.
     void MouseDown(int32_t x, int32_t y);
+    // Follows the pointer while the button is held.
     virtual void MouseMove(int32_t x, int32_t y);
+    // Hides the renderer; later moves go nowhere until the next MouseDown.
+    // The package calls it before it deletes the images the renderer reads.
     void MouseUp();
 
     TyxMagnifier* GetRenderer() { return FRenderer.get(); }
 
 protected:
     std::unique_ptr<TyxMagnifier> FRenderer;
+    bool FHeld = false;
 };
 
 class TyxMagnifierManagerUsual : public TyxMagnifierManagerBasis {

@@ -75,6 +75,16 @@ TEST(TyxMagnifierManager, ShowsTheCurrentImageWhileTheButtonIsHeld) {
     magnifier->MouseUp();
     EXPECT_FALSE(magnifier->GetRenderer()->IsVisible());
     EXPECT_FALSE(view.visible);
+
+    // Held over an image that a reload deletes: later moves reach nothing freed.
+    magnifier->MouseDown(20, 30);
+    Series again("CT");
+    again.Add();
+    Load(package, again);
+    EXPECT_FALSE(magnifier->GetRenderer()->IsVisible());
+    const int32_t drawn = view.drawn;
+    magnifier->MouseMove(26, 31);
+    EXPECT_EQ(view.drawn, drawn);
 }
 
 TEST(TyxMagnifierManager, MPRPackagesMagnifyWithThePlanesAspect) {
