@@ -389,3 +389,51 @@ TEST(DicomDirBuilder, DuplicateInstancesKeepOneRecordAndDeleteNoFile) {
         EXPECT_TRUE(files() == before) << c.what << ": both files stay";
     }
 }
+
+TEST(DicomDirBuilder, EachKindsKeysAndDefaults) {
+    testsupport::TempDir dir;
+    // A file with none of the kinds' keys.
+    Write(dir / "bare", kCT, "1.2.3", {});
+    TurDicomFileObject file;
+    ASSERT_EQ(file.LoadHeader((dir / "bare").string()), "");
+    const std::vector<uint32_t> common = {0x00041400, 0x00041410, 0x00041420, 0x00041430, 0x00041500,
+                                          0x00041510, 0x00041511, 0x00041512, 0x00080012, 0x00080013};
+    struct Case {
+        std::unique_ptr<TurInstance> record;
+        std::vector<uint32_t> keys;                       // after the common ones
+        std::vector<std::pair<TDicomTag, std::string>> texts;  // defaults
+    };
+    Case cases[] = {
+        {std::make_unique<TurImageIE>(file, "f"), {0x00200013, 0x00280008},
+         {{tags::InstanceNumber, "1"}, {tags::NumberOfFrames, "1"}}},
+        {std::make_unique<TurOverlayIE>(file, "f"), {0x00200022}, {{tags::OverlayNumber, "1"}}},
+        {std::make_unique<TurModalityLutIE>(file, "f"), {0x00200026}, {{tags::LUTNumber, "1"}}},
+        {std::make_unique<TurVoiLutIE>(file, "f"), {0x00200026}, {{tags::LUTNumber, "1"}}},
+        {std::make_unique<TurCurveIE>(file, "f"), {0x00200024}, {{tags::CurveNumber, "1"}}},
+        {std::make_unique<TurStoredPrintIE>(file, "f"), {0x00200013}, {{tags::InstanceNumber, "1"}}},
+        {std::make_unique<TurRtDoseIE>(file, "f"), {0x00200013, 0x3004000A}, {{tags::DoseSummationType, ""}}},
+        {std::make_unique<TurRtStructureSetIE>(file, "f"), {0x00200013, 0x30060002, 0x30060008, 0x30060009},
+         {{tags::StructureSetLabel, "Unknown"}}},
+        {std::make_unique<TurRtPlanIE>(file, "f"), {0x00200013, 0x300A0002, 0x300A0006, 0x300A0007},
+         {{tags::RTPlanLabel, "Unknown"}}},
+        {std::make_unique<TurRtTreatmentRecordIE>(file, "f"), {0x00200013, 0x30080250, 0x30080251}, {}},
+        {std::make_unique<TurPresentationIE>(file, "f"),
+         {0x00081115, 0x00200013, 0x00700080, 0x00700081, 0x00700082, 0x00700083, 0x00700084},
+         {{tags::ContentLabel, "Unknown"}}},
+        {std::make_unique<TurWaveformIE>(file, "f"), {0x00080023, 0x00080033, 0x00200013}, {}},
+        {std::make_unique<TurSrDocumentIE>(file, "f"),
+         {0x00080023, 0x00080033, 0x00200013, 0x0040A043, 0x0040A491, 0x0040A493},
+         {{tags::CompletionFlag, "PARTIAL"}, {tags::VerificationFlag, "UNVERIFIED"}}},
+        {std::make_unique<TurKeyObjectDocIE>(file, "f"), {0x00080023, 0x00080033, 0x00200013, 0x0040A043}, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string type = c.record->GetRecordType();
+        std::vector<uint32_t> expected = common;
+        expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+        std::vector<uint32_t> actual;
+        for (const iDDE* element : c.record->FKeys->FElements) actual.push_back(element->GetTag());
+        EXPECT_EQ(actual, expected) << type;
+        for (const auto& [tag, text] : c.texts) EXPECT_EQ(c.record->GetKeyText(tag), text) << type;
+        EXPECT_EQ(c.record->GetNumber(), 1) << type << ": the number key defaults to 1";
+    }
+}

@@ -257,3 +257,42 @@ TEST(ImageDicomFileInfo, FramesInSeveralFragmentsGiveNoValidRecord) {
     EXPECT_TRUE(whole.FValid);
     EXPECT_EQ(whole.Compression, kLosslessJPEG);
 }
+
+TEST(ImageDicomFileInfo, UltrasoundRegionsAndAModalityLutAlone) {
+    TempDir dir;
+    auto region = [](uint32_t x0, uint32_t y0, uint32_t x1, uint32_t y1) {
+        iDDE* item = DirectoryElementFactory().NewItem(false);
+        for (const auto& [tag, value] : std::vector<std::pair<TDicomTag, uint32_t>>{
+                 {tags::RegionLocationMinX0, x0}, {tags::RegionLocationMinY0, y0},
+                 {tags::RegionLocationMaxX1, x1}, {tags::RegionLocationMaxY1, y1}})
+            item->GetItemValue()->Insert(NewDirectoryElement(tag, {value}));
+        return item;
+    };
+    iDDE* regions = DirectoryElementFactory().NewSequence(0x0018, 0x6011, false);
+    iDDE* first = region(10, 20, 30, 40);
+    first->GetItemValue()->Insert(NewDirectoryElement(tags::PhysicalUnitsXDirection, {3}));
+    first->GetItemValue()->Insert(NewDirectoryElement(tags::PhysicalDeltaX, {0.25}));
+    first->GetItemValue()->Insert(NewDirectoryElement(tags::PhysicalDeltaY, {0.5}));
+    regions->GetSQValue()->Insert(first);
+    regions->GetSQValue()->Insert(region(5, 25, 35, 38));      // widens left and right
+    regions->GetSQValue()->Insert(DirectoryElementFactory().NewItem(false));  // empty: no change
+    const uint8_t lut[4] = {1, 2, 3, 4};
+    WriteImage(dir / "us.dcm", {}, {regions, Sequence(tags::ModalityLUTSequence,
+                                                      {NewDirectoryElement(tags::LUTDescriptor, {0, 5, 16}),
+                                                       Raw(tags::LUTData, "OW", {lut, lut + 4})})});
+    const TurImageDicomFileInfo record(dir.path().string(), "us.dcm");
+    ASSERT_TRUE(record.FValid);
+    EXPECT_EQ(record.AreaLeft, 5);
+    EXPECT_EQ(record.AreaTop, 20);
+    EXPECT_EQ(record.AreaRight, 35);
+    EXPECT_EQ(record.AreaBottom, 40);
+    EXPECT_EQ(record.SpacingUnit, "cm");
+    EXPECT_FLOAT_EQ(record.ColumnSpacing, 0.25f);
+    EXPECT_FLOAT_EQ(record.RowSpacing, 0.5f);
+    EXPECT_EQ(record.LutEntryCount, 0);
+    EXPECT_EQ(record.LutFirstValue, 5);
+    const std::vector<uint8_t> bytes = readBytes(dir / "us.dcm");
+    ASSERT_GT(record.LutDataOffset, 0);
+    EXPECT_TRUE(std::equal(lut, lut + 4, bytes.begin() + record.LutDataOffset));
+    EXPECT_EQ(record.IconPixelDataOffset, -1);
+}
