@@ -106,7 +106,7 @@ TurImageDicomFileInfo::TurImageDicomFileInfo(const std::string& folder, const st
     } catch (const std::out_of_range&) {
         FValid = false;
     }
-    if (FValid) FileName = Cut(name, kFileNameSize - 1);
+    FileName = Cut(name, kFileNameSize - 1);
 }
 
 void TurImageDicomFileInfo::FRead(TurDicomFileObject& file) {
