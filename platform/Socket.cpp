@@ -1,6 +1,7 @@
 #include "platform/Socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -108,6 +109,11 @@ int CreateSocket() {
 
 int ShutdownSocket(int socket) { return ::shutdown(socket, SHUT_RDWR); }
 
+int DuplicateSocket(int socket) {
+    const int copy = ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    return copy < 0 ? kNoSocket : copy;
+}
+
 int CloseSocket(int& socket) {
     const int result = ::close(socket);
     socket = kNoSocket;
@@ -175,6 +181,12 @@ bool PeerAddress(int socket, uint32_t& networkOrder) {
         return false;
     networkOrder = from.sin_addr.s_addr;
     return true;
+}
+
+bool IsPeerClosed(int socket) {
+    pollfd state{socket, POLLRDHUP, 0};
+    if (::poll(&state, 1, 0) < 0) return true;
+    return (state.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 uint16_t LocalPort(int socket) {

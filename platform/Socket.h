@@ -54,6 +54,10 @@ std::string AddressText(uint32_t networkOrder);
 
 int CreateSocket();
 int ShutdownSocket(int socket);
+// A second handle of the same socket, or -1. A thread that reads through its
+// own handle may close it while another thread still shuts the socket down
+// through the first one, whose number stays taken until it is closed.
+int DuplicateSocket(int socket);
 // Closes the socket and sets the handle to -1.
 int CloseSocket(int& socket);
 // 0, or the error (EINVAL for an address that does not parse).
@@ -66,6 +70,10 @@ int ConnectSocket(int socket, uint16_t port, const std::string& address);
 int AcceptSocket(int socket, uint32_t* peer = nullptr);
 // The address of the connection's peer in network order, or false.
 bool PeerAddress(int socket, uint32_t& networkOrder);
+// True when a connected socket has seen its peer close (or fail), without
+// waiting. A kept connection that only sends checks this before reusing it,
+// since a send into a closed connection may still be taken by the kernel.
+bool IsPeerClosed(int socket);
 // The local port a socket is bound to, or 0.
 uint16_t LocalPort(int socket);
 int SetReceiveTimeout(int socket, uint32_t ms);

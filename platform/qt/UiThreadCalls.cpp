@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <atomic>
 
 namespace platform {
 
@@ -10,13 +11,23 @@ namespace {
 
 const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The posting thread publishes the call with a release store, and the
+// user-interface thread acquires it before running or freeing it, so that
+// what the call carries is handed over in a way that a thread checker sees
+// (the event queue's own locking is out of its sight).
 class CallEvent : public QEvent {
 public:
     explicit CallEvent(std::function<void()> call) : QEvent(kCallEvent), call_(std::move(call)) {}
-    void Run() { call_(); }
+    ~CallEvent() override { published_.load(std::memory_order_acquire); }
+    void Publish() { published_.store(true, std::memory_order_release); }
+    void Run() {
+        published_.load(std::memory_order_acquire);
+        call_();
+    }
 
 private:
     std::function<void()> call_;
+    std::atomic<bool> published_{false};
 };
 
 // Qt deletes the events still posted to an object when the object is
@@ -49,7 +60,9 @@ UiThreadCalls::~UiThreadCalls() {
 void UiThreadCalls::Post(std::function<void()> call) {
     std::lock_guard lock(mutex_);
     if (!receiver_ || !QCoreApplication::instance()) return;  // dropped, `call` freed here
-    QCoreApplication::postEvent(receiver_, new CallEvent(std::move(call)));
+    auto* event = new CallEvent(std::move(call));
+    event->Publish();
+    QCoreApplication::postEvent(receiver_, event);
 }
 
 }  // namespace platform

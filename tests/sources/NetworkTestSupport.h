@@ -1,0 +1,48 @@
+#pragma once
+// What the tests of the protocol threads share: frames built byte by byte
+// (not by the code under test) and waiting on the user-interface thread.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/Application.h"
+
+namespace networktest {
+
+inline std::vector<uint8_t> frameBytes(uint8_t type, const std::vector<uint8_t>& body) {
+    const auto n = static_cast<uint32_t>(body.size());
+    std::vector<uint8_t> bytes = {'N', 'U', 'V', 0, type, 0, 0, 0, static_cast<uint8_t>(n >> 24),
+                                  static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    return bytes;
+}
+
+inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Handles the user-interface thread's events until `done` or `ms` passed.
+inline bool processUntil(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        platform::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Handles the user-interface thread's events for `ms`.
+inline void processFor(int ms) { processUntil([] { return false; }, ms); }
+
+template <class F>
+double secondsOf(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace networktest
