@@ -49,13 +49,13 @@ TEST(TurPDUClient, AFrameWhileTheKeptConnectionIsBusyGoesOnAConnectionOfItsOwn) 
     ASSERT_TRUE(first.valid() && second.valid());
     ASSERT_TRUE(s.idle());
     EXPECT_TRUE(s.failures.empty());
-    // Which connection the kernel hands over first is not fixed: tell them by their frames.
+    // Which connection is accepted first is not fixed: tell them by their
+    // frames (the extra one closes after its 13 bytes).
     std::vector<uint8_t> a = readExactly(first.get(), 14);
-    std::vector<uint8_t> b = readExactly(second.get(), 13);
-    if (a.size() != 14) {
+    std::vector<uint8_t> b = readExactly(second.get(), 14);
+    if (a.size() < b.size()) {
+        std::swap(a, b);
         std::swap(first, second);
-        a = readExactly(first.get(), 14);
-        b = readExactly(second.get(), 13);
     }
     EXPECT_EQ(a, frameBytes(213, {1, 2}));
     EXPECT_EQ(b, frameBytes(215, {3}));
