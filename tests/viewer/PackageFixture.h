@@ -234,36 +234,43 @@ public:
     }
     // Fills each waiting table with entries 0, 1, 2 ... and marks it loaded.
     void DeliverTables() {
-        for (Table& t : Tables) {
+        std::vector<Table> tables;
+        tables.swap(Tables);
+        for (Table& t : tables) {
             for (int32_t i = 0; i < t.length / 2; ++i) t.memory[i] = uint16_t(i);
             Fake(t.image)->UpdateLUTProcessing();
         }
-        Tables.clear();
     }
     // Every waiting frame gets a frame of `value` bytes; answers how many
     // deliveries the buffers took.
     int32_t DeliverFrames(uint8_t value = 7) {
         int32_t taken = 0;
-        for (const Frame& f : Frames) {
+        std::vector<Frame> frames;
+        frames.swap(Frames);  // a delivery may ask for more
+        for (const Frame& f : frames) {
             const std::vector<uint8_t> bytes(size_t(f.length), value);
             TyxPixelsBuffer* buffer = f.port->GetPixelsBuffer();
             if (buffer != nullptr && buffer->DeliverFrame(f.ticket, bytes.data(), bytes.size())) ++taken;
         }
-        Frames.clear();
         return taken;
     }
 
     std::vector<Frame> Frames;
     std::vector<Table> Tables;
+    // Deliver within the request instead of keeping it.
+    bool Now = false;
+    int32_t TakenNow = 0;
 
 private:
     void FOnFrame(const std::string& path, int32_t offset, int32_t length, TukShowPortBasis* port, uint64_t ticket,
                   TeqSeriesContainerNode*) {
         Frames.push_back({path, offset, length, port, ticket});
+        if (Now) TakenNow += DeliverFrames(3);
     }
     void FOnTable(const std::string& path, int32_t offset, int32_t length, TyxAvailableDicomObjectBasis* image,
                   uint16_t* memory, TeqSeriesContainerNode*) {
         Tables.push_back({path, offset, length, image, memory});
+        if (Now) DeliverTables();
     }
 };
 

@@ -198,6 +198,16 @@ TEST_F(Package, WithLookupTablesCompletionWaitsForTheLast) {
     EXPECT_EQ(loaded.count, 1);
 }
 
+TEST_F(Package, TablesDeliveredWithinTheRequestCompleteAtTheFirstTick) {
+    queue.Now = true;
+    Series series("MR");
+    for (int32_t i = 0; i < 2; ++i) series.Add().LutEntryCount = 16;
+    Load(package, series);
+    EXPECT_TRUE(package.IsLoadingComplete());
+    clock.Advance(50);
+    EXPECT_EQ(loaded.count, 1);
+}
+
 TEST_F(Package, FrameRequestsOfTheImagesReachTheOwner) {
     Series series("CT", "/cd/S1/");
     series.Add(2, 4, 4, 2);

@@ -297,8 +297,10 @@ TEST_F(Memory, PagingASeriesKeepsWithinTheBudgetAndDropsLateFrames) {
             if (PortOf(package->GetImage(i))->Buffer->GetMainBuffer() != nullptr) held += kFrame;
         ASSERT_LE(held, manager.GetBudget()) << "step " << step;
         ASSERT_EQ(manager.GetAvailable(), manager.GetBudget() - held);
+        queue.Now = random() % 4 == 0;  // now and then the bytes come within the request
         for (int32_t i = navigator->GetFirstVisible(); i <= navigator->GetLastVisible(); ++i)
             PortOf(package->GetImage(i))->Show();
+        queue.Now = false;
         if (random() % 3 == 0) {
             for (auto& frame : queue.Frames) {
                 const std::vector<uint8_t> bytes(size_t(frame.length), uint8_t(step));
@@ -311,6 +313,7 @@ TEST_F(Memory, PagingASeriesKeepsWithinTheBudgetAndDropsLateFrames) {
         }
     }
     EXPECT_GT(taken, 0);
+    EXPECT_GT(queue.TakenNow, 0);
     EXPECT_GT(dropped, 0) << "frames that arrive after their memory was freed are dropped";
     manager.RemoveDicomPackage(package.get());
     EXPECT_EQ(manager.GetAvailable(), manager.GetBudget());
