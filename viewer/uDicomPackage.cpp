@@ -29,9 +29,8 @@ bool Alike(const TeqDICOMFileInfo& a, const TeqDICOMFileInfo& b) {
 
 }  // namespace
 
-TyxDicomPackageBasis::TyxDicomPackageBasis(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage,
-                                           TyxAvailableDicomObjectMaker* maker)
-    : FScreen(screen), FMagnifierImage(magnifierImage), FMaker(maker) {
+TyxDicomPackageBasis::TyxDicomPackageBasis(TyxScreenBuffer* screen, TyxAvailableDicomObjectMaker* maker)
+    : FScreen(screen), FMaker(maker) {
     FTimer.SetInterval(kPollInterval);
     FTimer.SetEnabled(false);
     FTimer.OnTimer.Set<&TyxDicomPackageBasis::FOnTimer>(this);
@@ -144,7 +143,7 @@ const std::vector<std::string>& TyxDicomPackageUsual::LinkModalities() {
 
 TyxDicomPackageUsual::TyxDicomPackageUsual(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage,
                                            TyxAvailableDicomObjectMaker* maker)
-    : TyxDicomPackageBasis(screen, magnifierImage, maker) {
+    : TyxDicomPackageBasis(screen, maker) {
     FMemoryHooks = std::make_unique<TukMemoryManagerInterfaceUsual>(this);
     FNavigator = std::make_unique<TyxNavigatorManagerUsual>();
     FMagnifier = std::make_unique<TyxMagnifierManagerUsual>(this, magnifierImage);
@@ -241,7 +240,7 @@ TyxAvailableDicomObjectBasis* TyxDicomPackageUsual::GetCurrentLocalizerObject() 
 
 TyxDicomPackageMPR::TyxDicomPackageMPR(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage,
                                        TyxAvailableDicomObjectMaker* maker)
-    : TyxDicomPackageBasis(screen, magnifierImage, maker) {
+    : TyxDicomPackageBasis(screen, maker) {
     FMemoryHooks = std::make_unique<TukMemoryManagerInterfaceMPR>(this);
     FNavigator = std::make_unique<TyxNavigatorManagerMPR>();
     FMagnifier = std::make_unique<TyxMagnifierManagerMPR>(this, magnifierImage);

@@ -40,11 +40,10 @@ public:
     static constexpr int32_t kPollInterval = 50;
     static constexpr int32_t kDefaultCineInterval = 40;
 
-    // screen: the one render area (not owned); magnifierImage: the view the
-    // magnifier draws into (may be null); maker: makes the image objects
-    // (not owned, outlives the package).
-    TyxDicomPackageBasis(TyxScreenBuffer* screen, TyxMagnifierView* magnifierImage,
-                         TyxAvailableDicomObjectMaker* maker);
+    // screen: the one render area (not owned); maker: makes the image
+    // objects (not owned, outlives the package). The kinds take the view the
+    // magnifier draws into as well (may be null).
+    TyxDicomPackageBasis(TyxScreenBuffer* screen, TyxAvailableDicomObjectMaker* maker);
     virtual ~TyxDicomPackageBasis();
     TyxDicomPackageBasis(const TyxDicomPackageBasis&) = delete;
     TyxDicomPackageBasis& operator=(const TyxDicomPackageBasis&) = delete;
@@ -106,7 +105,6 @@ protected:
     void FStartPoll() { FTimer.SetEnabled(true); }
 
     TyxScreenBuffer* FScreen;
-    TyxMagnifierView* FMagnifierImage;
     TyxAvailableDicomObjectMaker* FMaker;
     std::unique_ptr<TeqPatientContainerNode> FPatient;
     TyxRecordList FRecords;  // every record and frame copy; the image lists of the kinds die first
