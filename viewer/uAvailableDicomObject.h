@@ -20,6 +20,7 @@ class TyxLUTProcessing;
 class TyxMagnifierCanvas;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
+class TeqCanvasBasis;
 
 // The measurements of one image.
 class TyxMeasurementBasis {
@@ -71,6 +72,12 @@ public:
     virtual TyxCanvasFixation* GetCanvasFixation() { return nullptr; }
     // The canvas that shows the port's image; null while it has none.
     virtual TyxMagnifierCanvas* GetCanvas() { return nullptr; }
+    // Shows the port's image in this canvas cell from now on.
+    virtual void SetCanvas(TeqCanvasBasis*) {}
+    // Draws the port's image into its canvas at once.
+    virtual void Redraw() {}
+    // Saves the port's screen image to the file.
+    virtual void SaveToFile(const std::string&) {}
 
     // The frame memory of the pixel buffer: its size, allocation and release
     // (sizes in bytes, 0 without a pixel buffer).
