@@ -15,25 +15,9 @@ class TyxDicomPackageBasis;
 class TyxDicomProcessingBasis;
 class TyxMemoryManager;
 
-// The localizer window, as the window layer implements it.
-class TfmLocalizer {
-public:
-    virtual ~TfmLocalizer() = default;
-    // A package is set and it has at least one scout.
-    virtual bool IsLocalizerLoaded() = 0;
-    virtual void SetLocalizerPackage(TyxDicomPackageBasis* package, bool force) = 0;
-    virtual void SetMemoryManager(TyxMemoryManager* manager) = 0;
-    virtual void Show() = 0;
-    virtual void Close() = 0;
-    virtual void ClearCanvas() = 0;
-
-    platform::EventClosure<int32_t> OnSliceSelected;              // slice index
-    platform::EventClosure<TyxDicomProcessingBasis*> OnInvert;    // the scout's view geometry
-    platform::EventClosure<> OnRefreshMemory;
-};
-
 class TurOldLocolizerInterface {
 public:
+    // A package is set and it has at least one scout.
     virtual bool IsLocalizerLoaded() = 0;
     virtual void SetLocalizerPackage(TyxDicomPackageBasis* package, bool force) = 0;
     virtual void SetMemoryManager(TyxMemoryManager* manager) = 0;
@@ -43,6 +27,17 @@ public:
 
 protected:
     ~TurOldLocolizerInterface() = default;
+};
+
+// The localizer window, as the window layer implements it: the same six
+// operations, and three events.
+class TfmLocalizer : public TurOldLocolizerInterface {
+public:
+    virtual ~TfmLocalizer() = default;
+
+    platform::EventClosure<int32_t> OnSliceSelected;            // slice index
+    platform::EventClosure<TyxDicomProcessingBasis*> OnInvert;  // the scout's view geometry
+    platform::EventClosure<> OnRefreshMemory;
 };
 
 class TurOldLocolizerObject : public TurOldLocolizerInterface {
