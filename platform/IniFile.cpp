@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
@@ -17,7 +18,7 @@ namespace platform {
 namespace {
 
 // Section and key names are looked up by their lower-case form.
-std::string Folded(const std::string& name) { return lowerCase1252(name); }
+std::string Folded(std::string_view name) { return lowerCase1252(name); }
 
 std::string Describe(const std::filesystem::path& path, const std::string& what, int error) {
     return "ini file " + path.string() + ": " + what + ": " + std::strerror(error);
@@ -49,10 +50,10 @@ struct FileStamp {
 };
 
 // The value as ReadString returns it: a pair of matching quotes removed.
-std::string Unquoted(const std::string& value) {
+std::string Unquoted(std::string_view value) {
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-        return value.substr(1, value.size() - 2);
-    return value;
+        return std::string(value.substr(1, value.size() - 2));
+    return std::string(value);
 }
 
 }  // namespace
@@ -63,16 +64,28 @@ struct IniFile::Content {
     bool unreadable = false;
     struct Line {
         enum Kind { Other, Section, Key } kind = Other;  // Other: blank, comment or text before any section
-        std::string text;   // the line as it stands in the file, without its line end
-        std::string name;   // section or key name, trimmed
-        std::string value;  // key value, trimmed
+        std::string text;  // the line as it stands in the file, without its line end
+        // Where the section or key name and the key value (each trimmed) lie in the text.
+        uint32_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
         bool hasValue = false;
+        std::string_view name() const { return std::string_view(text).substr(nameAt, nameSize); }
+        std::string_view value() const { return std::string_view(text).substr(valueAt, valueSize); }
+        void SetName(std::string_view part) {
+            nameAt = static_cast<uint32_t>(part.data() - text.data());
+            nameSize = static_cast<uint32_t>(part.size());
+        }
+        void SetValue(std::string_view part) {
+            valueAt = static_cast<uint32_t>(part.data() - text.data());
+            valueSize = static_cast<uint32_t>(part.size());
+        }
     };
     struct Section {
         size_t header = 0;       // line of "[name]"
         size_t lastKey = 0;      // the line after which a new key goes
         std::vector<size_t> keys;
-        std::unordered_map<std::string, size_t> keyByName;  // first key of each folded name
+        // First key of each folded name, made when a key is first looked up.
+        mutable std::unordered_map<std::string, size_t> keyByName;
+        mutable bool keysIndexed = false;
     };
 
     std::vector<Line> lines;
@@ -80,32 +93,41 @@ struct IniFile::Content {
     std::unordered_map<std::string, size_t> sectionByName;  // first section of each folded name
     FileStamp stamp;
 
+    // Blanks and control characters off both ends, as platform::trim.
+    static std::string_view Trimmed(std::string_view text) {
+        size_t first = 0, last = text.size();
+        while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+        while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+        return text.substr(first, last - first);
+    }
+
     static Line ParseLine(std::string text) {
         Line line;
-        std::string trimmed = trim(text);
         line.text = std::move(text);
+        const std::string_view trimmed = Trimmed(line.text);
         if (trimmed.empty() || trimmed[0] == ';') return line;
         if (trimmed[0] == '[') {
             size_t close = trimmed.rfind(']');
-            if (close != std::string::npos) {
+            if (close != std::string_view::npos) {
                 line.kind = Line::Section;
-                line.name = trim(std::string_view(trimmed).substr(1, close - 1));
+                line.SetName(Trimmed(trimmed.substr(1, close - 1)));
                 return line;
             }
         }
         line.kind = Line::Key;
         size_t equals = trimmed.find('=');
-        if (equals == std::string::npos) {
-            line.name = trimmed;
+        if (equals == std::string_view::npos) {
+            line.SetName(trimmed);
         } else {
-            line.name = trim(std::string_view(trimmed).substr(0, equals));
-            line.value = trim(std::string_view(trimmed).substr(equals + 1));
+            line.SetName(Trimmed(trimmed.substr(0, equals)));
+            line.SetValue(Trimmed(trimmed.substr(equals + 1)));
             line.hasValue = true;
         }
         return line;
     }
 
     void Parse(const std::string& bytes) {
+        lines.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
         size_t start = 0;
         while (start < bytes.size()) {
             size_t end = bytes.find_first_of("\r\n", start);
@@ -124,12 +146,11 @@ struct IniFile::Content {
         for (size_t i = 0; i < lines.size(); ++i) {
             const Line& line = lines[i];
             if (line.kind == Line::Section) {
-                sections.push_back(Section{i, i, {}, {}});
-                sectionByName.emplace(Folded(line.name), sections.size() - 1);
+                sections.push_back(Section{i, i, {}, {}, false});
+                sectionByName.emplace(Folded(line.name()), sections.size() - 1);
                 current = &sections.back();
             } else if (line.kind == Line::Key && current) {
                 current->keys.push_back(i);
-                current->keyByName.emplace(Folded(line.name), i);
                 current->lastKey = i;
             }
         }
@@ -140,11 +161,21 @@ struct IniFile::Content {
         return found == sectionByName.end() ? nullptr : &sections[found->second];
     }
 
+    const std::unordered_map<std::string, size_t>& KeyIndex(const Section& s) const {
+        if (!s.keysIndexed) {
+            s.keyByName.clear();
+            for (size_t i : s.keys) s.keyByName.emplace(Folded(lines[i].name()), i);
+            s.keysIndexed = true;
+        }
+        return s.keyByName;
+    }
+
     const Line* FindKey(const std::string& section, const std::string& key) const {
         const Section* s = FindSection(section);
         if (!s) return nullptr;
-        auto found = s->keyByName.find(Folded(key));
-        return found == s->keyByName.end() ? nullptr : &lines[found->second];
+        const auto& index = KeyIndex(*s);
+        auto found = index.find(Folded(key));
+        return found == index.end() ? nullptr : &lines[found->second];
     }
 
     std::string Render() const {
@@ -172,7 +203,9 @@ const IniFile::Content& IniFile::Current() const {
         // the stream buffer throw rather than set a flag.
         try {
             std::ifstream in(path_, std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            char block[65536];
+            while (in.read(block, sizeof block) || in.gcount() > 0)
+                bytes.append(block, static_cast<size_t>(in.gcount()));
             content->unreadable = !in.is_open() || in.bad();
         } catch (const std::exception&) {
             content->unreadable = true;
@@ -188,7 +221,7 @@ std::string IniFile::ReadString(const std::string& section, const std::string& k
                                 const std::string& defaultValue) const {
     const Content::Line* line = Current().FindKey(section, key);
     if (!line || !line->hasValue) return defaultValue;
-    return Unquoted(line->value);
+    return Unquoted(line->value());
 }
 
 int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t defaultValue) const {
@@ -220,7 +253,7 @@ std::vector<std::string> IniFile::ReadSection(const std::string& section) const 
     const Content& content = Current();
     std::vector<std::string> names;
     if (const Content::Section* s = content.FindSection(section))
-        for (size_t i : s->keys) names.push_back(content.lines[i].name);
+        for (size_t i : s->keys) names.emplace_back(content.lines[i].name());
     return names;
 }
 
@@ -229,31 +262,38 @@ std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     for (const Content::Section& s : content.sections) {
-        const std::string& name = content.lines[s.header].name;
-        if (seen.insert(Folded(name)).second) names.push_back(name);
+        const std::string_view name = content.lines[s.header].name();
+        if (seen.insert(Folded(name)).second) names.emplace_back(name);
     }
     return names;
 }
 
 bool IniFile::SectionExists(const std::string& section) const { return Current().FindSection(section) != nullptr; }
 
-std::vector<IniFile::Section> IniFile::ReadAll() const {
+void IniFile::VisitAll(const SectionVisitor& visit) const {
     const Content& content = Current();
-    std::vector<Section> all;
-    std::unordered_set<std::string> seen;
-    for (const Content::Section& s : content.sections) {
-        const std::string& name = content.lines[s.header].name;
-        if (!seen.insert(Folded(name)).second) continue;
-        Section section{name, {}};
-        section.values.reserve(s.keys.size());
+    std::vector<std::pair<std::string_view, std::string>> values;
+    for (size_t k = 0; k < content.sections.size(); ++k) {
+        const Content::Section& s = content.sections[k];
+        const std::string_view name = content.lines[s.header].name();
+        if (content.sectionByName.at(Folded(name)) != k) continue;  // a later section of a name read before
+        values.clear();
         for (size_t i : s.keys) {
             const Content::Line& line = content.lines[i];
-            if (!line.hasValue) continue;
-            auto first = s.keyByName.find(Folded(line.name));
-            if (first != s.keyByName.end() && first->second == i) section.values.emplace_back(line.name, Unquoted(line.value));
+            if (line.hasValue) values.emplace_back(line.name(), Unquoted(line.value()));
         }
-        all.push_back(std::move(section));
+        visit(name, values);
     }
+}
+
+std::vector<IniFile::Section> IniFile::ReadAll() const {
+    std::vector<Section> all;
+    VisitAll([&](std::string_view name, std::vector<std::pair<std::string_view, std::string>>& values) {
+        Section section{std::string(name), {}};
+        section.values.reserve(values.size());
+        for (auto& [key, value] : values) section.values.emplace_back(std::string(key), std::move(value));
+        all.push_back(std::move(section));
+    });
     return all;
 }
 
@@ -282,18 +322,19 @@ void IniFile::WriteStrings(const std::string& section, const std::vector<std::pa
             // A new section at the end; its index is kept up to date below.
             content.lines.push_back(Content::ParseLine("[" + section + "]"));
             const size_t header = content.lines.size() - 1;
-            content.sections.push_back(Content::Section{header, header, {}, {}});
+            content.sections.push_back(Content::Section{header, header, {}, {}, true});
             content.sectionByName.emplace(Folded(section), content.sections.size() - 1);
         }
         Content::Section& s = content.sections[content.sectionByName.at(Folded(section))];
-        if (auto found = s.keyByName.find(Folded(name)); found != s.keyByName.end()) {
+        const auto& keys = content.KeyIndex(s);
+        if (auto found = keys.find(Folded(name)); found != keys.end()) {
             Content::Line& line = content.lines[found->second];
-            line = Content::ParseLine(line.name + "=" + text);
+            line = Content::ParseLine(std::string(line.name()) + "=" + text);
         } else if (s.lastKey + 1 == content.lines.size()) {
             content.lines.push_back(Content::ParseLine(name + "=" + text));
             const size_t at = content.lines.size() - 1;
             s.keys.push_back(at);
-            s.keyByName.emplace(Folded(name), at);
+            s.keyByName.emplace(Folded(name), at);  // the index is made: KeyIndex above
             s.lastKey = at;
         } else {
             // Inside the file: the lines after it move, so the index is rebuilt.
@@ -314,7 +355,7 @@ void IniFile::EraseSection(const std::string& section) {
     std::vector<Content::Line> kept;
     bool erasing = false;
     for (Content::Line& line : content.lines) {
-        if (line.kind == Content::Line::Section) erasing = sameTextIgnoringCase(line.name, section);
+        if (line.kind == Content::Line::Section) erasing = sameTextIgnoringCase(line.name(), section);
         if (!erasing) kept.push_back(std::move(line));
     }
     if (kept.size() == content.lines.size()) return;

@@ -19,9 +19,11 @@
 // the same folder, which is then renamed over the old one.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,8 +56,9 @@ public:
     bool SectionExists(const std::string& section) const;
 
     // One section as the reads see it: its name and its keys with their
-    // values as ReadString returns them, in file order (of a key named twice,
-    // the first; a line without '=' is left out).
+    // values as ReadString returns them, in file order. A key named twice
+    // (letter case aside) is there twice; ReadString gives the first. A line
+    // without '=' is left out.
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> values;
@@ -63,6 +66,11 @@ public:
     // Every section in file order, each name once (the first section of a
     // name, the one every read takes), from one reading of the file.
     std::vector<Section> ReadAll() const;
+    // The same without copying names: `visit` gets each section's name and
+    // its keys with their values, valid during the call (it may move the values).
+    using SectionVisitor = std::function<void(std::string_view name,
+                                              std::vector<std::pair<std::string_view, std::string>>& values)>;
+    void VisitAll(const SectionVisitor& visit) const;
 
     // Throw IniFileError when the file cannot be replaced.
     void WriteString(const std::string& section, const std::string& key, const std::string& value);

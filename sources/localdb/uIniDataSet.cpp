@@ -34,21 +34,40 @@ bool TeqIniDataSet::Load() {
     FFieldNames = ini.ReadSection(kFieldSection);
     if (FFieldNames.empty()) return false;
 
-    // Each key name, folded as the ini file compares it, and the fields it fills.
-    std::unordered_map<std::string, std::vector<size_t>> fieldsByKey;
-    for (size_t j = 0; j < FFieldNames.size(); ++j) fieldsByKey[platform::lowerCase1252(FFieldNames[j])].push_back(j);
+    // Each key name, as written and folded as the ini file compares it, and
+    // the fields it fills. Keys are looked up as written first: the files the
+    // system writes spell them as section "0" does.
+    std::unordered_map<std::string, std::vector<size_t>> fieldsByName, fieldsByFolded;
+    for (size_t j = 0; j < FFieldNames.size(); ++j) {
+        fieldsByName[FFieldNames[j]].push_back(j);
+        fieldsByFolded[platform::lowerCase1252(FFieldNames[j])].push_back(j);
+    }
 
-    std::vector<platform::IniFile::Section> sections = ini.ReadAll();
-    FRecords.reserve(sections.empty() ? 0 : sections.size() - 1);
-    for (size_t i = 1; i < sections.size(); ++i) {
+    std::vector<bool> filled(FFieldNames.size());
+    bool first = true;
+    ini.VisitAll([&](std::string_view, std::vector<std::pair<std::string_view, std::string>>& values) {
+        if (first) {  // the field section, or whatever section a hand-edited file has first
+            first = false;
+            return;
+        }
         auto record = std::make_unique<Record>(FFieldNames.size());
-        for (auto& [key, value] : sections[i].values) {
-            auto found = fieldsByKey.find(platform::lowerCase1252(key));
-            if (found == fieldsByKey.end()) continue;
-            for (size_t j : found->second) (*record)[j] = value;
+        std::fill(filled.begin(), filled.end(), false);
+        for (auto& [key, value] : values) {
+            const std::vector<size_t>* fields = nullptr;
+            if (auto exact = fieldsByName.find(std::string(key)); exact != fieldsByName.end()) {
+                fields = &exact->second;
+            } else if (auto folded = fieldsByFolded.find(platform::lowerCase1252(key)); folded != fieldsByFolded.end()) {
+                fields = &folded->second;
+            }
+            if (!fields) continue;
+            for (size_t j : *fields) {
+                if (filled[j]) continue;  // a key named twice: the first counts, as for every read
+                filled[j] = true;
+                (*record)[j] = value;
+            }
         }
         FRecords.push_back(std::move(record));
-    }
+    });
     if (!FRecords.empty()) FRecNo = 0;
     return true;
 }

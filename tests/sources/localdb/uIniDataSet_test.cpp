@@ -80,6 +80,17 @@ TEST(TeqIniDataSet, LoadsWhatTheFileHolds) {
     }
 }
 
+TEST(TeqIniDataSet, HugeLinesLoad) {
+    TempDir dir;
+    const std::string huge(2 << 20, 'x');
+    writeText(dir / "t.ini", "[0]\r\nID=\r\nNAME=\r\n[a]\r\nID=a\r\nNAME=" + huge + "\r\n[" + huge + "\r\n" + huge);
+    TeqIniDataSet table;
+    ASSERT_TRUE(table.Open((dir / "t.ini").string()));
+    EXPECT_EQ(Ids(table), std::vector<std::string>{"a"});
+    table.First();
+    EXPECT_EQ(table.FieldByName("NAME").size(), huge.size());
+}
+
 TEST(TeqIniDataSet, NavigationClampsTheIndex) {
     TempDir dir;
     writeText(dir / "t.ini", Table({{"1", "A", ""}, {"2", "B", ""}, {"3", "C", ""}}));
