@@ -387,13 +387,18 @@ TEST(DirRecSequence, SequenceDelimiterIsKeptAndChangesNoOffset) {
         EXPECT_EQ(TurItems(const_cast<TurDDESet<iDDE>*>(&sequence)).GetCount(), 5u);
         saves.push_back(Layout(*file));
     }
+    // Each save draws a new Media Storage SOP Instance UID from the clock, and
+    // its length moves the sequence; so offsets are compared from the first item.
     ASSERT_EQ(saves[0].rows.size(), saves[1].rows.size());
-    EXPECT_EQ(saves[0].first, saves[1].first);
-    EXPECT_EQ(saves[0].last, saves[1].last);
+    ASSERT_FALSE(saves[0].rows.empty());
+    const uint32_t base0 = saves[0].rows[0].position, base1 = saves[1].rows[0].position;
+    const auto fromFirst = [](uint32_t offset, uint32_t base) { return offset == 0 ? 0 : int64_t(offset) - base; };
+    EXPECT_EQ(fromFirst(saves[0].first, base0), fromFirst(saves[1].first, base1));
+    EXPECT_EQ(fromFirst(saves[0].last, base0), fromFirst(saves[1].last, base1));
     for (size_t i = 0; i < saves[0].rows.size(); ++i) {
-        EXPECT_EQ(saves[0].rows[i].position, saves[1].rows[i].position);
-        EXPECT_EQ(saves[0].rows[i].next, saves[1].rows[i].next);
-        EXPECT_EQ(saves[0].rows[i].lower, saves[1].rows[i].lower);
+        EXPECT_EQ(fromFirst(saves[0].rows[i].position, base0), fromFirst(saves[1].rows[i].position, base1));
+        EXPECT_EQ(fromFirst(saves[0].rows[i].next, base0), fromFirst(saves[1].rows[i].next, base1));
+        EXPECT_EQ(fromFirst(saves[0].rows[i].lower, base0), fromFirst(saves[1].rows[i].lower, base1));
     }
 }
 
