@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include "tests/support/QtTestApplication.h"
 #include "tests/ui/TreeLists.h"
 
@@ -71,6 +74,17 @@ TEST_F(Frame, ElevenWheelMessagesInOneDirectionMoveOneLine) {
         for (auto [notches, delta] : c.runs)
             for (int i = 0; i < notches; ++i) fresh.FrameMouseWheel(delta);
         EXPECT_EQ(fresh.GetContainer()->GetFirstLine(), c.line) << c.name;
+    }
+}
+
+TEST_F(Frame, EachWheelEventCountsOnceWhateverItsAngle) {
+    Fill(Patients(30));
+    for (int i = 0; i < 11; ++i) {
+        const int angle = i % 2 ? 15 : 480;  // a fine step or four notches at once
+        QWheelEvent event(QPointF(2, 2), frame->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, -angle), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frame, &event);
+        EXPECT_EQ(frame->GetContainer()->GetFirstLine(), i < 10 ? 0 : 1) << i;
     }
 }
 
