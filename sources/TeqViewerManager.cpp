@@ -10,6 +10,8 @@
 #include "platform/qt/Cursors.h"
 #include "sources/ClientSettingsFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "sources/localdb/TezLogFile.h"
+#include "sources/localdb/uLocalDBFolders.h"
 #include "viewer/CursorNumbers.h"
 #include "viewer/ZoomState.h"
 
@@ -33,6 +35,14 @@ std::string TeqViewerManager::Initialization() {
     // 1. The character-set field that every new patient, study and series
     //    container starts with.
     NUV_dicom::GlobalCharSet() = std::string(1, '\x01');
+
+    // The process-wide work log: a second writer of the local database's
+    // "LocalDB" log, where the file failures of its maintenance go.
+    FLogFile = std::make_unique<TezLogFile>();
+    FLogFile->Name = "LocalDB";
+    FLogFile->Folder = LocalDBWorkLogFolder();
+    FLogFile->FileCountLimit = 10000;
+    LogFileManager = FLogFile.get();
 
     // 2. The main form's closures.
     FMainForm.OnShowPreselect.Set<&TeqViewerManager::FOnShowPreselect>(this);
@@ -89,6 +99,8 @@ TeqViewerManager::~TeqViewerManager() {
     // QueueLoadFromFile, LocolizerComponent.
     FSourceManager.reset();
     // Seam: UserInterfaseComponent.
+    if (LogFileManager == FLogFile.get()) LogFileManager = nullptr;
+    FLogFile.reset();
 
     // The main form outlives this object: its closures must not reach it.
     if (FMainForm.OnShowPreselect == platform::EventClosure<>::Of<&TeqViewerManager::FOnShowPreselect>(this))

@@ -21,6 +21,7 @@
 namespace sources {
 
 class TeqSourceDicomFileManager;
+class TezLogFile;
 
 class TeqViewerManager {
 public:
@@ -57,6 +58,8 @@ private:
 
     sources::MainFormLink& FMainForm;
     std::unique_ptr<TeqSourceDicomFileManager> FSourceManager;
+    // The process-wide work log (LogFileManager) while this manager lives.
+    std::unique_ptr<TezLogFile> FLogFile;
     bool FClosing = false;
     int FTargetSlot = 0;  // 1..4, chosen by the last send-to-view or send-to-localizer
     int32_t FBuffersTimeOut = 0;

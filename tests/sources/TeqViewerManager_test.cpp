@@ -5,6 +5,8 @@
 #include "catalogue/uPatientList.h"
 #include "platform/qt/Cursors.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "sources/localdb/TezLogFile.h"
+#include "sources/localdb/uLocalDBFolders.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/ZoomState.h"
@@ -63,6 +65,10 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
         EXPECT_EQ(manager.Initialization(), "");
         EXPECT_EQ(NUV_dicom::GlobalCharSet(), "\x01") << "new containers get the character set of code 1";
         EXPECT_EQ(manager.GetBuffersTimeOut(), 20000);
+        ASSERT_NE(sources::LogFileManager, nullptr);
+        EXPECT_EQ(sources::LogFileManager->Name, "LocalDB");
+        EXPECT_EQ(sources::LogFileManager->Folder, sources::LocalDBWorkLogFolder());
+        EXPECT_EQ(sources::LogFileManager->FileCountLimit, 10000u);
         EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor) << "the hourglass stayed after start-up";
         ASSERT_TRUE(form.OnCloseApplication.IsSet());
         ASSERT_TRUE(form.OnShowPreselect.IsSet());
@@ -80,6 +86,7 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
     // The form outlives the manager: its closures no longer reach it.
     EXPECT_FALSE(form.OnCloseApplication.IsSet());
     EXPECT_FALSE(form.OnShowPreselect.IsSet());
+    EXPECT_EQ(sources::LogFileManager, nullptr);
 }
 
 }  // namespace
