@@ -143,7 +143,7 @@ void TyxCinematorInterface::FAttach(bool attach) {
 
 void TyxCinematorInterface::SetDicomPackage(TyxDicomPackageBasis* package) {
     FPackage = package;
-    FOnDefaultSpeed();
+    if (FPackage != nullptr) FOnDefaultSpeed();
 }
 
 void TyxCinematorInterface::SetActive(bool) {

@@ -72,7 +72,7 @@ public:
 
     TyxCinematorInterface();
 
-    // Stores the package (null: none) and takes its own frame interval.
+    // Stores the package and takes its own frame interval; null forgets it.
     void SetDicomPackage(TyxDicomPackageBasis* package);
     void SetNavigator(TyxNavigatorInterface* navigator) { FNavigator = navigator; }
     void SetActive(bool active) override;

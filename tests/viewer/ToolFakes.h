@@ -30,6 +30,7 @@ std::string Text(const T& v) {
 }
 inline std::string Text(bool v) { return v ? "true" : "false"; }
 inline std::string Text(const std::string& v) { return "\"" + v + "\""; }
+inline std::string Text(const char* v) { return Text(std::string(v)); }
 template <typename T, typename... R>
 std::string Args(const T& first, const R&... rest) {
     std::string text = Text(first);

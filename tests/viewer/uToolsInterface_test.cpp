@@ -286,7 +286,7 @@ TEST_F(ToolInterfaces, InformationListingShownOnlyWhileTheWindowIsVisible) {
     ui.Info.OnShowInfo();
     EXPECT_EQ(owner.asked, std::vector<TukInfoInterface*>{&info});
     info.ShowDicomFileInfo(nullptr);
-    EXPECT_EQ(log, Log{"Info.ShowDicomFileInfo(null)"});
+    EXPECT_EQ(log, Log{"Info.ShowDicomFileInfo(\"null\")"});
     ui.Info.Visible = false;
     info.ShowDicomFileInfo(nullptr);
     EXPECT_EQ(log.size(), 1u) << "dropped while hidden";
