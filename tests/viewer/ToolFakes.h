@@ -4,6 +4,8 @@
 // "Adapter.Operation(arguments)", into one shared log; the closures are
 // fired by the tests. The image objects' show ports log their canvas
 // bindings, repaints and saves into the same log.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -306,6 +308,21 @@ struct ToolEvents {
     }
     std::vector<bool> changes;
     int32_t stops = 0;
+};
+
+struct Counter {
+    void On() { ++count; }
+    int32_t count = 0;
+};
+
+// The manual clock, screen buffer, log, adapters and image maker of a test.
+class ToolTest : public ::testing::Test {
+protected:
+    platform::ManualClock clock;
+    TyxScreenBuffer screen;
+    Log log;
+    FakeUserInterface ui{&log};
+    LoggingMaker maker{&log};
 };
 
 }  // namespace tooltest

@@ -12,13 +12,8 @@ using packagetest::Series;
 namespace {
 
 // Four slots; slot i holds a package when Fill is called for it.
-class Link : public ::testing::Test {
+class Link : public ToolTest {
 protected:
-    platform::ManualClock clock;
-    TyxScreenBuffer screen;
-    Log log;
-    FakeUserInterface ui{&log};
-    LoggingMaker maker{&log};
     std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;
     std::vector<std::unique_ptr<TyxShowDicomPackage>> slots;
     TyxLinkManager link;

@@ -11,19 +11,9 @@ using packagetest::Series;
 
 namespace {
 
-struct Counter {
-    void On() { ++count; }
-    int32_t count = 0;
-};
-
 // One shown package with a package of `count` images on a usual canvas.
-class Navigation : public ::testing::Test {
+class Navigation : public ToolTest {
 protected:
-    platform::ManualClock clock;
-    TyxScreenBuffer screen;
-    Log log;
-    FakeUserInterface ui{&log};
-    LoggingMaker maker{&log};
     FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     TyxShowDicomPackage shown{1};

@@ -12,18 +12,8 @@ using packagetest::Series;
 
 namespace {
 
-struct Counter {
-    void On() { ++count; }
-    int32_t count = 0;
-};
-
-class Shown : public ::testing::Test {
+class Shown : public ToolTest {
 protected:
-    platform::ManualClock clock;
-    TyxScreenBuffer screen;
-    Log log;
-    FakeUserInterface ui{&log};
-    LoggingMaker maker{&log};
     FakeCanvasManager canvas1{&log, TeqCanvasManagerProcess::kUsual};
     FakeCanvasManager canvas2{&log, TeqCanvasManagerProcess::kUsual};
     std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;

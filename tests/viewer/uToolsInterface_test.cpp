@@ -10,13 +10,8 @@ using packagetest::Series;
 
 namespace {
 
-class ToolInterfaces : public ::testing::Test {
+class ToolInterfaces : public ToolTest {
 protected:
-    platform::ManualClock clock;
-    TyxScreenBuffer screen;
-    Log log;
-    FakeUserInterface ui{&log};
-    LoggingMaker maker{&log};
     FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     ToolEvents events;
@@ -249,10 +244,7 @@ TEST_F(ToolInterfaces, MagnifierPushesTheRealWidthPlusTen) {
 
 TEST_F(ToolInterfaces, MatrixChoiceFiresOnce) {
     Make(10);
-    struct Counter {
-        void On() { ++count; }
-        int32_t count = 0;
-    } changed;
+    Counter changed;
     TyxMatrixInterface matrix;
     Prepare(matrix);
     matrix.OnMatrixChanged.Set<&Counter::On>(&changed);
