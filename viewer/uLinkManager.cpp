@@ -68,10 +68,11 @@ bool TyxLinkManager::CanLink(TyxShowDicomPackage* first, TyxShowDicomPackage* se
 void TyxLinkManager::FMove(TyxShowDicomPackage* from, Move move, int32_t value) {
     TyxNavigatorManagerBasis* navigator = NavigatorOf(from);
     if (navigator == nullptr) return;
+    // The mover's entry leads; a slot outside the link moves alone.
     TyxLinkContainer* leader = nullptr;
-    if (FEntries[0] != nullptr) {
-        for (size_t i = 1; i < 4; ++i)
-            if (FEntries[i]->ShowPackage == from) std::swap(FEntries[0], FEntries[i]);
+    for (size_t i = 0; i < 4 && leader == nullptr; ++i) {
+        if (FEntries[i] == nullptr || FEntries[i]->ShowPackage != from) continue;
+        std::swap(FEntries[0], FEntries[i]);
         leader = FEntries[0].get();
     }
     const int32_t current = navigator->GetCurrentIndex();

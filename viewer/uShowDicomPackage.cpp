@@ -217,6 +217,7 @@ void TyxShowDicomPackage::OnToolChanged(bool all) {
 }
 
 void TyxShowDicomPackage::SetActive(bool active) {
+    if (FInterfaceManager == nullptr) return;
     FMatrix.SetActive(active);
     FNavigator.SetActive(active);
     FMeasurement.SetActive(active);

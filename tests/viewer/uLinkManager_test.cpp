@@ -119,6 +119,17 @@ TEST_F(Link, ASingleImagePackageLinksWithoutReadingASecondImage) {
     EXPECT_EQ(Current(0), 0);
 }
 
+TEST_F(Link, ASlotOutsideTheLinkMovesAlone) {
+    Fill(0, 20, 1.0f);
+    Fill(1, 20, 1.0f);
+    Fill(2, 20, 1.0f);
+    link.SetLinkedPackages(Slot(0), Slot(1), nullptr, nullptr);
+    link.Step(Slot(2), 3);
+    EXPECT_EQ(Current(2), 3);
+    EXPECT_EQ(Current(0), 0);
+    EXPECT_EQ(Current(1), 0);
+}
+
 TEST_F(Link, CanLink) {
     struct Case {
         std::vector<std::string> modalities;  // one package per slot, "" empty

@@ -346,6 +346,28 @@ TEST_F(ShownMPR, PlanesAreCaptionedAndTheirCellsFollowTheState) {
     EXPECT_EQ(state.GetSlabStart(), 20) << "a cleared slot no longer reaches the package";
 }
 
+TEST_F(ShownMPR, OneCellShowsTheCurrentPlaneAndApplyRebuildsEveryPlane) {
+    slot1.SetDicomPackage(package);
+    slot1.SetActive(true);
+    ui.Navigator.OnGoToImage(2);
+    ui.Matrix.OnChangeMatrix(1, 1);
+    TyxMPRManager& state = *package->GetMPRManager();
+    log.clear();
+    slot1.Repaint();
+    const Log cells{
+        "Canvas.SetVisible(true)",
+        "Canvas.SetScrollPosition(" + std::to_string(state.GetSlabStart()) + ")",
+        "Cell0.SetIndicatorPosition(" + std::to_string(state.GetCoronalPosition()) + ")",
+        "Cell0.SetVerticalLine(" + std::to_string(state.GetSagittalColumnOnCoronal()) + ")",
+        "Cell0.SetHorizontalLine(" + std::to_string(state.GetAxialRowOnCoronal()) + ")",
+        "Canvas.RedrawLines()",
+    };
+    EXPECT_EQ(log, cells) << "only cell 0, with the coronal plane";
+    log.clear();
+    ui.MPR.OnApplyFrontAlgorithm();
+    EXPECT_EQ(log, cells) << "every visible plane is rebuilt";
+}
+
 TEST(LocalizerComponent, RelaysItsWindowAndDropsEventsNobodyListensTo) {
     Log log;
     auto* window = new FakeLocalizerWindow(&log);
