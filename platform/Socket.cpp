@@ -189,6 +189,15 @@ bool IsPeerClosed(int socket) {
     return (state.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+bool LocalAddress(int socket, uint32_t& networkOrder) {
+    sockaddr_in local{};
+    socklen_t size = sizeof local;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) != 0 || local.sin_family != AF_INET)
+        return false;
+    networkOrder = local.sin_addr.s_addr;
+    return true;
+}
+
 uint16_t LocalPort(int socket) {
     sockaddr_in local{};
     socklen_t size = sizeof local;

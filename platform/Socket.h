@@ -74,6 +74,8 @@ bool PeerAddress(int socket, uint32_t& networkOrder);
 // waiting. A kept connection that only sends checks this before reusing it,
 // since a send into a closed connection may still be taken by the kernel.
 bool IsPeerClosed(int socket);
+// The local address of a bound or connected socket in network order, or false.
+bool LocalAddress(int socket, uint32_t& networkOrder);
 // The local port a socket is bound to, or 0.
 uint16_t LocalPort(int socket);
 int SetReceiveTimeout(int socket, uint32_t ms);

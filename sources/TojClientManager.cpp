@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "sources/TojNUVClient.h"
+
 namespace sources {
 
 using NUV_dicom::TeqFiltersContainer;
@@ -24,9 +26,12 @@ int32_t TojClientManager::AddRemoteClient(uint16_t port, const std::string& ownA
     return AddNUVClient(port, ownAddress, std::move(servers));
 }
 
-int32_t TojClientManager::AddNUVClient(uint16_t, const std::string&, std::unique_ptr<FileNames>) {
+int32_t TojClientManager::AddNUVClient(uint16_t port, const std::string& ownAddress,
+                                       std::unique_ptr<FileNames> servers) {
     std::lock_guard hold(FLock);
-    return -1;
+    auto client = std::make_unique<TojNUVClient>();
+    if (!client->Connect(port, ownAddress, std::move(servers), FUserName, FPassword).empty()) return -1;
+    return AddClient(std::move(client));
 }
 
 int32_t TojClientManager::AddLocalDBClient(const std::string& tablePath) {

@@ -27,10 +27,11 @@ public:
     TojClientManager(const TojClientManager&) = delete;
     TojClientManager& operator=(const TojClientManager&) = delete;
 
-    // Keeps user name and password for remote clients. The remote client is
-    // not part of the program yet: -1, nothing added.
+    // Keeps user name and password for remote clients, then AddNUVClient.
     int32_t AddRemoteClient(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers,
                             const std::string& userName, const std::string& password);
+    // A remote client connected to the servers; -1, nothing added, when it
+    // cannot connect.
     int32_t AddNUVClient(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers);
     // Opens a local-database client on the table (a failed open still adds it).
     int32_t AddLocalDBClient(const std::string& tablePath);

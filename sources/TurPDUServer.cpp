@@ -163,8 +163,8 @@ void TurPDUServer::Receiving(Connection& connection) {
                              messageName(type).c_str(), platform::AddressText(connection.peer).c_str(), length);
             break;
         }
-        FCalls.Post([this, type, length, body = std::move(body)]() mutable {
-            if (OnPDU) OnPDU(type, length, body);
+        FCalls.Post([this, type, length, peer = connection.peer, body = std::move(body)]() mutable {
+            if (OnPDU) OnPDU(type, length, body, peer);
         });
     }
     if (socket != platform::kNoSocket) platform::CloseSocket(socket);

@@ -53,8 +53,9 @@ public:
     int32_t ReceivingThreadCount() const { return FReceivingThreadCount.load(); }
 
     // On the user-interface thread: type, length and body of a received
-    // frame; the receiver takes (moves) the body.
-    platform::EventClosure<uint8_t, uint32_t, FrameBody&> OnPDU;
+    // frame and the peer's address (network order); the receiver takes
+    // (moves) the body.
+    platform::EventClosure<uint8_t, uint32_t, FrameBody&, uint32_t> OnPDU;
 
 private:
     struct Connection {

@@ -55,8 +55,8 @@ struct FakeDialog : ConnectionDialogLink {
     int result = 1;
     std::string Load() override { return error; }
     int ShowModal() override { return result; }
-    std::string OwnIPAddress() const override { return "10.0.0.9"; }
-    std::string IPAddress() const override { return "10.0.0.1"; }
+    std::string OwnIPAddress() const override { return "127.0.0.219"; }
+    std::string IPAddress() const override { return "127.0.0.211"; }
     uint16_t Port() const override { return 1024; }
     std::string User() const override { return "doctor"; }
     std::string UserMode() const override { return "secret"; }
@@ -232,9 +232,9 @@ TEST_F(SourceManagerTest, RemoteSettingsGiveTheServerList) {
         TempDir dir;
         CurrentDirScope here(dir.path());
         writeText(dir / "VIVAVUvudur.ini",
-                  std::string("[Vivavuvudur]\r\nIPAddress=10.0.0.1\r\nCountPylaxonServer=2\r\n") + c.settings +
-                      "[PylaxonServer1]\r\nIPAddress=10.0.0.2\r\nDateFrom=01/01/2001\r\nDateTo=31/12/2001 23:00\r\n"
-                      "Message=old\r\n[PylaxonServer2]\r\nIPAddress=10.0.0.3\r\nDateTo=garbage\r\n");
+                  std::string("[Vivavuvudur]\r\nIPAddress=127.0.0.211\r\nCountPylaxonServer=2\r\n") + c.settings +
+                      "[PylaxonServer1]\r\nIPAddress=127.0.0.212\r\nDateFrom=01/01/2001\r\nDateTo=31/12/2001 23:00\r\n"
+                      "Message=old\r\n[PylaxonServer2]\r\nIPAddress=127.0.0.213\r\nDateTo=garbage\r\n");
         ui->log.clear();
         ui->withDialog = true;
         ui->dialogResult = c.dialogResult;
@@ -243,12 +243,12 @@ TEST_F(SourceManagerTest, RemoteSettingsGiveTheServerList) {
         ASSERT_EQ(servers.size(), 3u) << c.settings;
         EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[0].DateFrom), c.dateFrom) << c.settings;
         EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[0].DateTo), "31/05/2026 08:30");
-        EXPECT_EQ(servers[1].IPAddress, "10.0.0.2");
+        EXPECT_EQ(servers[1].IPAddress, "127.0.0.212");
         EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", servers[1].DateTo), "31/12/2001 23:00");
         EXPECT_EQ(servers[1].Message, "old");
         EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy", servers[2].DateTo), "31/05/2026") << "unreadable: now";
-        EXPECT_EQ(ui->log, (std::vector<std::string>{"remote Remote DB 10.0.0.1 -1", "remote Remote DB 10.0.0.2 -1",
-                                                     "remote Remote DB 10.0.0.3 -1"}));
+        EXPECT_EQ(ui->log, (std::vector<std::string>{"remote Remote DB 127.0.0.211 -1", "remote Remote DB 127.0.0.212 -1",
+                                                     "remote Remote DB 127.0.0.213 -1"}));
         int32_t id = 5;
         ui->frame->OnConnectServer(1, id);
         EXPECT_EQ(id, -1) << "no remote client yet";

@@ -119,7 +119,8 @@ TEST(TojClientManager, HandlersMayCallBackAndOtherThreadsAreNotBlocked) {
     EXPECT_EQ(handler.lists, 1);
     EXPECT_EQ(log, std::vector<std::string>{"1 file 0 next []"});
 
-    EXPECT_EQ(manager.AddRemoteClient(1026, "10.0.0.2", std::make_unique<FileNames>(FileNames{"10.0.0.1"}), "u", "p"), -1);
+    // Nobody listens on port 1 of a loopback address: the connect is refused.
+    EXPECT_EQ(manager.AddRemoteClient(1, "127.0.0.2", std::make_unique<FileNames>(FileNames{"127.0.0.2"}), "u", "p"), -1);
     EXPECT_EQ(manager.GetCount(), 1u) << "a failed remote client adds nothing";
     bool added = false;
     std::thread other([&] { added = manager.AddClient(std::make_unique<FakeClient>(7, &log)) == 7; });

@@ -22,6 +22,7 @@ struct Frame {
     uint8_t type;
     uint32_t length;
     FrameBody body;
+    std::string peer;
     bool onUiThread;
 };
 
@@ -39,8 +40,8 @@ struct Listening {
         server.SetAllowedPeers({address("127.0.0.2"), address("127.0.0.3")});
         server.OnPDU.Set<&Listening::Received>(this);
     }
-    void Received(uint8_t type, uint32_t length, FrameBody& body) {
-        frames.push_back({type, length, std::move(body),
+    void Received(uint8_t type, uint32_t length, FrameBody& body, uint32_t peer) {
+        frames.push_back({type, length, std::move(body), platform::AddressText(peer),
                           QThread::currentThread() == QCoreApplication::instance()->thread()});
     }
     Fd connect(const char* from = "127.0.0.2") { return connectTo("127.0.0.1", server.ListeningPort(), from); }
@@ -57,6 +58,7 @@ TEST(TurPDUServer, FramesOfAnAllowedPeerReachTheUiThread) {
     EXPECT_EQ(l.frames[0].length, 3u);
     EXPECT_EQ(l.frames[0].body, (FrameBody{1, 2, 3}));
     EXPECT_TRUE(l.frames[0].onUiThread);
+    EXPECT_EQ(l.frames[0].peer, "127.0.0.2");
     EXPECT_EQ(l.frames[1].type, 222);
     EXPECT_EQ(l.server.ReceivingThreadCount(), 1);
 }

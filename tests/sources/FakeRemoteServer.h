@@ -1,0 +1,90 @@
+#pragma once
+// A remote server for the tests of the remote client, on a thread of its
+// own and with byte helpers of its own (not the production coder). It
+// listens on 127.0.0.2 and 127.0.0.3 on one port and answers each request
+// on a new connection to the requester's hop, bound to its own address, as
+// a server of the installation does. The empty connection a client opens to
+// learn its own address is tolerated.
+//
+// Scripts: normal replies, or a hostile one.
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fakeserver {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Script {
+    Normal,
+    Silent,             // reads requests and never answers
+    CloseMidFrame,      // sends half a reply, then closes
+    WrongFrameTag,      // a reply whose header does not start "NUV\0"
+    WrongRequestTag,    // a reply for a tag that was never asked
+    OversizedLength,    // a header announcing 256 MiB + 1
+    ReplyFromStranger,  // the reply comes from 127.0.0.9
+    StrangerDataRoute,  // a 212 whose data route names 127.0.0.9
+};
+
+struct Request {
+    std::string server;  // the address it arrived on
+    uint8_t type = 0;
+    Bytes body;
+};
+
+// Little-endian fields of a body, written by hand.
+class BodyBuilder {
+public:
+    BodyBuilder& text(const std::string& s);
+    BodyBuilder& block(const Bytes& b);
+    BodyBuilder& byte(uint8_t v);
+    BodyBuilder& word(uint16_t v);
+    BodyBuilder& dword(uint32_t v);
+    BodyBuilder& raw(const Bytes& b);
+    const Bytes& bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+Bytes frame(uint8_t type, const Bytes& body);
+
+class FakeRemoteServer {
+public:
+    explicit FakeRemoteServer(Script script = Script::Normal);
+    ~FakeRemoteServer();
+    FakeRemoteServer(const FakeRemoteServer&) = delete;
+    FakeRemoteServer& operator=(const FakeRemoteServer&) = delete;
+
+    uint16_t port() const { return port_; }
+    bool listening() const { return port_ != 0; }
+    void setScript(Script script) { script_ = script; }
+    std::vector<Request> requests();
+    // Waits (bounded) until `n` requests have arrived.
+    bool waitForRequests(size_t n, int ms = 5000);
+    // Connections that closed without a byte (own-address look-ups).
+    int emptyConnections() const { return emptyConnections_.load(); }
+
+    // The two patient-list records every normal 212 carries.
+    static const char* kPatientIds[2];
+
+private:
+    struct Connection;
+    void run();
+    void answer(const std::string& server, uint8_t type, const Bytes& body);
+    void reply(const std::string& from, const std::string& address, uint16_t port, const Bytes& bytes, bool cut);
+
+    std::atomic<Script> script_;
+    int listeners_[2] = {-1, -1};
+    uint16_t port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> emptyConnections_{0};
+    std::mutex mutex_;
+    std::vector<Request> requests_;
+    std::thread thread_;
+};
+
+}  // namespace fakeserver
