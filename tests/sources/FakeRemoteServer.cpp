@@ -11,31 +11,15 @@
 #include <cstring>
 #include <map>
 
+#include "tests/support/Loopback.h"
+
 namespace fakeserver {
 
 namespace {
 
 const char* kAddresses[2] = {"127.0.0.2", "127.0.0.3"};
 
-sockaddr_in addressOf(const std::string& text, uint16_t port) {
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    inet_pton(AF_INET, text.c_str(), &where.sin_addr);
-    return where;
-}
-
-int listenAt(const std::string& address, uint16_t port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    const sockaddr_in where = addressOf(address, port);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || ::listen(fd, 64) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int listenAt(const std::string& address, uint16_t port) { return testsupport::listenOn(address, port).release(); }
 
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -278,8 +262,8 @@ void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Byt
 void FakeRemoteServer::reply(const std::string& from, const std::string& address, uint16_t port, const Bytes& bytes,
                              bool cut) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in local = addressOf(from, 0);
-    const sockaddr_in where = addressOf(address, port);
+    const sockaddr_in local = testsupport::loopbackAddress(from, 0);
+    const sockaddr_in where = testsupport::loopbackAddress(address, port);
     timeval limit{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0 &&

@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the protocol threads share: frames built byte by byte
-// (not by the code under test) and waiting on the user-interface thread.
+// What the network tests share: frames built byte by byte (not by the code
+// under test) and waiting on the user-interface thread.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -8,15 +8,13 @@
 #include <vector>
 
 #include "platform/qt/Application.h"
+#include "tests/sources/FakeRemoteServer.h"
 
 namespace networktest {
 
+// A frame written byte by byte, by the fake server's own helper.
 inline std::vector<uint8_t> frameBytes(uint8_t type, const std::vector<uint8_t>& body) {
-    const auto n = static_cast<uint32_t>(body.size());
-    std::vector<uint8_t> bytes = {'N', 'U', 'V', 0, type, 0, 0, 0, static_cast<uint8_t>(n >> 24),
-                                  static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
+    return fakeserver::frame(type, body);
 }
 
 inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
