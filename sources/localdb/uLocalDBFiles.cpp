@@ -57,21 +57,21 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-std::string CopyAside(const std::string& file, const std::string& folder) {
+namespace {
+
+std::string SetAside(const std::string& file, const std::string& folder, bool move) {
     NUV_dicom::TukFileManager files;
     const std::string base = WithSlash(folder);
     if (!files.ForceFileFolder(base + "x")) return "";
     const std::string target = FreeNameIn(base, FileNameOf(file));
-    return files.CopyFile(file, target) ? target : "";
+    return (move ? files.MoveFile(file, target) : files.CopyFile(file, target)) ? target : "";
 }
 
-std::string MoveAside(const std::string& file, const std::string& folder) {
-    NUV_dicom::TukFileManager files;
-    const std::string base = WithSlash(folder);
-    if (!files.ForceFileFolder(base + "x")) return "";
-    const std::string target = FreeNameIn(base, FileNameOf(file));
-    return files.MoveFile(file, target) ? target : "";
-}
+}  // namespace
+
+std::string CopyAside(const std::string& file, const std::string& folder) { return SetAside(file, folder, false); }
+
+std::string MoveAside(const std::string& file, const std::string& folder) { return SetAside(file, folder, true); }
 
 bool SameContent(const std::string& a, const std::string& b) {
     std::error_code error;
