@@ -139,6 +139,53 @@ def tree_box(size, plus):
     return rows
 
 
+def background(width, height, top, bottom, edge):
+    """A form's background: a vertical gradient with a one-pixel frame."""
+    rows = []
+    for y in range(height):
+        face = mix(top, bottom, y / max(1, height - 1))
+        row = []
+        for x in range(width):
+            c = edge if x in (0, width - 1) or y in (0, height - 1) else face
+            row.append(c + (255,))
+        rows.append(row)
+    return rows
+
+
+def dialog_end(width, height, left):
+    """An end of the dialog box: the background with its outer corners
+    rounded off (transparent) on the left or right side."""
+    rows = background(width, height, (40, 64, 128), (8, 16, 64), (0, 0, 32))
+    radius = 8
+    for y in range(height):
+        for x in range(width):
+            cx = x if left else width - 1 - x
+            for cy in (y, height - 1 - y):
+                if cx < radius and cy < radius:
+                    dx, dy = radius - cx, radius - cy
+                    if dx * dx + dy * dy > radius * radius:
+                        rows[y][x] = (0, 0, 0, 0)
+    return rows
+
+
+def backgrounds():
+    top, bottom, edge = (40, 64, 128), (8, 16, 64), (0, 0, 32)
+    middle = background(30, 110, top, bottom, edge)
+    for row in middle:  # the middle has no frame at its sides
+        row[0] = row[1]
+        row[-1] = row[-2]
+    return {
+        "BACKGROUND_DIALOG_LEFT": dialog_end(30, 110, True),
+        "BACKGROUND_DIALOG_MIDDLE": middle,
+        "BACKGROUND_DIALOG_RIGHT": dialog_end(30, 110, False),
+        "BACKGROUND_PASSWORD": background(124, 82, top, bottom, edge),
+        "BACKGROUND_FILTER_FORM": background(360, 372, top, bottom, edge),
+        "BACKGROUND_FILTER_FRAME": background(340, 290, (32, 52, 112), (16, 28, 80), (96, 128, 192)),
+        "BACKGROUND_EDIT_FORM": background(358, 277, top, bottom, edge),
+        "BACKGROUND_EDIT_FRAME": background(338, 191, (32, 52, 112), (16, 28, 80), (96, 128, 192)),
+    }
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -152,6 +199,8 @@ def main():
     # The series tree's open and close glyphs.
     glyphs["GLYPH_OPEN"] = tree_box(20, False)
     glyphs["GLYPH_CLOSE"] = tree_box(20, True)
+    # The backgrounds of the small forms.
+    glyphs.update(backgrounds())
     for name, rows in sorted(glyphs.items()):
         write_png(os.path.join(OUT, name + ".png"), len(rows[0]), len(rows), rows)
         print(name)
