@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "platform/qt/AnsiText.h"
+#include "ui/Today.h"
 #include "platform/qt/MessageService.h"
 #include "widgets/Colors.h"
 #include "widgets/Fonts.h"
@@ -30,21 +31,6 @@ constexpr char kPhysicianSection[] = "RefPhysicianName";
 constexpr char kPhysicianPrefix[] = "RF";
 
 std::string HistoryPath(const std::string& file) { return (std::filesystem::current_path() / file).string(); }
-
-// "dd/mm/yyyy" (one or two digits for day and month).
-std::optional<QDate> ReadListDate(const std::string& text) {
-    const std::string trimmed = platform::trim(text);
-    const size_t first = trimmed.find('/');
-    const size_t second = first == std::string::npos ? first : trimmed.find('/', first + 1);
-    if (second == std::string::npos) return std::nullopt;
-    const auto day = platform::parseInt32(trimmed.substr(0, first));
-    const auto month = platform::parseInt32(trimmed.substr(first + 1, second - first - 1));
-    const auto year = platform::parseInt32(trimmed.substr(second + 1));
-    if (!day || !month || !year || *year < 1 || *year > 9999) return std::nullopt;
-    const QDate date(*year, *month, *day);
-    if (!date.isValid()) return std::nullopt;
-    return date;
-}
 
 std::string ToYmd(const QDate& date) { return date.toString("yyyyMMdd").toStdString(); }
 
@@ -224,7 +210,7 @@ void TeqEditFrame::ReInitialization(const NUV_dicom::TeqEditContainer* container
     edPatientName->setText(Text(container->PatientName));
     FBirthDateText = container->PatientBirthDate;
     if (!platform::trim(container->PatientBirthDate).empty()) {
-        if (const auto date = ReadListDate(container->PatientBirthDate)) {
+        if (const auto date = ReadShortDate(container->PatientBirthDate)) {
             FLoading = true;
             cbPatientBirthDate->setDate(*date);
             FLoading = false;
@@ -258,7 +244,7 @@ void TeqEditFrame::FillEditContainer() {
     c.PatientID = Ansi(edPatientID->text());
     c.PatientName = Ansi(edPatientName->text());
     if (!FBirthDateTouched) {
-        const auto date = ReadListDate(FBirthDateText);
+        const auto date = ReadShortDate(FBirthDateText);
         c.PatientBirthDate = date ? ToYmd(*date) : FBirthDateText;
     } else {
         QDate date = cbPatientBirthDate->date();

@@ -2,27 +2,10 @@
 
 #include <QFrame>
 
+#include "ui/TFiltersForm.h"
 #include "ui/TeqEditFrame.h"
 
 namespace ui {
-
-namespace {
-
-std::unique_ptr<widgets::TezProxyButtonPress> MakeButton(QWidget* owner, int top, int left, const char* caption) {
-    widgets::TeqProxyButtonContainer description;
-    description.Owner = owner;
-    description.Top = top;
-    description.Left = left;
-    description.Height = 20;
-    description.Width = 50;
-    description.Caption = caption;
-    description.GlyphFocusOn = "GLYPH_PRESS_FOCUS_ON_20X50";
-    description.GlyphFocusOff = "GLYPH_PRESS_FOCUS_OFF_20X50";
-    description.GlyphPressed = "GLYPH_PRESS_PRESS_20X50";
-    return widgets::CreateProxyButtonPress(&description);
-}
-
-}  // namespace
 
 TfmEditSeries::TfmEditSeries(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint) {
     setFixedSize(358, 277);
@@ -30,9 +13,9 @@ TfmEditSeries::TfmEditSeries(QWidget* owner) : QDialog(owner, Qt::Dialog | Qt::F
     FTitle = widgets::AddTitlePanel(this, QRect(20, 20, 320, 20));
     FEditFrame = new TeqEditFrame(this);
     FEditFrame->move(12, FTitle.panel->y() + FTitle.panel->height() + 1);
-    FApply = MakeButton(this, 252, 15, "Apply");
+    FApply = MakePressButton(this, 252, 15, "Apply");
     FApply->OnClick.Set<&TfmEditSeries::FbtApplyClick>(this);
-    FCancel = MakeButton(this, 252, 75, "Cancel");
+    FCancel = MakePressButton(this, 252, 75, "Cancel");
     FCancel->OnClick.Set<&TfmEditSeries::FbtCancelClick>(this);
 }
 

@@ -60,6 +60,30 @@ QString FromCharSet(const std::string& text, int charSet) {
     return result;
 }
 
+std::string ToCharSet(const QString& text, int charSet) {
+    if (charSet != 177 && charSet != 204) return ToAnsi(text);
+    std::string result;
+    result.reserve(static_cast<size_t>(text.size()));
+    for (QChar c : text) {
+        const char16_t unit = c.unicode();
+        char byte = '?';
+        if (unit < 0x80) {
+            byte = static_cast<char>(unit);
+        } else if (unit != 0xFFFD) {
+            for (int b = 0x80; b < 0x100; ++b) {
+                const auto candidate = static_cast<unsigned char>(b);
+                const char16_t decoded = charSet == 177 ? DecodeHebrew(candidate) : DecodeCyrillic(candidate);
+                if (decoded == unit) {
+                    byte = static_cast<char>(b);
+                    break;
+                }
+            }
+        }
+        result.push_back(byte);
+    }
+    return result;
+}
+
 std::string ToAnsi(const QString& text) {
     std::string result;
     result.reserve(static_cast<size_t>(text.size()));

@@ -15,5 +15,7 @@ std::string ToAnsi(const QString& text);
 // "ISO_IR 138" and "ISO_IR 144" name; any other as Windows-1252. Bytes the
 // code page leaves undefined become U+FFFD.
 QString FromCharSet(const std::string& text, int charSet);
+// The reverse: characters the code page cannot hold become '?'.
+std::string ToCharSet(const QString& text, int charSet);
 
 }  // namespace platform

@@ -59,8 +59,13 @@ TEST(AnsiText, AFontCharacterSetChoosesTheCodePage) {
         {0, "\xE0", "\u00E0"},
         {177, "\xBF", "\uFFFD"},                                        // undefined in ISO-8859-8
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FromCharSet(c.bytes, c.charSet), QString::fromUtf8(c.utf8)) << "character set " << c.charSet;
+        if (c.utf8 != std::string("\uFFFD")) {
+            EXPECT_EQ(ToCharSet(QString::fromUtf8(c.utf8), c.charSet), c.bytes) << "character set " << c.charSet;
+        }
+    }
+    EXPECT_EQ(ToCharSet(QString::fromUtf8("\u05D0\u0401"), 177), "\xE0?");
 }
 
 TEST(CursorPos, AFakeCursorReplacesTheRealOneWhileItLives) {
