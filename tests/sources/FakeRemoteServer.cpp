@@ -144,6 +144,11 @@ bool FakeRemoteServer::waitForRequests(size_t n, int ms) {
     return false;
 }
 
+void FakeRemoteServer::closeConnections() {
+    closeAll_ = true;
+    for (int i = 0; i < 500 && closeAll_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 struct FakeRemoteServer::Connection {
     int fd;
     std::string server;
@@ -154,6 +159,11 @@ struct FakeRemoteServer::Connection {
 void FakeRemoteServer::run() {
     std::map<int, Connection> connections;
     while (!stop_) {
+        if (closeAll_) {
+            for (auto& [fd, c] : connections) ::close(fd);
+            connections.clear();
+            closeAll_ = false;
+        }
         std::vector<pollfd> fds;
         for (int fd : listeners_) fds.push_back({fd, POLLIN, 0});
         for (auto& [fd, c] : connections) fds.push_back({fd, POLLIN, 0});
@@ -174,6 +184,7 @@ void FakeRemoteServer::run() {
                 connections.erase(fds[i].fd);
                 continue;
             }
+            if (!c.any) ++requestConnections_;
             c.any = true;
             c.pending.insert(c.pending.end(), chunk, chunk + n);
             while (c.pending.size() >= 12) {

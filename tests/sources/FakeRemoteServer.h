@@ -67,6 +67,10 @@ public:
     bool waitForRequests(size_t n, int ms = 5000);
     // Connections that closed without a byte (own-address look-ups).
     int emptyConnections() const { return emptyConnections_.load(); }
+    // Connections that brought at least one byte.
+    int requestConnections() const { return requestConnections_.load(); }
+    // Closes every open connection (bounded wait until the server thread has).
+    void closeConnections();
 
     // The two patient-list records every normal 212 carries.
     static const char* kPatientIds[2];
@@ -82,6 +86,8 @@ private:
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> emptyConnections_{0};
+    std::atomic<int> requestConnections_{0};
+    std::atomic<bool> closeAll_{false};
     std::mutex mutex_;
     std::vector<Request> requests_;
     std::thread thread_;

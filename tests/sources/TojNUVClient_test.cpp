@@ -208,6 +208,29 @@ TEST(TojNUVClient, ReadsGoToTheSeriesServerAndCarryTheOptionBytes) {
     EXPECT_EQ(r.events.buffers, (std::vector<std::vector<uint8_t>>{{'F', 'I', 'L', 'E'}}));
 }
 
+TEST(TojNUVClient, TwoQuickReadsUseTwoConnectionsAndAClosedKeptOneIsReplaced) {
+    Remote r("127.0.0.71");
+    ASSERT_EQ(r.connectError, "");
+    r.client.ReadFile(31, "A.DCM", r.SeriesRoute());
+    r.client.ReadFile(32, "B.DCM", r.SeriesRoute());
+    ASSERT_TRUE(processUntil([&] { return r.events.log.size() == 2; }));
+    EXPECT_EQ(r.server->requestConnections(), 2);
+    // Once both senders have ended, the kept connection carries the next read.
+    TurPDUClient* destination = r.client.GetGate().GetClient("127.0.0.2", r.server->port());
+    ASSERT_TRUE(processUntil([&] { return destination->ActiveCount() == 0; }));
+    r.client.ReadFile(33, "C.DCM", r.SeriesRoute());
+    ASSERT_TRUE(processUntil([&] { return r.events.log.size() == 3; }));
+    EXPECT_EQ(r.server->requestConnections(), 2);
+    // The server closes it: the next read goes on a new one, without a failure.
+    ASSERT_TRUE(processUntil([&] { return destination->ActiveCount() == 0; }));
+    r.server->closeConnections();
+    processFor(20);
+    r.client.ReadFile(34, "D.DCM", r.SeriesRoute());
+    ASSERT_TRUE(processUntil([&] { return r.events.log.size() == 4; }));
+    EXPECT_EQ(r.server->requestConnections(), 3);
+    EXPECT_TRUE(r.events.failures.empty());
+}
+
 TEST(TojNUVClient, ASeriesOfAServerOutsideTheListIsNotAsked) {
     Remote r("127.0.0.65");
     ASSERT_EQ(r.connectError, "");
