@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/RootedName.h"
 #include "platform/qt/Application.h"
+#include "sources/localdb/uLocalDBLoader.h"
 
 namespace sources {
 
@@ -149,7 +150,23 @@ bool TeqSourceDicomFileManager::FCreateLocalDBSource() {
     FLocalDBDrive = FolderOf(path);
     const int32_t id = FClientManager->AddLocalDBClient(path);
     FFrame->CreatePylaxonLocalDBTab("Local DB", path, id);
+    FCreateLocalDBLoader(path);
     return true;
+}
+
+void TeqSourceDicomFileManager::FCreateLocalDBLoader(const std::string& table) {
+    const platform::IniFile ini(SettingsFile(kSettingsFile));
+    const std::string request = ini.ReadString("CopyFilesToLocalDB", "RequestFolder", "");
+    const std::string series = ini.ReadString("LocalDB", "SeriesPath", "");
+    std::error_code error;
+    if (request.empty() || series.empty() || !std::filesystem::is_directory(request, error) ||
+        !std::filesystem::is_directory(series, error))
+        return;
+    auto loader = std::make_unique<TLocalDBLoader>();
+    if (!loader->Initialization(request, table, series)) return;
+    loader->FScanTimer.SetInterval(1000);
+    loader->FScanTimer.SetEnabled(true);
+    FLocalDBLoader = std::move(loader);
 }
 
 std::string TeqSourceDicomFileManager::FReadLocalDBSettings(const std::string& iniFileName) {

@@ -57,6 +57,8 @@ private:
 // The loading form while the source manager lives; null otherwise.
 extern QWidget* fmLoadingMPR;
 
+class TLocalDBLoader;
+
 class TeqSourceDicomFileManager {
 public:
     static constexpr const char* kSettingsFile = "VIVAVUvudur.ini";
@@ -88,6 +90,9 @@ public:
     bool IsCurrentLocal() const { return FCurrentLocal; }
     bool IsLocalDBPresent() const { return FLocalDBPresent; }
     const std::string& GetLocalDBDrive() const { return FLocalDBDrive; }
+    // The local database's loader; null when the settings name no request
+    // folder or series root.
+    TLocalDBLoader* GetLocalDBLoader() const { return FLocalDBLoader.get(); }
     const std::vector<PYLAXON_SERVER_INFO>& GetServerList() const { return FServerList; }
     TojClientManager& GetClientManager() { return *FClientManager; }
     NUV_dicom::TeqExistsCD& GetExistsCD() { return *FExistsCD; }
@@ -114,6 +119,9 @@ private:
     void FInitializationQZ();
     bool FCreateCurrentLocalSource();
     bool FCreateLocalDBSource();
+    // The loader of the local database, when [CopyFilesToLocalDB]
+    // "RequestFolder" and [LocalDB] "SeriesPath" name existing folders.
+    void FCreateLocalDBLoader(const std::string& table);
     bool FCreateQZLocalDBSource();
     std::string FReadLocalDBSettings(const std::string& iniFileName);
     void FCreateRemoteDBSources();
@@ -150,6 +158,9 @@ private:
     std::unique_ptr<NUV_dicom::TeqExistsCD> FExistsCD;
     std::string FLocalDBDrive;
     std::function<platform::DateTime()> FNow = platform::now;
+    // Takes series from the request folder into the local database; made
+    // last, so it goes first.
+    std::unique_ptr<TLocalDBLoader> FLocalDBLoader;
 };
 
 }  // namespace sources

@@ -15,6 +15,9 @@
 #include "platform/DateTime.h"
 #include "platform/Text.h"
 #include "platform/qt/MessageService.h"
+#include "sources/localdb/TezLogFile.h"
+#include "sources/localdb/uLocalDBEditor.h"
+#include "sources/localdb/uLocalDBFolders.h"
 
 namespace sources {
 
@@ -232,8 +235,32 @@ TojLocalDBEditorLink::Factory TojLocalDBEditorLink::SetFactory(Factory factory) 
     return factory;
 }
 
+namespace {
+
+// The local database editor behind the gate's link.
+class TojLocalDBEditor : public TojLocalDBEditorLink {
+public:
+    TojLocalDBEditor() { FEditor.SeriesRoot = LocalDBSeriesRoot(); }
+    void Initialization(TeqIniDataSet& table) override { FEditor.SetDataSet(&table); }
+    std::string EditSeries(const FileNames& files, const NUV_dicom::TeqEditContainer& edit) override {
+        return FEditor.EditSeries(files, edit);
+    }
+    std::string DeleteSeries(const FileNames& files) override { return FEditor.DeleteSeries(files); }
+
+private:
+    TLocalDBEditor FEditor;
+};
+
+void ReportEditorErrors(const std::string& errors) {
+    if (errors.empty()) return;
+    if (LogFileManager) LogFileManager->Write("LocalDB editor", 1, errors);
+    platform::ShowMessage(errors);
+}
+
+}  // namespace
+
 std::unique_ptr<TojLocalDBEditorLink> TojLocalDBEditorLink::Create() {
-    return EditorFactory() ? EditorFactory()() : nullptr;
+    return EditorFactory() ? EditorFactory()() : std::make_unique<TojLocalDBEditor>();
 }
 
 // TojLocalDBGate
@@ -376,12 +403,12 @@ void TojLocalDBGate::ReadFileInfo(uint32_t tag, const std::string& fileName) {
 }
 
 void TojLocalDBGate::EditSeries(uint32_t tag, FileNamesPtr files, EditPtr edit, FiltersPtr filters) {
-    if (FEditor && files && edit) FEditor->EditSeries(*files, *edit);
+    if (FEditor && files && edit) ReportEditorErrors(FEditor->EditSeries(*files, *edit));
     QueryPatientList(tag, std::move(filters));
 }
 
 void TojLocalDBGate::DeleteSeries(uint32_t tag, FileNamesPtr files, FiltersPtr filters) {
-    if (FEditor && files) FEditor->DeleteSeries(*files);
+    if (FEditor && files) ReportEditorErrors(FEditor->DeleteSeries(*files));
     QueryPatientList(tag, std::move(filters));
 }
 

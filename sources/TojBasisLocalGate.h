@@ -122,18 +122,20 @@ private:
     std::string FDicomDirPath;
 };
 
-// What the local database does to the series of an edit or a delete. The
-// local database maintenance puts its editor in; until then edits and
-// deletes change nothing.
+// What the local database does to the series of an edit or a delete: the
+// local database editor unless a test puts another in. The results are
+// error texts, empty when everything succeeded.
 class TojLocalDBEditorLink {
 public:
     virtual ~TojLocalDBEditorLink() = default;
     virtual void Initialization(TeqIniDataSet& table) = 0;
-    virtual void EditSeries(const FileNames& files, const NUV_dicom::TeqEditContainer& edit) = 0;
-    virtual void DeleteSeries(const FileNames& files) = 0;
+    virtual std::string EditSeries(const FileNames& files, const NUV_dicom::TeqEditContainer& edit) = 0;
+    virtual std::string DeleteSeries(const FileNames& files) = 0;
 
     using Factory = std::function<std::unique_ptr<TojLocalDBEditorLink>()>;
-    // Makes the editor of each new local-database gate; returns the one it replaces.
+    // Makes the editor of each new local-database gate; returns the one it
+    // replaces. Without one, each gate gets the local database editor over
+    // the series root [LocalDB] "SeriesPath".
     static Factory SetFactory(Factory factory);
     static std::unique_ptr<TojLocalDBEditorLink> Create();
 };
@@ -154,7 +156,8 @@ public:
     void ReadFilePart(uint32_t tag, const std::string& fileName, uint32_t offset, uint32_t length) override;
     // The listing of the whole file.
     void ReadFileInfo(uint32_t tag, const std::string& fileName) override;
-    // The editor changes the series; the fresh query is delivered either way.
+    // The editor changes the series; its failures are logged and shown, and
+    // the fresh query is delivered either way.
     void EditSeries(uint32_t tag, FileNamesPtr files, EditPtr edit, FiltersPtr filters) override;
     void DeleteSeries(uint32_t tag, FileNamesPtr files, FiltersPtr filters) override;
 

@@ -37,7 +37,7 @@ bool TCheckLocalDBForSeries::FindSeries(const std::string& patientId, const std:
         Table->First();
         found.id = Table->FieldByName("ID");
         const std::string file = Table->FieldByName("FILE_NAME");
-        if (!file.empty()) found.folder = WithSlash(FolderOf(file));
+        if (!file.empty()) found.folder = WithSlash(ParentFolderOf(file));
     }
     Table->ClearFilters();
     return any;

@@ -88,7 +88,7 @@ bool SameContent(const std::string& a, const std::string& b) {
     }
 }
 
-std::string FolderOf(const std::string& path) {
+std::string ParentFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }

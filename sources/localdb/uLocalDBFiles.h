@@ -36,7 +36,7 @@ std::string MoveAside(const std::string& file, const std::string& folder);
 bool SameContent(const std::string& a, const std::string& b);
 
 // The folder (without its trailing slash) of a path; empty without one.
-std::string FolderOf(const std::string& path);
+std::string ParentFolderOf(const std::string& path);
 
 // The folder with exactly one trailing slash.
 std::string WithSlash(std::string folder);

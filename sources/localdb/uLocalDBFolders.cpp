@@ -36,6 +36,8 @@ std::string LocalDBErrorFilesFolder() {
     return Setting("LocalDBErrorFilesFolder", DataRoot() + "NUV/ErrorFiles/LocalDB/");
 }
 
+std::string LocalDBSeriesRoot() { return Setting("SeriesPath", ""); }
+
 std::string ArchiveErrorsFolder() { return Setting("ArchiveErrorsFolder", DataRoot() + "ArchiveErrors"); }
 
 }  // namespace sources

@@ -20,5 +20,8 @@ std::string LocalDBErrorFilesFolder();
 // Folder of the "DicomkDirErrors.log" of the file sets the local database
 // builds; default .../pylaxon/ArchiveErrors.
 std::string ArchiveErrorsFolder();
+// The folder below which the local database keeps its series folders:
+// [LocalDB] "SeriesPath"; empty when it is not set.
+std::string LocalDBSeriesRoot();
 
 }  // namespace sources

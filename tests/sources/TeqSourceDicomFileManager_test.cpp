@@ -5,6 +5,7 @@
 #include "catalogue/uFileManager.h"
 #include "platform/Timer.h"
 #include "tests/support/QtTestApplication.h"
+#include "sources/localdb/uLocalDBLoader.h"
 #include "tests/support/TestSupport.h"
 
 using namespace sources;
@@ -262,6 +263,29 @@ TEST_F(SourceManagerTest, RemoteSettingsGiveTheServerList) {
     EXPECT_TRUE(ui->log.empty()) << "a dialog that cannot load: no remote source";
 }
 
+TEST_F(SourceManagerTest, ALoaderComesWithExistingRequestAndSeriesFolders) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    const std::string table = (dir / "LocalDB.ini").string();
+    ASSERT_TRUE(CreateLocalDBFile(table));
+    std::filesystem::create_directories(dir / "requests");
+    const std::string settings = "[LocalDB]\r\nLocalDBPath=" + table + "\r\nSeriesPath=" + (dir / "series").string() +
+                                 "\r\n[CopyFilesToLocalDB]\r\nRequestFolder=" + (dir / "requests").string() + "\r\n";
+    writeText(dir / "VIVAVUvudur.ini", settings);
+    EXPECT_EQ(Start()->GetLocalDBLoader(), nullptr) << "the series root is missing";
+
+    std::filesystem::create_directories(dir / "series");
+    auto manager = Start();
+    TLocalDBLoader* loader = manager->GetLocalDBLoader();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GetRequestFolder(), (dir / "requests").string() + "/");
+    EXPECT_EQ(loader->GetRecordLoading().SeriesRoot, (dir / "series").string() + "/");
+    EXPECT_TRUE(loader->FScanTimer.Enabled());
+    EXPECT_EQ(loader->FScanTimer.Interval(), 1000);
+    clock.Advance(1000);
+    EXPECT_EQ(loader->FScanTimer.Interval(), 20000) << "an empty request folder: the next look in 20 s";
+}
+
 TEST_F(SourceManagerTest, LocalDatabaseTabAndItsQueries) {
     TempDir dir;
     CurrentDirScope here(dir.path());
@@ -277,6 +301,7 @@ TEST_F(SourceManagerTest, LocalDatabaseTabAndItsQueries) {
     auto manager = Start();
     EXPECT_EQ(manager->GetStatus(), "");
     EXPECT_TRUE(manager->IsLocalDBPresent());
+    EXPECT_EQ(manager->GetLocalDBLoader(), nullptr) << "no request folder, no loader";
     EXPECT_EQ(manager->GetLocalDBDrive(), (dir / "db").string() + "/");
     ASSERT_EQ(ui->log, std::vector<std::string>{"localdb Local DB " + table});
     NUV_dicom::TeqFiltersContainer filters("");

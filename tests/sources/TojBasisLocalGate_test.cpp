@@ -8,6 +8,8 @@
 #include "catalogue/uFileManager.h"
 #include "platform/Timer.h"
 #include "platform/qt/MessageService.h"
+#include "sources/localdb/uLocalDBLoader.h"
+#include "tests/sources/localdb/LocalDBTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace sources;
@@ -395,6 +397,53 @@ TEST(TojLocalGate, QueriesTheDicomDirWithDicomDates) {
     ASSERT_TRUE(got.list);
     EXPECT_TRUE(got.list->Patients.empty());
     TojDicomDirReader::SetCurrent(previous);
+}
+
+TEST(TojLocalDBGate, EditsAndDeletesGoThroughTheEditorAndItsFailuresAreShown) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    platform::ManualClock clock;
+    localdbtest::Database db;
+    localdbtest::CatalogueScope catalogue;
+    platform::RecordedMessages messages;
+    {
+        TLocalDBLoader loader;
+        ASSERT_TRUE(loader.Initialization(db.requests, db.table, db.root));
+        localdbtest::WriteSeries(db.requests + "REQ", "P1", "1.2.3", "1.2.3.4", 2);
+        writeText(db.requests + "REQ.0", "");
+        loader.Scan();
+    }
+    TojLocalDBGate gate;
+    ASSERT_EQ(gate.Open(db.table), "");
+    Received got(clock);
+    got.Bind(gate);
+    ASSERT_EQ(gate.GetTable().GetRecordCount(), 1);
+    const std::string id = gate.GetTable().FieldByName("ID");
+    const std::string folder = db.root + id + "/";
+    const auto stored = localdbtest::Snapshot(folder);
+
+    auto edit = std::make_unique<NUV_dicom::TeqEditContainer>();
+    edit->PatientName = "Roe^Jane";
+    {
+        testsupport::FileSizeLimit full(200);
+        gate.EditSeries(1, std::make_unique<FileNames>(FileNames{id}), edit->Clone(), nullptr);
+    }
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind("Cannot save file " + folder, 0), 0u) << messages.messages[0].text;
+    EXPECT_EQ(localdbtest::Snapshot(folder), stored);
+
+    gate.EditSeries(2, std::make_unique<FileNames>(FileNames{id}), std::move(edit), nullptr);
+    clock.Advance(50);
+    ASSERT_TRUE(got.list);
+    ASSERT_EQ(got.list->Patients.size(), 1u);
+    EXPECT_EQ(got.list->Patients[0]->GetField(NUV_dicom::TeqPatientContainer::PatientName), "Roe^Jane");
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    gate.DeleteSeries(3, std::make_unique<FileNames>(FileNames{id}), nullptr);
+    clock.Advance(50);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    ASSERT_TRUE(got.list);
+    EXPECT_TRUE(got.list->Patients.empty());
+    EXPECT_EQ(messages.messages.size(), 1u);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ struct Database {
         testsupport::writeText(dir / "VIVAVUvudur.ini",
                                "[LocalDB]\r\nLocalDBWorkLogFolder=" + logs + "\r\nErrorFilesFolder=" + errors +
                                    "\r\nLocalDBErrorFilesFolder=" + errors + "LocalDB/\r\nArchiveErrorsFolder=" +
-                                   (dir / "archive").string() + "\r\n");
+                                   (dir / "archive").string() + "\r\nSeriesPath=" + root + "\r\n");
         sources::CreateLocalDBFile(table);
     }
     std::string Log() const {

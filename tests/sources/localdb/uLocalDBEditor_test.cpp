@@ -1,0 +1,162 @@
+#include "sources/localdb/uLocalDBEditor.h"
+
+#include <gtest/gtest.h>
+
+#include "LocalDBTestSupport.h"
+#include "platform/Timer.h"
+#include "sources/localdb/uLocalDBLoader.h"
+
+using namespace localdbtest;
+using sources::TLocalDBEditor;
+using testsupport::readText;
+using testsupport::writeText;
+
+namespace {
+
+platform::DateTime At(int ms) {
+    return {platform::encodeDate(2026, 12, 17).value + platform::encodeTime(23, 30, 5, 0).value +
+            ms / 86400000.0};
+}
+
+// One series of three images loaded into the scratch database.
+struct Loaded {
+    platform::ManualClock timers;
+    Database db;
+    CatalogueScope catalogue;
+    sources::TeqIniDataSet table;
+    TLocalDBEditor editor;
+    std::string id, folder;
+    std::map<std::string, std::vector<uint8_t>> stored;
+
+    Loaded() {
+        sources::TLocalDBLoader loader;
+        EXPECT_TRUE(loader.Initialization(db.requests, db.table, db.root));
+        loader.GetRecordLoading().Clock = [] { return At(1); };
+        WriteSeries(db.requests + "REQ", "P1", "1.2.3", "1.2.3.4", 3);
+        writeText(db.requests + "REQ.0", "");
+        loader.Scan();
+        EXPECT_TRUE(table.Open(db.table));
+        id = table.FieldByName("ID");
+        folder = db.root + id + "/";
+        stored = Snapshot(folder);
+        editor.SeriesRoot = db.root;
+        editor.Clock = [] { return At(500); };
+        editor.SetDataSet(&table);
+    }
+    std::string Field(const std::string& field) {
+        sources::TeqIniDataSet t;
+        t.Open(db.table);
+        t.AddFilter("ID", "=", id);
+        t.ApplyFilters();
+        return t.GetRecordCount() ? t.FieldByName(field) : "<no record>";
+    }
+};
+
+TeqEditContainer Edit() {
+    TeqEditContainer edit;
+    edit.PatientName = "Roe^Jane";
+    edit.PatientID = "P9";
+    edit.PatientBirthDate = "19811224";
+    edit.PatientSex = "F";
+    edit.AccessionNumber = "ACC7";
+    edit.ReferringPhysician = "Who^Doctor";
+    edit.StudyDescription = "Edited";
+    return edit;
+}
+
+TEST(TLocalDBEditor, EditRewritesEveryFileAndTheRecord) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    ASSERT_EQ(l.stored.size(), 5u);
+    EXPECT_EQ(l.editor.EditSeries({l.id}, Edit()), "");
+
+    const auto now = Snapshot(l.folder);
+    std::vector<std::string> images;
+    for (const auto& [name, bytes] : now)
+        if (name != "DICOMDIR" && name != "StatInfo.dat") images.push_back(name);
+    EXPECT_EQ(images, (std::vector<std::string>{"20261217233005500", "20261217233005501", "20261217233005502"}));
+    EXPECT_EQ(readText(l.folder + "DICOMDIR"), "catalogue of 3") << "the file set was rebuilt";
+
+    // pydicom reads the seven values in every file and the pixels as they were.
+    const std::string script = (l.db.dir / "check.py").string();
+    writeText(script, R"PY(
+import sys, pydicom, numpy as np
+for name in sys.argv[2:]:
+    ds = pydicom.dcmread(sys.argv[1] + name)
+    print(ds.PatientName, ds.PatientID, ds.PatientBirthDate, ds.PatientSex, ds.AccessionNumber,
+          ds.ReferringPhysicianName, ds.StudyDescription, int(ds.InstanceNumber),
+          np.array_equal(ds.pixel_array.ravel(), np.arange(16) + int(ds.InstanceNumber) * 100))
+)PY");
+    std::string args;
+    for (const auto& name : images) args += " " + name;
+    const auto result = testsupport::run(testsupport::shellQuote(testsupport::python3()) + " " + script + " " +
+                                         l.folder + args);
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 1 True\n"
+                             "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 2 True\n"
+                             "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 3 True\n");
+
+    EXPECT_EQ(l.Field("PATIENT_NAME"), "Roe^Jane");
+    EXPECT_EQ(l.Field("PATIENT_ID"), "P9");
+    EXPECT_EQ(l.Field("PATIENT_BIRTHDAY"), "24/12/1981");
+    EXPECT_EQ(l.Field("STUDY_ACCESSNUMBER"), "ACC7");
+    EXPECT_EQ(l.Field("STUDY_DESCRIPTION"), "Edited");
+    EXPECT_EQ(l.Field("FILE_NAME"), l.folder + "20261217233005501") << "the record follows the middle file";
+    EXPECT_EQ(l.Field("STUDY_UID"), "1.2.3");
+
+    // An empty field empties the element and keeps the record's value.
+    TeqEditContainer blank = Edit();
+    blank.PatientName.clear();
+    EXPECT_EQ(l.editor.EditSeries({l.id}, blank), "");
+    EXPECT_EQ(l.Field("PATIENT_NAME"), "Roe^Jane");
+    EXPECT_EQ(testsupport::run(testsupport::shellQuote(testsupport::python3()) + " -c \"import pydicom,sys; "
+                               "print(repr(str(pydicom.dcmread(sys.argv[1]).PatientName)))\" " + l.Field("FILE_NAME"))
+                  .output,
+              "''\n");
+}
+
+TEST(TLocalDBEditor, FailedSaveLeavesTheFolderAndRecord) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    const std::string record = readText(l.db.table);
+    std::string error;
+    {
+        testsupport::FileSizeLimit full(200);  // smaller than any image
+        error = l.editor.EditSeries({l.id}, Edit());
+    }
+    EXPECT_EQ(error, "Cannot save file " + l.folder + "IMG1");
+    EXPECT_EQ(Snapshot(l.folder), l.stored);
+    EXPECT_EQ(readText(l.db.table), record);
+}
+
+TEST(TLocalDBEditor, UnreadableFileIsSetAsideAndReported) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    writeText(l.folder + "junk", "not a DICOM file");
+    fs::create_directories(l.db.errors);
+    writeText(l.db.errors + "junk", "already there");
+    const std::string error = l.editor.EditSeries({l.id}, Edit());
+    EXPECT_NE(error.find("Cannot read " + l.folder + "junk, moved to " + l.db.errors + "junk_1"), std::string::npos)
+        << error;
+    EXPECT_EQ(readText(l.db.errors + "junk"), "already there");
+    EXPECT_EQ(readText(l.db.errors + "junk_1"), "not a DICOM file");
+    EXPECT_EQ(l.Field("PATIENT_ID"), "P9");
+}
+
+TEST(TLocalDBEditor, DeleteRemovesFolderAndRecordButTouchesNothingOutsideTheRoot) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    EXPECT_EQ(l.editor.DeleteSeries({l.id, "999"}), "");
+    EXPECT_FALSE(fs::exists(l.folder));
+    EXPECT_EQ(l.Field("ID"), "<no record>");
+
+    // A record naming a folder outside the root: the record goes, the folder stays.
+    Loaded other;
+    other.editor.SeriesRoot = (other.db.dir / "elsewhere").string();
+    fs::create_directories(other.editor.SeriesRoot);
+    EXPECT_NE(other.editor.DeleteSeries({other.id}).find("outside the series root"), std::string::npos);
+    EXPECT_EQ(Snapshot(other.folder), other.stored);
+    EXPECT_EQ(other.Field("ID"), "<no record>");
+}
+
+}  // namespace
