@@ -12,6 +12,7 @@
 #include "catalogue/uDICOMFileInfo.h"
 #include "dicom/factories/uFileObject.h"
 #include "dicom/objects/uTags.h"
+#include "platform/DateTime.h"
 #include "sources/localdb/uIniDataSet.h"
 #include "sources/localdb/uLocalDBCatalogue.h"
 #include "tests/support/TestSupport.h"
@@ -20,6 +21,11 @@ namespace localdbtest {
 
 namespace fs = std::filesystem;
 using namespace NUV_dicom;
+
+// 17/12/2026 23:30:05 and `ms` milliseconds.
+inline platform::DateTime At(int ms) {
+    return {platform::encodeDate(2026, 12, 17).value + platform::encodeTime(23, 30, 5, 0).value + ms / 86400000.0};
+}
 
 class HeaderCatalogue : public sources::TojLocalDBCatalogue {
 public:

@@ -13,11 +13,6 @@ using testsupport::writeText;
 
 namespace {
 
-platform::DateTime At(int ms) {
-    return {platform::encodeDate(2026, 12, 17).value + platform::encodeTime(23, 30, 5, 0).value +
-            ms / 86400000.0};
-}
-
 // One series of three images loaded into the scratch database.
 struct Loaded {
     platform::ManualClock timers;

@@ -12,11 +12,6 @@ using testsupport::writeText;
 
 namespace {
 
-platform::DateTime At(int ms) {
-    return {platform::encodeDate(2026, 12, 17).value + platform::encodeTime(23, 30, 5, 0).value +
-            ms / 86400000.0};
-}
-
 // A loader over the scratch database, its clock fixed to one millisecond.
 struct Fixture {
     platform::ManualClock timers;
