@@ -55,11 +55,14 @@ bool TCheckLocalDBForSeries::MergeExisting(TeqSeriesContainerNode& series, const
                     series.GetField(TeqSeriesContainer::SeriesInstanceUID), old))
         return true;
     if (old.folder.empty()) return true;  // the record alone goes once the new one is in
-    if (!IsInsideSeriesRoot(SeriesRoot, old.folder)) {
+    const std::string tree = SeriesTreeOf(SeriesRoot, old.folder);
+    if (tree.empty()) {
         FLog("Series folder outside the series root left alone: " + old.folder + " (record " + old.id + ")");
         old = OldCopy{};  // neither its files nor its record are touched
         return true;
     }
+    // The whole series folder, also when the record names a file in a sub-folder of it.
+    old.folder = tree;
 
     std::vector<std::string> files;
     FFileManager.GetFileList(files, old.folder);

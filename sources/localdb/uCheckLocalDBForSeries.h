@@ -20,7 +20,8 @@ public:
     // An old copy found by MergeExisting.
     struct OldCopy {
         std::string id;      // its record; empty when none was found
-        std::string folder;  // its folder with a trailing '/', empty when the record named no file
+        std::string folder;  // its folder with a trailing '/', empty when the record named no file;
+                             // after a merge, the series folder below the root
         bool merged = false; // its files were copied into the target
     };
 

@@ -49,16 +49,7 @@ std::string TLocalDBEditor::GetSeriesFolder(const std::string& id) {
     return ParentFolderOf(FTable->FieldByName("FILE_NAME"));
 }
 
-std::string TLocalDBEditor::FSeriesTree(const std::string& folder) {
-    if (!IsInsideSeriesRoot(SeriesRoot, folder)) return "";
-    std::error_code error;
-    const fs::path root = fs::canonical(SeriesRoot, error);
-    const fs::path inner = fs::canonical(folder, error);
-    if (error) return "";
-    auto part = inner.begin();
-    for (auto r = root.begin(); r != root.end(); ++r) ++part;
-    return WithSlash((root / *part).string());
-}
+std::string TLocalDBEditor::FSeriesTree(const std::string& folder) { return SeriesTreeOf(SeriesRoot, folder); }
 
 std::string TLocalDBEditor::EditSeries(const std::vector<std::string>& ids, const TeqEditContainer& edit) {
     std::string errors;

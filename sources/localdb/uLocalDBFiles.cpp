@@ -26,6 +26,17 @@ bool IsInsideSeriesRoot(const std::string& root, const std::string& path) {
     return i != inner.end();
 }
 
+std::string SeriesTreeOf(const std::string& root, const std::string& folder) {
+    if (!IsInsideSeriesRoot(root, folder)) return "";
+    std::error_code error;
+    const fs::path base = fs::canonical(root, error);
+    const fs::path inner = fs::canonical(folder, error);
+    if (error) return "";
+    auto part = inner.begin();
+    for (auto b = base.begin(); b != base.end(); ++b) ++part;
+    return WithSlash((base / *part).string());
+}
+
 std::string FreeTimeName(const LocalDBClock& clock, const char* pattern,
                          const std::function<bool(const std::string&)>& taken) {
     const double millisecond = 1.0 / 86400000.0;

@@ -15,6 +15,11 @@ using LocalDBClock = std::function<platform::DateTime()>;
 // the canonical `root` (links resolved). An empty root holds nothing.
 bool IsInsideSeriesRoot(const std::string& root, const std::string& path);
 
+// The series folder that holds `folder`: the entry of the root (canonical,
+// ending in '/') on the way to it; empty when `folder` does not lie strictly
+// inside the root.
+std::string SeriesTreeOf(const std::string& root, const std::string& folder);
+
 // The clock's time formatted by `pattern` ("yymmddhhnnsszzz"); while `taken`
 // says the name is in use, the next millisecond is tried.
 std::string FreeTimeName(const LocalDBClock& clock, const char* pattern,
