@@ -5,6 +5,8 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageService.h"
+#include "sources/SourceManagerLinks.h"
+#include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
 
 namespace app {
@@ -29,6 +31,8 @@ int RunPylaxon(int& argc, char** argv) {
         platform::Application::SetTitle("  Pylaxon  ");
         // The short date format "dd/mm/yyyy" with '/' is the one every date
         // helper of this system formats and reads with; nothing to set here.
+        // The browser's frame, tabs, loading form and dialog box for the source manager.
+        sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
         form = std::make_unique<TUserInterface>();
         UserInterface = form.get();
         form->show();
@@ -39,6 +43,7 @@ int RunPylaxon(int& argc, char** argv) {
         ShowException("");
     }
     UserInterface = nullptr;
+    sources::SourceManagerUILink::SetCurrent(nullptr);
     return 0;
 }
 

@@ -1,0 +1,124 @@
+#pragma once
+// The browser frame: one tab per source above a strip of Find and Close
+// buttons, on the browser window. It creates the tabs, routes arriving
+// patient lists to the tab of their tag, and relays every tab's actions as
+// its own events. It owns the tabs and deletes each with its page.
+#include <QPointer>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Timer.h"
+#include "sources/SourceManagerLinks.h"
+#include "ui/TContainsFrameViewer.h"
+#include "widgets/TukProxyButton.h"
+
+class QFrame;
+class QTabWidget;
+class QWidget;
+
+namespace ui {
+
+class TFiltersForm;
+class TeqPatientListManager;
+
+class TPreselectFrame : public sources::PreselectFrameLink {
+public:
+    explicit TPreselectFrame(QWidget& window);
+    ~TPreselectFrame() override;
+
+    void CreatePylaxonCurrentLocalTab(const std::string& caption, const std::string& folder,
+                                      int32_t clientId) override;
+    void CreatePylaxonLocalDBTab(const std::string& caption, const std::string& path, int32_t clientId) override;
+    void CreatePylaxonRemoteDBTab(const std::string& caption, const std::string& address, int32_t clientId) override;
+    void CreatePylaxonCDTab(const std::string& caption, const std::string& path, int32_t clientId) override;
+    void CreateQZLocalDBTab(const std::string& caption, const std::string& path, int32_t clientId) override;
+    void CreateQZRemoteDBTab(const std::string& caption, const std::string& address, int32_t clientId,
+                             const std::string& user, const std::string& userMode) override;
+    void CreateQZPylaxonCDTab(const std::string& caption, const std::string& path, int32_t clientId) override;
+    int32_t SearchByPath(const std::string& path) override;
+    void DeleteByIndex(int32_t clientId) override;
+    void Refresh() override;
+    void DefaultLoading() override;
+    void SetParametersForButtons(const std::string& canvasState) override;
+    void AddPatientList(uint32_t tag, NUV_dicom::TeqPatientList& list) override;
+    void SendFirstPatientToView(uint32_t tag, NUV_dicom::TeqPatientList& list) override;
+
+    int TabCount() const { return int(FTabs.size()); }
+    TeqPatientListManager* GetTab(int index) const { return FTabs[size_t(index)].tab.get(); }
+    TeqPatientListManager* ActiveTab() const;
+    QTabWidget* GetPageControl() const { return FPageControl; }
+    TFiltersForm* GetFiltersForm() const { return FFiltersForm; }
+    widgets::TezProxyButtonPress* GetFind() const { return FFind.get(); }
+    widgets::TezProxyButtonPress* GetRefresh() const { return FRefreshButton.get(); }
+    bool IsEnabled() const;
+
+    void FButtonFindClick(widgets::TukProxyButtonBasis* sender = nullptr);
+    void FButtonCloseClick(widgets::TukProxyButtonBasis* sender = nullptr);
+    void FButtonRefreshClick(widgets::TukProxyButtonBasis* sender = nullptr);
+
+    platform::EventClosure<const SeriesList&, int, bool> OnSendToView;
+    platform::EventClosure<const SeriesList&, int> OnSendToLocalizer;
+    platform::EventClosure<const SeriesList&, NUV_dicom::TeqEditContainer*, const NUV_dicom::TeqFiltersContainer&,
+                           uint32_t, int32_t>
+        OnEdit;
+    platform::EventClosure<const SeriesList&, const NUV_dicom::TeqFiltersContainer&, uint32_t, int32_t> OnDelete;
+    platform::EventClosure<const SeriesList&, int> OnSendToBurn;
+    platform::EventClosure<const SeriesList&> OnSendToLocalDB;
+    platform::EventClosure<const SeriesList&> OnBackupUpLoading;
+
+private:
+    struct Tab {
+        QPointer<QWidget> page;
+        std::unique_ptr<TeqPatientListManager> tab;
+        std::string path;
+    };
+
+    void FCreateTab(const std::string& caption, const std::string& path, int32_t clientId, int defaultDays,
+                    int buttonMode);
+    void FCreateTabSheet(const std::string& caption, const std::string& path, int32_t clientId, bool closeVisible,
+                         int buttonMode);
+    void FDeleteTab(size_t index);
+    void FPageControlChange();
+    void FOnFindContains(NUV_dicom::TeqFiltersContainer* filters);
+    void FSetEnabled(bool enabled);
+
+    void FOnClose(int32_t tabId);
+    void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
+    void FOnSendToView(const SeriesList& series, int slot, bool mpr);
+    void FOnSendToLocalizer(const SeriesList& series, int slot);
+    void FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
+                 const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId);
+    void FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
+                   int32_t clientId);
+    void FOnSendToBurn(const SeriesList& series, int mode);
+    void FOnSendToLocalDB(const SeriesList& series);
+    void FOnBackupUpLoading(const SeriesList& series);
+    void FOnActiveUserInterface(bool enabled);
+
+    QPointer<QWidget> FPanel;
+    QTabWidget* FPageControl;
+    QFrame* pnlButton;
+    TFiltersForm* FFiltersForm;
+    std::string FUser;
+    std::string FUserMode;
+    std::string FCanvasState;
+    bool FFirstRemote = true;
+    int FActiveIndex = -1;
+    std::unique_ptr<widgets::TezProxyButtonPress> FRefreshButton;
+    std::unique_ptr<widgets::TezProxyButtonPress> FFind;
+    std::unique_ptr<widgets::TezProxyButtonPress> FClose;
+    std::vector<Tab> FTabs;
+    platform::DeferredCalls FDeferred;
+};
+
+// The browser's parts for the source manager: this frame, the loading form,
+// the dialog box.
+class BrowserLink : public sources::SourceManagerUILink {
+public:
+    std::unique_ptr<sources::PreselectFrameLink> CreatePreselectFrame(QWidget& window) override;
+    std::unique_ptr<QWidget> CreateLoadingForm() override;
+    void ShowDialogBox(const std::string& text) override;
+};
+
+}  // namespace ui
