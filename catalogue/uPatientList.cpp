@@ -59,6 +59,7 @@ std::unique_ptr<TeqSeriesContainerNode> TeqSeriesContainerNode::Clone() {
     copy->CopyFieldsFrom(*this);
     copy->Parent = Parent;
     copy->Folder = Folder;
+    copy->FileSetRoot = FileSetRoot;
     copy->FirstRecordIndex = FirstRecordIndex;
     copy->LocationStatus = LocationStatus;
     if (FBufferObject) copy->FBufferObject = FBufferObject->Clone();

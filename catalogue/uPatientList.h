@@ -109,9 +109,9 @@ public:
     // Appends a record and points its owner at this node.
     TeqDICOMFileInfo* AddFileInfo(std::unique_ptr<TeqDICOMFileInfo> record);
 
-    // A deep copy: fields, parent, folder, first record index, location
-    // status, a copy of the buffer, plain copies of the records (owned by the
-    // copy) and the other file names. The announced counts are taken through
+    // A deep copy: fields, parent, folder, file-set root, first record
+    // index, location status, a copy of the buffer, plain copies of the
+    // records (owned by the copy) and the other file names. The announced counts are taken through
     // GetCountFiles and GetCountOtherFiles.
     std::unique_ptr<TeqSeriesContainerNode> Clone();
 
@@ -119,6 +119,10 @@ public:
     std::vector<std::unique_ptr<TeqDICOMFileInfo>> FileInfos;
     std::vector<std::string> OtherFiles;  // the series' instance files that are not images
     std::string Folder;                   // put directly in front of each file name
+    // The folder of the "StatInfo.dat" that holds the series' records
+    // (ending in '/'); empty: the series' own folder. The names in that
+    // file are relative to it, not to Folder.
+    std::string FileSetRoot;
     // Of the series' first record in the folder's "StatInfo.dat"; 32 bits, so
     // the indexes of a file set of more than 65535 images do not wrap.
     uint32_t FirstRecordIndex = 0;

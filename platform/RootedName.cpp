@@ -26,26 +26,35 @@ std::string findIgnoringCase(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
-RootedName resolveUnderRoot(const fs::path& root, std::string_view name) {
-    RootedName result;
-    const std::string quoted = "\"" + std::string(name) + "\"";
-    if (name.empty()) return {{}, "the file name is empty"};
-    if (name.find('\0') != std::string_view::npos) return {{}, "the file name " + quoted + " holds a NUL byte"};
-    if (isSeparator(name.front())) return {{}, "the file name " + quoted + " is absolute"};
-    if (name.find(':') != std::string_view::npos)
-        return {{}, "the file name " + quoted + " holds a drive or a ':'"};
+std::string splitUnderRoot(std::string_view name, std::vector<std::string>& components) {
+    components.clear();
+    const auto quoted = [&] { return "\"" + std::string(name) + "\""; };
+    if (name.empty()) return "the file name is empty";
+    if (name.find('\0') != std::string_view::npos) return "the file name " + quoted() + " holds a NUL byte";
+    if (isSeparator(name.front())) return "the file name " + quoted() + " is absolute";
+    if (name.find(':') != std::string_view::npos) return "the file name " + quoted() + " holds a drive or a ':'";
 
-    std::vector<std::string> components;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = start;
         while (end < name.size() && !isSeparator(name[end])) ++end;
         const std::string_view component = name.substr(start, end - start);
-        if (component == "..") return {{}, "the file name " + quoted + " leads out of its folder"};
+        if (component == "..") {
+            components.clear();
+            return "the file name " + quoted() + " leads out of its folder";
+        }
         if (!component.empty() && component != ".") components.emplace_back(component);
         start = end + 1;
     }
-    if (components.empty()) return {{}, "the file name " + quoted + " names no file"};
+    if (components.empty()) return "the file name " + quoted() + " names no file";
+    return std::string();
+}
+
+RootedName resolveUnderRoot(const fs::path& root, std::string_view name) {
+    RootedName result;
+    std::vector<std::string> components;
+    std::string refusal = splitUnderRoot(name, components);
+    if (!refusal.empty()) return {{}, std::move(refusal)};
 
     fs::path path = root;
     bool searching = true;  // false once a folder is missing: nothing below it exists

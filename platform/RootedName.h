@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -30,5 +31,10 @@ struct RootedName {
 };
 
 RootedName resolveUnderRoot(const std::filesystem::path& root, std::string_view name);
+
+// The first half of resolveUnderRoot, without touching the disc: the
+// components of the name in order ("." and empty ones skipped) and an empty
+// text, or no components and why the name is refused.
+std::string splitUnderRoot(std::string_view name, std::vector<std::string>& components);
 
 }  // namespace platform

@@ -18,6 +18,7 @@ std::unique_ptr<TeqPatientContainerNode> makePatient() {
         TeqSeriesContainerNode* series = study->AddSeries(std::make_unique<TeqSeriesContainerNode>(12, 3));
         series->SetField(TeqSeriesContainer::Modality, s == 0 ? "CT" : "MR");
         series->Folder = "/disc/SE" + std::to_string(s) + "/";
+        series->FileSetRoot = "/disc/";
         series->FirstRecordIndex = static_cast<uint32_t>(70000 * s);
         series->LocationStatus = kLocationLocal;
         auto buffer = std::make_unique<TurBufferObject>();
@@ -117,6 +118,7 @@ TEST(PatientList, CloneIsAnIndependentTreeLinkedToItself) {
     const TeqSeriesContainerNode& mr = *copy->Studies[1]->Series[1];
     EXPECT_EQ(mr.GetField(TeqSeriesContainer::Modality), "MR");
     EXPECT_EQ(mr.Folder, "/disc/SE1/");
+    EXPECT_EQ(mr.FileSetRoot, "/disc/");
     EXPECT_EQ(mr.FirstRecordIndex, 70000u);  // past 16 bits: indexes of large file sets do not wrap
     EXPECT_EQ(mr.FileInfos[1]->FileName, "IM1");
 }
