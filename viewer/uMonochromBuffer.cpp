@@ -74,11 +74,10 @@ void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& r
 }
 
 template <typename T, int BytesPerPixel>
-void RenderZoomed(const T* samples, int32_t width, int32_t height, const TRect& rect, float zoom, int32_t outWidth,
-                  int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
+void RenderZoomed(const T* samples, const TyxBilinearWalk& walk, int32_t outWidth, const TyxColorTable& table,
+                  uint8_t* out) {
     const uint8_t* levels = table.GetEntries();
     const int32_t first = table.GetFirst(), last = table.GetLast();
-    TyxBilinearWalk walk(width, height, rect, zoom, outWidth, outHeight);
     walk.Run([&](int32_t jFrom, int32_t jTo) {
         for (int32_t j = jFrom; j < jTo; ++j) {
             uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
@@ -104,11 +103,25 @@ void Draw(const TyxWindowLevel& windowLevel, const uint8_t* memory, int32_t widt
             RenderPlain<T, 3>(samples, width, height, rect, outWidth, outHeight, table, out);
         else
             RenderPlain<T, 1>(samples, width, height, rect, outWidth, outHeight, table, out);
-    } else if (bytesPerPixel == 3) {
-        RenderZoomed<T, 3>(samples, width, height, rect, zoom, outWidth, outHeight, table, out);
     } else {
-        RenderZoomed<T, 1>(samples, width, height, rect, zoom, outWidth, outHeight, table, out);
+        const TyxBilinearWalk walk(width, height, rect, zoom, outWidth, outHeight);
+        if (bytesPerPixel == 3)
+            RenderZoomed<T, 3>(samples, walk, outWidth, table, out);
+        else
+            RenderZoomed<T, 1>(samples, walk, outWidth, table, out);
     }
+}
+
+// Rebuilds the shared window table over the range of T and draws a walk.
+template <typename T>
+void DrawWalk(const TyxWindowLevel& windowLevel, const uint8_t* memory, const TyxBilinearWalk& walk,
+              int32_t outWidth, int32_t bytesPerPixel, uint8_t* out) {
+    windowLevel.UpdateColorTable(kFirstSample<T>, kLastSample<T>);
+    const T* samples = reinterpret_cast<const T*>(memory);
+    if (bytesPerPixel == 3)
+        RenderZoomed<T, 3>(samples, walk, outWidth, TyxColorTable::Shared(), out);
+    else
+        RenderZoomed<T, 1>(samples, walk, outWidth, TyxColorTable::Shared(), out);
 }
 
 template <typename T>
@@ -191,6 +204,20 @@ bool TyxMonochromBuffer::Render() {
     FWindowCentre = windowLevel->GetCentre();
     FZoom = zoom;
     return true;
+}
+
+void TyxMonochromBuffer::FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned,
+                                   int32_t outWidth, int32_t bytesPerScreenPixel, uint8_t* out) const {
+    if (FMainBuffer == nullptr) return;
+    const int32_t bytes = GetBytesPerPixel();
+    if (bytes == 1 && isSigned)
+        DrawWalk<int8_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+    else if (bytes == 1)
+        DrawWalk<uint8_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+    else if (bytes == 2 && isSigned)
+        DrawWalk<int16_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+    else if (bytes == 2)
+        DrawWalk<uint16_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
 }
 
 std::optional<int32_t> TyxMonochromBuffer::GetPixelValue(int32_t column, int32_t row) const {

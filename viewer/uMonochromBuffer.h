@@ -8,6 +8,8 @@
 
 namespace viewer {
 
+class TyxBilinearWalk;
+
 class TyxMonochromBuffer : public TyxOneChanelGroup {
 public:
     TyxMonochromBuffer(const TeqDICOMFileInfo* record, TyxPixelsBufferOwner* owner, TyxScreenBuffer* screen,
@@ -29,13 +31,17 @@ public:
 
 protected:
     bool FConvertFrame(bool keepSigned) override;
+    // Draws a walk over the frame memory (1 or 2 bytes a sample, read signed
+    // or unsigned) through the window table, rebuilt over the samples' range.
+    void FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned, int32_t outWidth,
+                   int32_t bytesPerScreenPixel, uint8_t* out) const;
+
+    int32_t FWindowWidth = 1;
+    int32_t FWindowCentre = 0;
 
 private:
     void FApplyLUT(bool readSigned);
     uint32_t FInversionMask() const;
-
-    int32_t FWindowWidth = 1;
-    int32_t FWindowCentre = 0;
 };
 
 }  // namespace viewer

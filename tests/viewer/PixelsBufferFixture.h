@@ -18,6 +18,15 @@
 
 using namespace viewer;
 
+// One byte per pixel of the last render in a screen buffer, rows bottom first.
+inline std::vector<uint8_t> RenderedLevels(const TyxScreenBuffer& screen) {
+    std::vector<uint8_t> levels;
+    const int32_t step = screen.GetRenderedBytesPerPixel();
+    const size_t count = size_t(screen.GetRenderedWidth()) * size_t(screen.GetRenderedHeight());
+    for (size_t i = 0; i < count; ++i) levels.push_back(screen.GetBytes()[i * size_t(step)]);
+    return levels;
+}
+
 class FakeShowPort : public TyxPixelsBufferOwner {
 public:
     struct Request {
@@ -91,13 +100,7 @@ public:
     }
 
     // One screen byte per pixel, rows bottom first, as rendered.
-    std::vector<uint8_t> Levels() const {
-        std::vector<uint8_t> levels;
-        const int32_t step = screen.GetRenderedBytesPerPixel();
-        const size_t count = size_t(screen.GetRenderedWidth()) * size_t(screen.GetRenderedHeight());
-        for (size_t i = 0; i < count; ++i) levels.push_back(screen.GetBytes()[i * size_t(step)]);
-        return levels;
-    }
+    std::vector<uint8_t> Levels() const { return RenderedLevels(screen); }
 
     TojDICOMFileInfoWithPixelRepresentation record;
     std::unique_ptr<TyxDicomProcessingBasis> geometry;
