@@ -21,6 +21,7 @@ void PreselectFrameLink::DefaultLoading() {}
 void PreselectFrameLink::SetParametersForButtons(const std::string&) {}
 void PreselectFrameLink::AddPatientList(uint32_t, NUV_dicom::TeqPatientList&) {}
 void PreselectFrameLink::SendFirstPatientToView(uint32_t, NUV_dicom::TeqPatientList&) {}
+void PreselectFrameLink::SetServerList(std::vector<PYLAXON_SERVER_INFO>*) {}
 
 std::unique_ptr<PreselectFrameLink> SourceManagerUILink::CreatePreselectFrame(QWidget&) {
     return std::make_unique<PreselectFrameLink>();

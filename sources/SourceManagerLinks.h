@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "catalogue/uEditContainer.h"
 #include "catalogue/uFiltersContainer.h"
 #include "catalogue/uPatientList.h"
 #include "platform/EventClosure.h"
@@ -17,6 +19,12 @@
 class QWidget;
 
 namespace sources {
+
+struct PYLAXON_SERVER_INFO;
+
+// The series an action of the browser concerns, in tree order; the nodes
+// belong to the tab's patient list and live for the call only.
+using SeriesList = std::vector<NUV_dicom::TeqSeriesContainerNode*>;
 
 // The browser frame with one tab per source; each tab carries its client's id.
 class PreselectFrameLink {
@@ -42,12 +50,27 @@ public:
     // The tab of the tag merges the list into its own; the list stays the caller's.
     virtual void AddPatientList(uint32_t tag, NUV_dicom::TeqPatientList& list);
     virtual void SendFirstPatientToView(uint32_t tag, NUV_dicom::TeqPatientList& list);
+    // The remote servers the frame chooses from for a query's dates; it sets
+    // a server's client id when it connects it. The list stays the caller's.
+    virtual void SetServerList(std::vector<PYLAXON_SERVER_INFO>* servers);
 
     // (tag, filters, client id): a tab asks its source.
     platform::EventClosure<uint32_t, const NUV_dicom::TeqFiltersContainer&, uint32_t> OnQuery;
     platform::EventClosure<> OnClose;
     // (server index, the new client id or -1 back to the frame).
     platform::EventClosure<int32_t, int32_t&> OnConnectServer;
+    // The tabs' actions: (series, slot, MPR flag), (series, slot), (series,
+    // edited values, the tab's filter, tab id, client id), (series, filter,
+    // tab id, client id), (series, button mode), (series), (series).
+    platform::EventClosure<const SeriesList&, int, bool> OnSendToView;
+    platform::EventClosure<const SeriesList&, int> OnSendToLocalizer;
+    platform::EventClosure<const SeriesList&, NUV_dicom::TeqEditContainer*, const NUV_dicom::TeqFiltersContainer&,
+                           uint32_t, int32_t>
+        OnEdit;
+    platform::EventClosure<const SeriesList&, const NUV_dicom::TeqFiltersContainer&, uint32_t, int32_t> OnDelete;
+    platform::EventClosure<const SeriesList&, int> OnSendToBurn;
+    platform::EventClosure<const SeriesList&> OnSendToLocalDB;
+    platform::EventClosure<const SeriesList&> OnBackupUpLoading;
 };
 
 // The connection settings dialog.

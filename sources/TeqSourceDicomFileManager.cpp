@@ -10,6 +10,7 @@
 #include "platform/IniFile.h"
 #include "platform/RootedName.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/MessageService.h"
 #include "sources/localdb/uLocalDBLoader.h"
 
 namespace sources {
@@ -75,8 +76,14 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
     FFrame->OnQuery.Set<&TeqSourceDicomFileManager::FOnQuery>(this);
     FFrame->OnClose.Set<&TeqSourceDicomFileManager::FOnClose>(this);
     FFrame->OnConnectServer.Set<&TeqSourceDicomFileManager::FOnConnectServer>(this);
-    // The frame's action events (view, localizer, edit, delete, burn, local
-    // database, upload) are bound with the actions they start.
+    FFrame->OnSendToView.Set<&TeqSourceDicomFileManager::FOnSendToView>(this);
+    FFrame->OnSendToLocalizer.Set<&TeqSourceDicomFileManager::FOnSendToLocalizer>(this);
+    FFrame->OnEdit.Set<&TeqSourceDicomFileManager::FOnEdit>(this);
+    FFrame->OnDelete.Set<&TeqSourceDicomFileManager::FOnDelete>(this);
+    FFrame->OnSendToBurn.Set<&TeqSourceDicomFileManager::FOnSendToBurn>(this);
+    FFrame->OnBackupUpLoading.Set<&TeqSourceDicomFileManager::FOnBackupUpLoading>(this);
+    // Seam: Store Local (OnSendToLocalDB) joins with the preparation of its list.
+    FFrame->SetServerList(&FServerList);
 
     FClientManager = std::make_unique<TojClientManager>();
     FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
@@ -349,6 +356,61 @@ void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& client
     clientId = FClientManager->AddRemoteClient(
         FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{FServerList[static_cast<size_t>(server)].IPAddress}),
         FUser, FUserMode);
+}
+
+// Actions of the browser's tabs
+
+void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
+    platform::ProcessMessages();
+    OnBeforeSendToView();
+    OnSetMatrix(slot);
+    FStartPreparation(series, slot, mpr, true);
+}
+
+void TeqSourceDicomFileManager::FOnSendToLocalizer(const SeriesList& series, int slot) {
+    platform::ProcessMessages();
+    OnBeforeSendToView();
+    OnClearLocalizer();
+    FStartPreparation(series, slot, false, false);
+}
+
+void TeqSourceDicomFileManager::FStartPreparation(const SeriesList&, int, bool, bool) {}
+
+FileNames TeqSourceDicomFileManager::FGetSeriesFileList(const SeriesList& series) {
+    FileNames names;
+    for (const NUV_dicom::TeqSeriesContainerNode* node : series) {
+        std::string folder = node->Folder;
+        while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+        const size_t slash = folder.find_last_of("/\\");
+        names.push_back(slash == std::string::npos ? folder : folder.substr(slash + 1));
+    }
+    return names;
+}
+
+void TeqSourceDicomFileManager::FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
+                                        const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
+                                        int32_t clientId) {
+    if (series.empty() || !values) return;
+    // The route of the first series serves them all; the client manager cuts it, so it gets a copy.
+    const NUV_dicom::TurBufferObject* route = series.front()->GetBufferObject();
+    BufferPtr copy = route ? route->Clone() : std::make_unique<NUV_dicom::TurBufferObject>();
+    FClientManager->EditSeries(tag, std::make_unique<FileNames>(FGetSeriesFileList(series)), *values, filters, *copy,
+                               static_cast<uint32_t>(clientId));
+}
+
+void TeqSourceDicomFileManager::FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters,
+                                          uint32_t tag, int32_t clientId) {
+    if (series.empty()) return;
+    const NUV_dicom::TurBufferObject* route = series.front()->GetBufferObject();
+    BufferPtr copy = route ? route->Clone() : std::make_unique<NUV_dicom::TurBufferObject>();
+    FClientManager->DeleteSeries(tag, std::make_unique<FileNames>(FGetSeriesFileList(series)), filters, *copy,
+                                 static_cast<uint32_t>(clientId));
+}
+
+void TeqSourceDicomFileManager::FOnSendToBurn(const SeriesList& series, int mode) { OnSendToBurn(series, mode); }
+
+void TeqSourceDicomFileManager::FOnBackupUpLoading(const SeriesList&) {
+    platform::ShowMessage("SDFM FOnBackupUpLoading");
 }
 
 void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& list) {

@@ -67,7 +67,7 @@ public:
     static constexpr const char* kBurnQueued = "CD Burning - Queued Successfully ";
 
     TeqSourceDicomFileManager();
-    ~TeqSourceDicomFileManager();
+    virtual ~TeqSourceDicomFileManager();
     TeqSourceDicomFileManager(const TeqSourceDicomFileManager&) = delete;
     TeqSourceDicomFileManager& operator=(const TeqSourceDicomFileManager&) = delete;
 
@@ -107,12 +107,29 @@ public:
     platform::EventClosure<uint32_t, BufferPtr&, uint8_t> OnFilePartLoaded;
     platform::EventClosure<uint32_t, ListingPtr&> OnFileInfoLoaded;
     platform::EventClosure<> OnStopCinemator;  // never fired
+    // Fired before the selection of a View, MPR or Localizer is prepared;
+    // then OnSetMatrix (slot) for View and MPR, OnClearLocalizer for Localizer.
+    platform::EventClosure<> OnBeforeSendToView;
+    platform::EventClosure<int> OnSetMatrix;
+    platform::EventClosure<> OnClearLocalizer;
+    // (series, button mode): nothing receives it.
+    platform::EventClosure<const SeriesList&, int> OnSendToBurn;
+
+    // The folder names of the series, in order: the last component of each
+    // series' folder.
+    static FileNames FGetSeriesFileList(const SeriesList& series);
 
     // "dd/mm/yyyy" with an optional "hh:nn[:ss]"; false when it is neither.
     static bool ReadDateTime(const std::string& text, platform::DateTime& value);
     // The same time of day `months` months later (earlier when negative),
     // the day clipped to the month's length.
     static platform::DateTime IncMonth(platform::DateTime value, int months);
+
+protected:
+    // Prepares the selection (its records, files and pixel representation)
+    // for the viewer: `view` false for the localizer. Seam: the preparator
+    // joins here; until then a selection is prepared by nothing.
+    virtual void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view);
 
 private:
     void FInitializationPylaxon();
@@ -134,6 +151,14 @@ private:
     void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
     void FOnClose();
     void FOnConnectServer(int32_t server, int32_t& clientId);
+    void FOnSendToView(const SeriesList& series, int slot, bool mpr);
+    void FOnSendToLocalizer(const SeriesList& series, int slot);
+    void FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
+                 const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId);
+    void FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
+                   int32_t clientId);
+    void FOnSendToBurn(const SeriesList& series, int mode);
+    void FOnBackupUpLoading(const SeriesList& series);
     void FOnPatientList(uint32_t tag, PatientListPtr& list);
     void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
     void FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status);

@@ -349,6 +349,74 @@ TEST_F(SourceManagerTest, BrowserWindowIsPlacedOnTheDisplayArea) {
     EXPECT_FALSE(window.isVisible());
 }
 
+// Records the preparations the browser's actions start.
+struct PreparingManager : TeqSourceDicomFileManager {
+    std::vector<std::string> log;
+    void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) override {
+        log.push_back("prepare " + std::to_string(series.size()) + " " + std::to_string(slot) + (mpr ? " mpr" : "") +
+                      (view ? " view" : " localizer"));
+    }
+    void Before() { log.push_back("before"); }
+    void Matrix(int slot) { log.push_back("matrix " + std::to_string(slot)); }
+    void ClearLocalizer() { log.push_back("clear localizer"); }
+};
+
+// Records the edit and delete requests a client gets.
+struct EditingClient : TojClientBasis {
+    std::vector<std::string>* log;
+    explicit EditingClient(std::vector<std::string>* l) : log(l) {}
+    static std::string Names(const FileNames& files) {
+        std::string joined;
+        for (const std::string& name : files) joined += " " + name;
+        return joined;
+    }
+    void EditSeries(uint32_t tag, FileNamesPtr files, const NUV_dicom::TeqEditContainer& edit,
+                    const NUV_dicom::TeqFiltersContainer&, NUV_dicom::TurBufferObject& route) override {
+        log->push_back("edit " + std::to_string(tag) + Names(*files) + " " + edit.PatientName + " route " +
+                       std::to_string(route.Size()));
+    }
+    void DeleteSeries(uint32_t tag, FileNamesPtr files, const NUV_dicom::TeqFiltersContainer&,
+                      NUV_dicom::TurBufferObject& route) override {
+        log->push_back("delete " + std::to_string(tag) + Names(*files) + " route " + std::to_string(route.Size()));
+    }
+};
+
+TEST_F(SourceManagerTest, TheBrowsersActionsReachTheirHandlers) {
+    TempDir dir;
+    CurrentDirScope scope(dir.path());
+    PreparingManager manager;
+    manager.OnBeforeSendToView.Set<&PreparingManager::Before>(&manager);
+    manager.OnSetMatrix.Set<&PreparingManager::Matrix>(&manager);
+    manager.OnClearLocalizer.Set<&PreparingManager::ClearLocalizer>(&manager);
+    PatientListPtr list = List(1, {"CT", "CT"});
+    NUV_dicom::TeqStudyContainerNode& study = *list->Patients[0]->Studies[0];
+    study.Series[0]->Folder = "/data/set/2601011200000/";
+    study.Series[1]->Folder = "/data/set/2601011200001";
+    // The first series' route, its client id at the end.
+    auto route = std::make_unique<NUV_dicom::TurBufferObject>();
+    route->SetBuffer(12);
+    study.Series[0]->SetBufferObject(std::move(route));
+    const SeriesList series{study.Series[0].get(), study.Series[1].get()};
+
+    ui->frame->OnSendToView(series, 2, true);
+    ui->frame->OnSendToLocalizer(series, 3);
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"before", "matrix 2", "prepare 2 2 mpr view", "before",
+                                                     "clear localizer", "prepare 2 3 localizer"}));
+
+    std::vector<std::string> requests;
+    const int32_t id = manager.GetClientManager().AddClient(std::make_unique<EditingClient>(&requests));
+    NUV_dicom::TeqEditContainer values;
+    values.PatientName = "DOE^JANE";
+    NUV_dicom::TeqFiltersContainer filters("");
+    ui->frame->OnEdit(series, &values, filters, 77, id);
+    ui->frame->OnDelete(series, filters, 78, id);
+    ui->frame->OnDelete(series, filters, 79, id + 1);  // no such client
+    EXPECT_EQ(requests, (std::vector<std::string>{"edit 77 2601011200000 2601011200001 DOE^JANE route 8",
+                                                  "delete 78 2601011200000 2601011200001 route 8"}));
+    // The series keeps its own route.
+    EXPECT_EQ(study.Series[0]->GetBufferObject()->Size(), 12u);
+}
+
 TEST(TeqSourceDicomFileManager, DatesOfTheSettings) {
     struct Case {
         const char* text;
