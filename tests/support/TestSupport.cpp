@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -42,6 +43,11 @@ std::string shellQuote(const std::string& text) {
 static std::string envOr(const char* name, const std::string& fallback) {
     const char* value = std::getenv(name);
     return value && *value ? value : fallback;
+}
+
+std::string xvfbRun(const std::string& screen) {
+    const int base = 100 + int(getpid() % 4000);
+    return "xvfb-run -a -n " + std::to_string(base) + " -s " + shellQuote("-screen 0 " + screen) + " ";
 }
 
 std::string dicomtool() { return envOr("NUV_DICOMTOOL", "build/tools/dicomtool"); }

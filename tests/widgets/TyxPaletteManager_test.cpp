@@ -66,7 +66,7 @@ std::string ProbeUnderXvfb(int depth, const std::string& layouts = "") {
     const char* probe = std::getenv("NUV_DEPTH_PROBE");
     if (!probe) return "no probe";
     std::ostringstream command;
-    command << "QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 640x480x" << depth << "' "
+    command << "QT_QPA_PLATFORM=xcb " << testsupport::xvfbRun("640x480x" + std::to_string(depth))
             << testsupport::shellQuote(probe) << (layouts.empty() ? "" : " " + testsupport::shellQuote(layouts))
             << " 2>/dev/null";
     return testsupport::run(command.str()).output;
