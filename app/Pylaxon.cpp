@@ -6,6 +6,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageService.h"
 #include "sources/SourceManagerLinks.h"
+#include "sources/TojFileSetReader.h"
 #include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
 
@@ -33,6 +34,8 @@ int RunPylaxon(int& argc, char** argv) {
         // helper of this system formats and reads with; nothing to set here.
         // The browser's frame, tabs, loading form and dialog box for the source manager.
         sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
+        // Folders and discs are read through their file sets.
+        sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
         form = std::make_unique<TUserInterface>();
         UserInterface = form.get();
         form->show();
@@ -44,6 +47,7 @@ int RunPylaxon(int& argc, char** argv) {
     }
     UserInterface = nullptr;
     sources::SourceManagerUILink::SetCurrent(nullptr);
+    sources::TojDicomDirReader::SetCurrent(nullptr);
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "catalogue/uPatientList.h"
 #include "platform/EventClosure.h"
 #include "platform/Timer.h"
+#include "sources/SourceManagerLinks.h"
 
 namespace widgets {
 class TukProxyButtonBasis;
@@ -26,7 +27,7 @@ namespace ui {
 class TeqButtonsManager;
 class TeqContainsFrame;
 
-using SeriesList = std::vector<NUV_dicom::TeqSeriesContainerNode*>;
+using SeriesList = sources::SeriesList;
 
 // The screen cursor number of the hourglass shown while the browser works.
 inline constexpr int kHourglassCursor = 14;

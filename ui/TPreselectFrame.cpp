@@ -6,6 +6,10 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/AnsiText.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/MessageService.h"
+#include "sources/TeqSourceDicomFileManager.h"
+#include "ui/TEditConnectingForm.h"
 #include "ui/TFiltersForm.h"
 #include "ui/TeqFilterFrame.h"
 #include "ui/TeqPatientListManager.h"
@@ -13,6 +17,7 @@
 #include "widgets/Colors.h"
 #include "widgets/Fonts.h"
 #include "widgets/TDialogBoxForm.h"
+#include "widgets/TeqInfoPanel.h"
 #include "widgets/TfmLoadingMPR.h"
 
 namespace ui {
@@ -234,8 +239,72 @@ void TPreselectFrame::FButtonRefreshClick(widgets::TukProxyButtonBasis*) {
 void TPreselectFrame::FOnFindContains(NUV_dicom::TeqFiltersContainer* filters) {
     TeqPatientListManager* active = ActiveTab();
     if (!active || !filters) return;
-    // A tab without a client has nothing to ask.
-    if (active->GetClientId() >= 0) active->Query(*filters);
+    if (!IsRemote(FPageControl->tabText(FPageControl->currentIndex()))) {
+        // A tab without a client has nothing to ask.
+        if (active->GetClientId() >= 0) active->Query(*filters);
+        return;
+    }
+    std::string address;
+    const int32_t chosen = FGetCientIndex(*filters, address);
+    if (chosen < 0) return;
+    TeqPatientListManager* target = nullptr;
+    for (const Tab& t : FTabs) {
+        const int index = FPageControl->indexOf(t.page);
+        if (index < 0 || !IsRemote(FPageControl->tabText(index))) continue;
+        // A tab whose server had no client takes the one just connected.
+        if (t.tab->GetClientId() == -1 && t.tab->GetServerAddress() == address) {
+            t.tab->SetClientId(chosen);
+            t.tab->SetRemoteClientId(chosen);
+        }
+        if (t.tab->GetClientId() != chosen) continue;
+        t.tab->ClearList();
+        const int previous = FPageControl->currentIndex();
+        if (index != previous) {
+            // The chosen server's tab takes the place of the one shown.
+            FPageControl->setTabVisible(index, true);
+            FPageControl->setCurrentIndex(index);
+            FPageControl->setTabVisible(previous, false);
+        }
+        t.tab->SetActive(true);
+        target = t.tab.get();
+        break;
+    }
+    (target ? target : active)->Query(*filters);
+}
+
+int32_t TPreselectFrame::FGetCientIndex(const NUV_dicom::TeqFiltersContainer& filters, std::string& address) {
+    using Filters = NUV_dicom::TeqFiltersContainer;
+    if (!FServers) return -1;
+    platform::DateTime start, end;
+    // Dates that cannot be read lie in no server's range.
+    if (!sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateFrom), start) ||
+        !sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateTo), end))
+        return -1;
+    int32_t chosen = -1;
+    bool cancelled = false;
+    for (size_t i = 0; i < FServers->size() && chosen < 0 && !cancelled; ++i) {
+        sources::PYLAXON_SERVER_INFO& server = (*FServers)[i];
+        if (!(server.DateFrom.value <= start.value && end.value <= server.DateTo.value)) continue;
+        while (server.ClientId == -1) {
+            platform::ProcessMessages();
+            int32_t id = -1;
+            OnConnectServer(int32_t(i), id);
+            server.ClientId = id;
+            if (id != -1) break;
+            if (platform::MessageBox("Server is unreachable!", "Error", platform::MessageButtons::RetryCancel,
+                                     platform::MessageIcon::Error) != platform::MessageResult::Retry) {
+                cancelled = true;
+                break;
+            }
+        }
+        if (server.ClientId == -1) continue;
+        address = server.IPAddress;
+        if (server.Message.empty() ||
+            platform::MessageBox(server.Message, "Warning", platform::MessageButtons::OkCancel,
+                                 platform::MessageIcon::Warning) == platform::MessageResult::Ok)
+            chosen = server.ClientId;
+    }
+    return chosen;
 }
 
 bool TPreselectFrame::IsEnabled() const { return FPageControl->isEnabled() && pnlButton->isEnabled(); }
@@ -295,6 +364,26 @@ std::unique_ptr<sources::PreselectFrameLink> BrowserLink::CreatePreselectFrame(Q
 std::unique_ptr<QWidget> BrowserLink::CreateLoadingForm() {
     const platform::ScreenRect area = DisplayArea();
     return std::make_unique<widgets::TfmLoadingMPR>(nullptr, QRect(area.left, area.top, area.width, area.height));
+}
+
+void BrowserLink::CreateInfoPanels(QWidget& window) {
+    DeleteInfoPanels();
+    widgets::InfoPanelPatient = new widgets::TeqInfoPanelPatient(&window);
+    widgets::InfoPanelStudy = new widgets::TeqInfoPanelStudy(&window);
+    widgets::InfoPanelSeries = new widgets::TeqInfoPanelSeries(&window);
+}
+
+void BrowserLink::DeleteInfoPanels() {
+    delete widgets::InfoPanelSeries;
+    widgets::InfoPanelSeries = nullptr;
+    delete widgets::InfoPanelStudy;
+    widgets::InfoPanelStudy = nullptr;
+    delete widgets::InfoPanelPatient;
+    widgets::InfoPanelPatient = nullptr;
+}
+
+std::unique_ptr<sources::ConnectionDialogLink> BrowserLink::CreateConnectionDialog() {
+    return std::make_unique<ConnectionDialog>();
 }
 
 void BrowserLink::ShowDialogBox(const std::string& text) { widgets::ShowDialogBox(nullptr, text); }

@@ -43,6 +43,7 @@ public:
     void SetParametersForButtons(const std::string& canvasState) override;
     void AddPatientList(uint32_t tag, NUV_dicom::TeqPatientList& list) override;
     void SendFirstPatientToView(uint32_t tag, NUV_dicom::TeqPatientList& list) override;
+    void SetServerList(std::vector<sources::PYLAXON_SERVER_INFO>* servers) override { FServers = servers; }
 
     int TabCount() const { return int(FTabs.size()); }
     TeqPatientListManager* GetTab(int index) const { return FTabs[size_t(index)].tab.get(); }
@@ -52,20 +53,17 @@ public:
     widgets::TezProxyButtonPress* GetFind() const { return FFind.get(); }
     widgets::TezProxyButtonPress* GetRefresh() const { return FRefreshButton.get(); }
     bool IsEnabled() const;
+    // Applies the filter form's filter to the active tab; a remote tab's
+    // query goes to the server whose range holds its dates.
+    void FOnFindContains(NUV_dicom::TeqFiltersContainer* filters);
+    // The client id of the first server whose range holds the filter's
+    // dates, connected when it has no client and agreed to when it has a
+    // message; its address in `address`. -1 when none is chosen.
+    int32_t FGetCientIndex(const NUV_dicom::TeqFiltersContainer& filters, std::string& address);
 
     void FButtonFindClick(widgets::TukProxyButtonBasis* sender = nullptr);
     void FButtonCloseClick(widgets::TukProxyButtonBasis* sender = nullptr);
     void FButtonRefreshClick(widgets::TukProxyButtonBasis* sender = nullptr);
-
-    platform::EventClosure<const SeriesList&, int, bool> OnSendToView;
-    platform::EventClosure<const SeriesList&, int> OnSendToLocalizer;
-    platform::EventClosure<const SeriesList&, NUV_dicom::TeqEditContainer*, const NUV_dicom::TeqFiltersContainer&,
-                           uint32_t, int32_t>
-        OnEdit;
-    platform::EventClosure<const SeriesList&, const NUV_dicom::TeqFiltersContainer&, uint32_t, int32_t> OnDelete;
-    platform::EventClosure<const SeriesList&, int> OnSendToBurn;
-    platform::EventClosure<const SeriesList&> OnSendToLocalDB;
-    platform::EventClosure<const SeriesList&> OnBackupUpLoading;
 
 private:
     struct Tab {
@@ -80,7 +78,6 @@ private:
                          int buttonMode);
     void FDeleteTab(size_t index);
     void FPageControlChange();
-    void FOnFindContains(NUV_dicom::TeqFiltersContainer* filters);
     void FSetEnabled(bool enabled);
 
     void FOnClose(int32_t tabId);
@@ -109,15 +106,20 @@ private:
     std::unique_ptr<widgets::TezProxyButtonPress> FFind;
     std::unique_ptr<widgets::TezProxyButtonPress> FClose;
     std::vector<Tab> FTabs;
+    std::vector<sources::PYLAXON_SERVER_INFO>* FServers = nullptr;
     platform::DeferredCalls FDeferred;
 };
 
 // The browser's parts for the source manager: this frame, the loading form,
-// the dialog box.
+// the information panels, the connection settings dialog, the dialog box.
 class BrowserLink : public sources::SourceManagerUILink {
 public:
     std::unique_ptr<sources::PreselectFrameLink> CreatePreselectFrame(QWidget& window) override;
     std::unique_ptr<QWidget> CreateLoadingForm() override;
+    // Into InfoPanelPatient, InfoPanelStudy and InfoPanelSeries.
+    void CreateInfoPanels(QWidget& window) override;
+    void DeleteInfoPanels() override;
+    std::unique_ptr<sources::ConnectionDialogLink> CreateConnectionDialog() override;
     void ShowDialogBox(const std::string& text) override;
 };
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
+#include "tests/ui/BrowserFileSet.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
         "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
         "wait $pid; echo status=$?\n";
     testsupport::CommandResult result =
-        run("xvfb-run -a -s '-screen 0 800x600x24' bash -c " + shellQuote(script) + " 2>&1");
+        run(testsupport::xvfbRun("800x600x24") + "bash -c " + shellQuote(script) + " 2>&1");
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // The backdrop is silver; each button carries a glyph.
@@ -78,6 +79,109 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
     EXPECT_TRUE(HasNonSilver(region, 2, 2, 39, 35)) << "no browser button at (2,2)";
     EXPECT_TRUE(HasNonSilver(region, 41, 2, 39, 35)) << "no close button at (41,2)";
     EXPECT_FALSE(HasNonSilver(region, 100, 60, 300, 240)) << "something besides the backdrop";
+}
+
+// The browser window on a 1024 x 768 screen: centred, 121 pixels down; a
+// pixel column near its tree's left edge, the height of a tree row and the
+// top left of the "View" slot widget.
+constexpr int kBrowserLeft = 246, kBrowserTop = 121, kBrowserWidth = 532, kBrowserHeight = 627;
+constexpr int kTreeLeft = kBrowserLeft + 2, kTreeColumn = kTreeLeft + 2, kFirstRow = kBrowserTop + 32, kRowHeight = 20;
+constexpr int kTreeBottom = kBrowserTop + 470;
+constexpr int kViewLeft = kBrowserLeft + 12, kViewTop = kBrowserTop + 482;
+// The centre of the browser's Close button.
+constexpr int kCloseX = kBrowserLeft + 425, kCloseY = kBrowserTop + kBrowserHeight - 21;
+const Pixel kGrey{128, 128, 128};
+
+// The runs of grey in a pixel column: (first row, length).
+std::vector<std::pair<int, int>> GreyRuns(const std::vector<Pixel>& column) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < int(column.size()); ++y) {
+        if (!(column[size_t(y)] == kGrey)) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == y) ++runs.back().second;
+        else runs.emplace_back(y, 1);
+    }
+    return runs;
+}
+
+bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, int left, int top, int width,
+            int height) {
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+            if (!(region[size_t(y)][size_t(x)] == colour)) return true;
+    return false;
+}
+
+TEST(Pylaxon, TheBrowserListsTheFileSetItStartsIn) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    ASSERT_EQ(browsertest::MakeBrowserFileSet(dir.path()), "");
+    auto shot = [&](int n) { return shellQuote((dir / ("shot" + std::to_string(n) + ".png")).string()); };
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const std::string band = at(kTreeColumn, kFirstRow + 10);
+    const std::string script =
+        "cd " + shellQuote(dir.path().string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
+        " 2>/dev/null & pid=$!\n"
+        // Screenshots until the pixel has the colour, or (waitoff) has it no
+        // more, up to 20 s on a busy machine.
+        "probe() { import -window root " + screen + "; convert " + screen +
+        " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
+        "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+        "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
+        "waitfor " + band + " 808080; cp " + screen + " " + shot(1) + "\n"
+        "xdotool mousemove " + at(kCloseX, kCloseY) + " click 1\n"
+        "waitfor " + band + " C0C0C0; cp " + screen + " " + shot(2) + "\n"
+        // The main form's browser button at (2,2).
+        "xdotool mousemove 20 19 click 1\n"
+        "waitfor " + band + " 808080; cp " + screen + " " + shot(3) + "\n"
+        // The patient's tick box, 37 pixels into its row.
+        "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
+        "waitoff " + at(kTreeColumn, kFirstRow + kRowHeight + 10) + " 808080; sleep 0.5\n"
+        "import -window root " + shot(4) + "\n"
+        "kill $pid; wait $pid\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    auto image = [&](int n) { return (dir / ("shot" + std::to_string(n) + ".png")).string(); };
+    // The column near the tree's left edge, from the window's top to the tree's bottom.
+    auto column = [&](int n) {
+        std::vector<Pixel> pixels;
+        for (const auto& row : ReadRegion(image(n), kTreeColumn, kBrowserTop, 1, kTreeBottom - kBrowserTop))
+            pixels.push_back(row[0]);
+        return pixels;
+    };
+
+    // The window: its grey button strip ends at its edges.
+    auto strip = ReadRegion(image(1), kBrowserLeft - 1, kBrowserTop + kBrowserHeight - 8, kBrowserWidth + 2, 9);
+    ASSERT_EQ(strip[0][1], kGrey) << "no browser window in " << image(1) << "\n" << result.output;
+    EXPECT_EQ(strip[0][0], kSilver);
+    EXPECT_EQ(strip[7][kBrowserWidth], kGrey);
+    EXPECT_EQ(strip[7][kBrowserWidth + 1], kSilver);
+    EXPECT_EQ(strip[8][kBrowserWidth / 2], kSilver);
+
+    // Two patients: grey bands of 20 rows each, one expander glyph in each.
+    const std::vector<Pixel> listed = column(1);
+    const std::vector<std::pair<int, int>> bands = GreyRuns(listed);
+    ASSERT_EQ(bands.size(), 1u) << image(1);
+    EXPECT_EQ(bands[0].second, 2 * kRowHeight);
+    const int first = kBrowserTop + bands[0].first;
+    auto expanders = ReadRegion(image(1), kTreeColumn + 8, first, 10, 2 * kRowHeight);
+    for (int patient = 0; patient < 2; ++patient)
+        EXPECT_TRUE(HasNot(expanders, kGrey, 0, patient * kRowHeight, 10, kRowHeight)) << "no expander in row " << patient;
+
+    // Close hides the window; the main form's button brings it back with the same list.
+    EXPECT_TRUE(GreyRuns(column(2)).empty()) << image(2);
+    EXPECT_EQ(column(3), listed) << image(3);
+
+    // Ticking the first patient changes the rows below it and offers the View cells.
+    EXPECT_NE(column(4), listed) << image(4);
+    auto viewBefore = ReadRegion(image(1), kViewLeft, kViewTop, 60, 80);
+    auto viewAfter = ReadRegion(image(4), kViewLeft, kViewTop, 60, 80);
+    EXPECT_FALSE(HasNot(viewBefore, kSilver, 0, 0, 60, 80));
+    EXPECT_TRUE(HasNot(viewAfter, kSilver, 0, 0, 60, 80)) << image(4);
+    EXPECT_EQ(first, kFirstRow);
 }
 
 }  // namespace

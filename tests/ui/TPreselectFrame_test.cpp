@@ -9,12 +9,15 @@
 #include <QTabWidget>
 
 #include "platform/Timer.h"
+#include "platform/qt/MessageService.h"
+#include "sources/TeqSourceDicomFileManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TreeLists.h"
 #include "ui/TFiltersForm.h"
 #include "ui/TeqContainsFrame.h"
 #include "ui/TeqPatientListManager.h"
+#include "widgets/TeqInfoPanel.h"
 
 namespace {
 
@@ -109,6 +112,136 @@ TEST_F(FrameTest, OnlyTheFirstRemoteTabShows) {
     EXPECT_FALSE(frame->GetPageControl()->isTabVisible(1));
     EXPECT_EQ(frame->GetTab(1)->GetRemoteClientId(), 2);
     EXPECT_EQ(frame->GetTab(1)->GetServerAddress(), "10.0.0.2");
+}
+
+// Remote tabs over three servers; Find goes to the server whose range holds
+// the filter's dates.
+struct RemoteFindTest : FrameTest {
+    std::vector<sources::PYLAXON_SERVER_INFO> servers;
+    platform::RecordedMessages messages;
+    std::vector<int32_t> connects;
+    int32_t connectAnswer = -1;
+    void OnConnect(int32_t server, int32_t& id) {
+        connects.push_back(server);
+        id = connectAnswer;
+    }
+    static platform::DateTime Date(const char* text) {
+        platform::DateTime value;
+        EXPECT_TRUE(sources::TeqSourceDicomFileManager::ReadDateTime(text, value)) << text;
+        return value;
+    }
+    void Server(const char* address, int32_t id, const char* from, const char* to, const char* message = "") {
+        servers.push_back({address, id, Date(from), Date(to), message});
+    }
+    void SetUp() override {
+        FrameTest::SetUp();
+        // The main server holds the last years, the others older ones.
+        Server("10.0.0.1", 1, "01/01/2020", "31/12/2026");
+        Server("10.0.0.2", 2, "01/01/2010", "31/12/2019");
+        Server("10.0.0.3", 3, "01/01/2000", "31/12/2009");
+        frame->OnConnectServer.Set<&RemoteFindTest::OnConnect>(this);
+    }
+    void MakeTabs() {
+        frame->SetServerList(&servers);
+        for (const auto& server : servers) frame->CreatePylaxonRemoteDBTab("Remote DB", server.IPAddress, server.ClientId);
+        frame->GetPageControl()->setCurrentIndex(0);
+    }
+    void Find(const char* from, const char* to) {
+        TeqFiltersContainer filters("");
+        *filters.GetField(TeqFiltersContainer::DateFrom) = from;
+        *filters.GetField(TeqFiltersContainer::DateTo) = to;
+        frame->FOnFindContains(&filters);
+    }
+    bool Visible(int index) const { return frame->GetPageControl()->isTabVisible(index); }
+};
+
+TEST_F(RemoteFindTest, TheServerOfTheDatesAnswersInPlaceOfTheFirstTab) {
+    MakeTabs();
+    auto list = List({{"A", {{"s", {{"CT"}}}}}});
+    frame->AddPatientList(uint32_t(frame->GetTab(2)->GetTabId()), *list);
+
+    Find("01/01/2001", "31/12/2002");
+    EXPECT_EQ(frame->GetPageControl()->currentIndex(), 2);
+    EXPECT_TRUE(Visible(2));
+    EXPECT_FALSE(Visible(0));
+    EXPECT_TRUE(frame->GetTab(2)->GetPatientList().Patients.empty());
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0], std::make_pair(uint32_t(frame->GetTab(2)->GetTabId()), 3u));
+    EXPECT_TRUE(messages.messages.empty());
+
+    // A range that no server holds asks nothing and changes no tab.
+    Find("01/01/1990", "31/12/2002");
+    Find("", "31/12/2002");
+    EXPECT_EQ(queries.size(), 1u);
+    EXPECT_EQ(frame->GetPageControl()->currentIndex(), 2);
+}
+
+TEST_F(RemoteFindTest, AWarningDeclinedGoesOnToTheNextServerOfTheRange) {
+    servers[0].DateFrom = Date("01/01/2000");
+    servers[0].Message = "Archive of the old building";
+    MakeTabs();
+    messages.answer = platform::MessageResult::Cancel;
+    Find("01/01/2011", "31/12/2012");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Archive of the old building");
+    EXPECT_EQ(messages.messages[0].caption, "Warning");
+    EXPECT_EQ(messages.messages[0].buttons, platform::MessageButtons::OkCancel);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0].second, 2u);
+
+    // Agreed to, the first server answers.
+    messages.answer = platform::MessageResult::Ok;
+    Find("01/01/2011", "31/12/2012");
+    ASSERT_EQ(queries.size(), 2u);
+    EXPECT_EQ(queries[1], std::make_pair(uint32_t(frame->GetTab(0)->GetTabId()), 1u));
+}
+
+TEST_F(RemoteFindTest, AServerWithoutAClientIsConnectedOrGivenUp) {
+    servers[2].ClientId = -1;
+    MakeTabs();
+    // Cancel in "Server is unreachable!" ends the choice.
+    messages.answer = platform::MessageResult::Cancel;
+    Find("01/01/2001", "31/12/2002");
+    EXPECT_EQ(connects, std::vector<int32_t>{2});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "Server is unreachable!");
+    EXPECT_EQ(messages.messages[0].caption, "Error");
+    EXPECT_EQ(messages.messages[0].buttons, platform::MessageButtons::RetryCancel);
+    EXPECT_TRUE(queries.empty());
+    EXPECT_EQ(frame->GetPageControl()->currentIndex(), 0);
+
+    // Connected now: the server and its tab take the new client.
+    connectAnswer = 9;
+    Find("01/01/2001", "31/12/2002");
+    EXPECT_EQ(servers[2].ClientId, 9);
+    EXPECT_EQ(frame->GetTab(2)->GetClientId(), 9);
+    EXPECT_EQ(frame->GetTab(2)->GetRemoteClientId(), 9);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0], std::make_pair(uint32_t(frame->GetTab(2)->GetTabId()), 9u));
+    EXPECT_EQ(frame->GetPageControl()->currentIndex(), 2);
+}
+
+TEST_F(FrameTest, ALocalTabWithoutAClientIgnoresFind) {
+    frame->CreatePylaxonCDTab("CD-ROM", "/media/cd", -1);
+    TeqFiltersContainer filters("");
+    frame->FOnFindContains(&filters);
+    EXPECT_TRUE(queries.empty());
+}
+
+TEST(BrowserLink, TheInformationPanelsLiveWithTheBrowserWindow) {
+    BrowserLink link;
+    {
+        QWidget window;
+        link.CreateInfoPanels(window);
+        ASSERT_NE(widgets::InfoPanelPatient, nullptr);
+        ASSERT_NE(widgets::InfoPanelStudy, nullptr);
+        ASSERT_NE(widgets::InfoPanelSeries, nullptr);
+        EXPECT_EQ(widgets::InfoPanelSeries->GetParent(), &window);
+        link.DeleteInfoPanels();
+    }
+    EXPECT_EQ(widgets::InfoPanelPatient, nullptr);
+    EXPECT_EQ(widgets::InfoPanelStudy, nullptr);
+    EXPECT_EQ(widgets::InfoPanelSeries, nullptr);
 }
 
 }  // namespace
