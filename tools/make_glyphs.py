@@ -186,6 +186,32 @@ def backgrounds():
     }
 
 
+# The orientation letters: upright white capitals of 9 x 12 pixels on a
+# 12 x 12 black square, which the viewer copies whole.
+LETTERS = {
+    "L": ["##       "] * 10 + ["#########"] * 2,
+    "R": ["#######  ", "######## ", "##    ## ", "##    ## ", "##    ## ", "######## ",
+          "#######  ", "##  ##   ", "##   ##  ", "##    ## ", "##     ##", "##     ##"],
+    "H": ["##     ##"] * 5 + ["#########"] * 2 + ["##     ##"] * 5,
+    "F": ["#########"] * 2 + ["##       "] * 3 + ["#######  "] * 2 + ["##       "] * 5,
+    "A": ["   ###   ", "  ## ##  ", "  ## ##  ", " ##   ## ", " ##   ## ", "##     ##",
+          "##     ##", "#########", "#########", "##     ##", "##     ##", "##     ##"],
+    "P": ["#######  ", "######## ", "##    ## ", "##    ## ", "##    ## ", "######## ",
+          "#######  "] + ["##       "] * 5,
+}
+
+
+def letter(pattern):
+    rows = []
+    for y in range(12):
+        row = [(0, 0, 0, 255)] * 12
+        for x, c in enumerate(pattern[y]):
+            if c == "#":
+                row[1 + x] = (255, 255, 255, 255)
+        rows.append(row)
+    return rows
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -201,6 +227,9 @@ def main():
     glyphs["GLYPH_CLOSE"] = tree_box(20, True)
     # The backgrounds of the small forms.
     glyphs.update(backgrounds())
+    # The orientation letters at the edges of a shown image.
+    for name, pattern in LETTERS.items():
+        glyphs[name + "_ORIGINAL"] = letter(pattern)
     for name, rows in sorted(glyphs.items()):
         write_png(os.path.join(OUT, name + ".png"), len(rows[0]), len(rows), rows)
         print(name)

@@ -50,14 +50,6 @@ public:
     virtual void MouseUp() = 0;
 };
 
-// The image-to-canvas conversion of one view: where an image point of the
-// view's image lies on its canvas.
-class TyxCanvasFixation {
-public:
-    virtual ~TyxCanvasFixation() = default;
-    virtual void ImageToCanvas(int32_t x, int32_t y, int32_t& canvasX, int32_t& canvasY) = 0;
-};
-
 // The display side of one image. Its pixel buffer asks for frame bytes
 // through OnLoadFrame; the bytes go back to the buffer's DeliverFrame with
 // the ticket of the request.
@@ -68,8 +60,6 @@ public:
     virtual TyxPixelsBuffer* GetPixelsBuffer() = 0;
     // Stored in the port and set as the view geometry's zoom mode.
     virtual void SetZoomMode(int32_t mode) = 0;
-    // The canvas conversion of the port's view; null while it has none.
-    virtual TyxCanvasFixation* GetCanvasFixation() { return nullptr; }
     // The canvas that shows the port's image; null while it has none.
     virtual TyxMagnifierCanvas* GetCanvas() { return nullptr; }
     // Shows the port's image in this canvas cell from now on.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "viewer/uDicomProcessing.h"
 #include "viewer/uMPRProcessing.h"
+#include "viewer/uShapeCoordinatesProcessing.h"
 
 namespace viewer {
 
@@ -132,9 +134,13 @@ void TyxMPRManager::FOnTimer() {
 bool TyxMPRManager::FToCanvas(TyxAvailableDicomObjectMPR* plane, int32_t x, int32_t y, int32_t& canvasX,
                               int32_t& canvasY) {
     TukShowPortBasis* port = plane != nullptr ? plane->GetShowPort() : nullptr;
-    TyxCanvasFixation* fixation = port != nullptr ? port->GetCanvasFixation() : nullptr;
-    if (fixation == nullptr) return false;
-    fixation->ImageToCanvas(x, y, canvasX, canvasY);
+    const TyxPixelsBuffer* buffer = port != nullptr ? port->GetPixelsBuffer() : nullptr;
+    if (buffer == nullptr) return false;
+    const TyxDicomProcessingBasis* geometry = port->GetDicomProcessing();
+    const TPoint point = TukShapeCoordinatesProcessing(buffer, geometry != nullptr ? geometry->GetAspectFactor() : 1.0f)
+                             .ImageToScreen(x, y);
+    canvasX = point.x;
+    canvasY = point.y;
     return true;
 }
 

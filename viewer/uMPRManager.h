@@ -70,7 +70,7 @@ public:
     bool IsSlabLoaded() const;
 
     // Where one plane's position lies on another plane's canvas (x or y);
-    // -1 while that plane's view has no canvas conversion.
+    // -1 while that plane has no pixel buffer.
     int32_t GetAxialRowOnSagittal();
     int32_t GetAxialRowOnCoronal();
     int32_t GetSagittalColumnOnAxial();
@@ -93,7 +93,7 @@ private:
     }
     static int32_t FSliceOf(const TyxMPRProcessing* processing);
     static void FSetSlice(TyxMPRProcessing* processing, int32_t slice);
-    // The canvas point of an image point of a plane; false without a conversion.
+    // The display point of an image point of a plane; false without a pixel buffer.
     static bool FToCanvas(TyxAvailableDicomObjectMPR* plane, int32_t x, int32_t y, int32_t& canvasX,
                           int32_t& canvasY);
     int32_t FHoldStart(int32_t start) const;

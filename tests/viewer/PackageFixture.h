@@ -137,21 +137,29 @@ public:
 inline FakeImage* Fake(TyxAvailableDicomObjectBasis* image) { return static_cast<FakeImage*>(image); }
 inline FakePort* PortOf(TyxAvailableDicomObjectBasis* image) { return Fake(image)->Port.get(); }
 
-// Canvas point (2x + 1, 3y + 2).
-class FakeFixation : public TyxCanvasFixation {
+// A grey buffer whose display state a test sets.
+class StatedBuffer : public TyxMonochromBuffer {
 public:
-    void ImageToCanvas(int32_t x, int32_t y, int32_t& canvasX, int32_t& canvasY) override {
-        canvasX = 2 * x + 1;
-        canvasY = 3 * y + 2;
+    using TyxMonochromBuffer::TyxMonochromBuffer;
+    void SetDisplayState(float zoom, const TRect& rect) {
+        FZoom = zoom;
+        FRect = rect;
     }
 };
 
 class FakePlanePort : public FakePort {
 public:
-    using FakePort::FakePort;
-    TyxCanvasFixation* GetCanvasFixation() override { return WithFixation ? &Fixation : nullptr; }
-    FakeFixation Fixation;
-    bool WithFixation = true;
+    FakePlanePort(TeqDICOMFileInfo* record, TyxScreenBuffer* screen, const TyxLUTProcessing* table)
+        : FakePort(record, screen, table) {
+        if (Buffer == nullptr) return;
+        auto stated = std::make_unique<StatedBuffer>(record, this, screen, table);
+        Stated = stated.get();
+        Buffer = std::move(stated);
+        FBindPixelsBuffer(Buffer.get());
+    }
+    TyxPixelsBuffer* GetPixelsBuffer() override { return WithBuffer ? Buffer.get() : nullptr; }
+    StatedBuffer* Stated = nullptr;
+    bool WithBuffer = true;
 };
 
 // A plane over the source slices with its own record (the first source's,

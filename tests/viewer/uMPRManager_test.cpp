@@ -125,25 +125,30 @@ TEST_F(MPR, TheSlabStartIsHeldWithinTheSources) {
     EXPECT_EQ(State().GetSideAlgorithm(), State().GetSagittalProcessing()->GetAlgorithm());
 }
 
-TEST_F(MPR, CrossLinesGoThroughTheCanvasConversionOfTheOtherPlane) {
+TEST_F(MPR, CrossLinesGoThroughTheDisplayConversionOfTheOtherPlane) {
     State().SetSlabLength(20);
     State().SetSlabStart(30);
     State().SetAxialPosition(4);
     State().SetCoronalPosition(2);
     State().SetSagittalPosition(5);
+    // Each plane shown at zoom 2 from column 1, row 1: display (2 (x - 1), 2 (y - 1)).
+    for (int32_t i = 0; i < 3; ++i) {
+        ASSERT_NE(Plane(i)->Port->Stated, nullptr);
+        Plane(i)->Port->Stated->SetDisplayState(2.0f, TRect{1, 1, 5, 5});
+    }
     const struct {
         int32_t (TyxMPRManager::*line)();
         int32_t expected;
     } cases[] = {
-        {&TyxMPRManager::GetAxialRowOnSagittal, 3 * 4 + 2},
-        {&TyxMPRManager::GetAxialRowOnCoronal, 3 * 4 + 2},
-        {&TyxMPRManager::GetSagittalColumnOnAxial, 2 * 5 + 1},
-        {&TyxMPRManager::GetSagittalColumnOnCoronal, 2 * 5 + 1},
-        {&TyxMPRManager::GetCoronalRowOnAxial, 3 * 2 + 2},
-        {&TyxMPRManager::GetCoronalColumnOnSagittal, 2 * (6 - 2) + 1},  // sagittal columns are the source rows
+        {&TyxMPRManager::GetAxialRowOnSagittal, 2 * (4 - 1)},
+        {&TyxMPRManager::GetAxialRowOnCoronal, 2 * (4 - 1)},
+        {&TyxMPRManager::GetSagittalColumnOnAxial, 2 * (5 - 1)},
+        {&TyxMPRManager::GetSagittalColumnOnCoronal, 2 * (5 - 1)},
+        {&TyxMPRManager::GetCoronalRowOnAxial, 2 * (2 - 1)},
+        {&TyxMPRManager::GetCoronalColumnOnSagittal, 2 * (6 - 2 - 1)},  // sagittal columns are the source rows
     };
     for (const auto& c : cases) EXPECT_EQ((State().*c.line)(), c.expected);
-    for (int32_t i = 0; i < 3; ++i) Plane(i)->Port->WithFixation = false;
+    for (int32_t i = 0; i < 3; ++i) Plane(i)->Port->WithBuffer = false;
     for (const auto& c : cases) EXPECT_EQ((State().*c.line)(), -1);
 }
 
