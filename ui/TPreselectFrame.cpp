@@ -1,6 +1,8 @@
 #include "ui/TPreselectFrame.h"
 
 #include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -31,6 +33,21 @@ constexpr int kLocalDays = 14600;
 bool IsRemote(const QString& caption) { return caption.contains("Remote"); }
 
 }  // namespace
+
+TPreselectFrameProgressBar::TPreselectFrameProgressBar(QWidget* parent) : QFrame(parent) {
+    setGeometry(6, 6, 236, 32);
+    widgets::SetBackgroundColor(this, widgets::clGray);
+    auto* caption = new QLabel("Loading :", this);
+    caption->move(4, 2);
+    lblPatientName = new QLabel(this);
+    lblPatientName->setGeometry(63, 2, 170, 14);
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setGeometry(2, 16, 231, 15);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setStyleSheet("QProgressBar { background: silver; border: none; }"
+                               "QProgressBar::chunk { background: navy; }");
+    hide();
+}
 
 TPreselectFrame::TPreselectFrame(QWidget& window) {
     FPanel = new QWidget(&window);
@@ -64,6 +81,7 @@ TPreselectFrame::TPreselectFrame(QWidget& window) {
     FFind->SetVisible(false);
     FClose = MakePressButton(pnlButton, top, 400, "Close");
     FClose->OnClick.Set<&TPreselectFrame::FButtonCloseClick>(this);
+    FProgress = new TPreselectFrameProgressBar(pnlButton);
     QObject::connect(FPageControl, &QTabWidget::currentChanged, FPanel, [this] { FPageControlChange(); });
 }
 
@@ -149,9 +167,7 @@ void TPreselectFrame::FCreateTabSheet(const std::string& caption, const std::str
     FTabs.push_back({page, std::move(tab), path});
     t->Initialization(FFiltersForm, buttonMode, FUser, FUserMode);
     if (!FCanvasState.empty()) t->SetParametersForButtons(FCanvasState);
-    // Find shows with the first tab; Refresh never does.
-    FFind->SetVisible(true);
-    FRefreshButton->SetVisible(false);
+    FButtonManager();
     FPageControl->setCurrentIndex(index);
     FPageControlChange();
 }
@@ -305,6 +321,28 @@ int32_t TPreselectFrame::FGetCientIndex(const NUV_dicom::TeqFiltersContainer& fi
             chosen = server.ClientId;
     }
     return chosen;
+}
+
+void TPreselectFrame::FButtonManager() {
+    FFind->SetVisible(true);
+    FRefreshButton->SetVisible(false);
+}
+
+void TPreselectFrame::ProgressForLocalDBInit(int count) {
+    FProgress->GetPatientName()->clear();
+    FProgress->GetProgressBar()->setRange(0, count < 0 ? 0 : count);
+    FProgress->GetProgressBar()->setValue(0);
+    FProgress->show();
+}
+
+void TPreselectFrame::ProgressForLocalDB(const std::string& text, int position) {
+    FProgress->GetPatientName()->setText(platform::FromAnsi(text));
+    FProgress->GetProgressBar()->setValue(position);
+}
+
+void TPreselectFrame::RefreshPatientListLocalDB() {
+    if (!FTabs.empty()) FTabs.front().tab->Refresh();
+    FProgress->hide();
 }
 
 bool TPreselectFrame::IsEnabled() const { return FPageControl->isEnabled() && pnlButton->isEnabled(); }

@@ -14,6 +14,8 @@
 #include "widgets/TukProxyButton.h"
 
 class QFrame;
+class QLabel;
+class QProgressBar;
 class QTabWidget;
 class QWidget;
 
@@ -21,6 +23,20 @@ namespace ui {
 
 class TFiltersForm;
 class TeqPatientListManager;
+
+// The local database's progress on the browser's button strip: "Loading :",
+// a name and a navy gauge on silver; made hidden.
+class TPreselectFrameProgressBar : public QFrame {
+public:
+    explicit TPreselectFrameProgressBar(QWidget* parent);
+
+    QLabel* GetPatientName() const { return lblPatientName; }
+    QProgressBar* GetProgressBar() const { return ProgressBar; }
+
+private:
+    QLabel* lblPatientName;
+    QProgressBar* ProgressBar;
+};
 
 class TPreselectFrame : public sources::PreselectFrameLink {
 public:
@@ -53,6 +69,16 @@ public:
     widgets::TezProxyButtonPress* GetFind() const { return FFind.get(); }
     widgets::TezProxyButtonPress* GetRefresh() const { return FRefreshButton.get(); }
     bool IsEnabled() const;
+
+    // The local database's progress: shown from 0 of `count`, advanced with
+    // a text, hidden again once the first tab queries anew (20 ms later).
+    void ProgressForLocalDBInit(int count);
+    void ProgressForLocalDB(const std::string& text, int position);
+    void RefreshPatientListLocalDB();
+    TPreselectFrameProgressBar* GetProgress() const { return FProgress; }
+    // Keeps the canvas-state text.
+    void Initialization(const std::string& canvasState) { FCanvasState = canvasState; }
+    void SetFirstActive() { FButtonManager(); }
     // Applies the filter form's filter to the active tab; a remote tab's
     // query goes to the server whose range holds its dates.
     void FOnFindContains(NUV_dicom::TeqFiltersContainer* filters);
@@ -79,6 +105,8 @@ private:
     void FDeleteTab(size_t index);
     void FPageControlChange();
     void FSetEnabled(bool enabled);
+    // Find shows, Refresh never does.
+    void FButtonManager();
 
     void FOnClose(int32_t tabId);
     void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
@@ -96,6 +124,7 @@ private:
     QPointer<QWidget> FPanel;
     QTabWidget* FPageControl;
     QFrame* pnlButton;
+    TPreselectFrameProgressBar* FProgress;
     TFiltersForm* FFiltersForm;
     std::string FUser;
     std::string FUserMode;

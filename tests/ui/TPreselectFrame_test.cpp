@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTabWidget>
 
 #include "platform/Timer.h"
@@ -226,6 +228,29 @@ TEST_F(FrameTest, ALocalTabWithoutAClientIgnoresFind) {
     TeqFiltersContainer filters("");
     frame->FOnFindContains(&filters);
     EXPECT_TRUE(queries.empty());
+}
+
+TEST_F(FrameTest, TheLocalDatabaseProgressShowsUntilTheFirstTabQueriesAgain) {
+    frame->CreatePylaxonLocalDBTab("Local DB", "/db/table.ini", 4);
+    frame->CreatePylaxonCDTab("CD-ROM", "/media/cd", 6);
+    TPreselectFrameProgressBar* progress = frame->GetProgress();
+    EXPECT_FALSE(progress->isVisibleTo(&window));
+    frame->ProgressForLocalDBInit(5);
+    frame->ProgressForLocalDB("DOE^JOHN", 3);
+    EXPECT_TRUE(progress->isVisibleTo(&window));
+    EXPECT_EQ(progress->GetPatientName()->text(), "DOE^JOHN");
+    EXPECT_EQ(progress->GetProgressBar()->maximum(), 5);
+    EXPECT_EQ(progress->GetProgressBar()->value(), 3);
+    frame->ProgressForLocalDBInit(2);
+    EXPECT_EQ(progress->GetPatientName()->text(), "");
+    EXPECT_EQ(progress->GetProgressBar()->value(), 0);
+
+    frame->RefreshPatientListLocalDB();
+    EXPECT_FALSE(progress->isVisibleTo(&window));
+    EXPECT_TRUE(queries.empty());
+    clock.Advance(20);
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0], std::make_pair(uint32_t(frame->GetTab(0)->GetTabId()), 4u));
 }
 
 TEST(BrowserLink, TheInformationPanelsLiveWithTheBrowserWindow) {
