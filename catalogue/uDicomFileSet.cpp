@@ -1,8 +1,17 @@
 #include "catalogue/uDicomFileSet.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "catalogue/uDICOMFileWriteRead.h"
+#include "catalogue/uFileManager.h"
+#include "catalogue/uImageDicomFileInfo.h"
 #include "dicom/factories/uFileObject.h"
+#include "platform/AtomicFile.h"
+#include "platform/DateTime.h"
 #include "platform/RootedName.h"
 #include "platform/Text.h"
 
@@ -11,6 +20,16 @@ namespace NUV_dicom {
 namespace {
 
 constexpr const char* kNotInitialized = "Dicom Directory Object isn't initialized.";
+constexpr const char* kErrorLog = "DicomkDirErrors.log";
+constexpr const char* kStatInfo = "StatInfo.dat";
+constexpr const char* kStatInfoError = "Error of saving StatInfo.dat.";
+
+// The files of a set itself, which a build refuses but never moves away.
+bool IsFileOfTheSet(const std::string& fileName) {
+    for (const char* own : {"DICOMDIR", kStatInfo, "Okmera.dat"})
+        if (platform::sameTextIgnoringCase(fileName, own)) return true;
+    return false;
+}
 
 // The folder part of a file name, up to and including its last '/'.
 std::string FolderPartOf(const std::string& name) {
@@ -125,6 +144,147 @@ bool TurDicomFileSet::OpenDicomDir(const std::string& name) {
     }
     FFolderPath = FolderPartOf(name);
     return true;
+}
+
+bool TurDicomFileSet::CreateFromFolder(const std::string& folder) {
+    FFolder = platform::trim(folder);
+    if (FFolder.size() > 1 && FFolder.back() == '/') FFolder.pop_back();
+    if (FFolder.empty()) FFolder = ".";
+    FFolderPath = FFolder == "/" ? FFolder : FFolder + "/";
+    std::vector<std::string> names;
+    TukFileManager().GetFileList(names, FFolder);
+    return FBuild(names);
+}
+
+bool TurDicomFileSet::FBuild(const std::vector<std::string>& names) {
+    FDicomDir = std::make_unique<TurDicomDirObject>();
+    FInitialized = false;
+    FRefusals.clear();
+    std::vector<std::string>& notes = FDicomDir->FGeneralDirectoryInfo->FNotes;
+    bool result = true;
+    size_t added = 0;
+    size_t notesLogged = 0;
+    std::string errorFolder;
+    bool errorFolderTried = false;
+    const auto log = [&](const std::string& message) {
+        if (!errorFolderTried) {
+            errorFolder = FErrorFolder();
+            errorFolderTried = true;
+        }
+        if (!errorFolder.empty()) FLogError(message, errorFolder + kErrorLog);
+        return !errorFolder.empty();
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string error = FDicomDir->AddFile(FFolder, names[i]);
+        if (!error.empty()) {
+            FErrorText = error;
+            FRefusals.push_back(error);
+            result = false;
+            if (log(error)) FMoveAside(names[i], errorFolder);
+        } else {
+            FInitialized = true;
+            FFileAdded(names.size(), ++added);
+        }
+        for (; notesLogged < notes.size(); ++notesLogged) log(notes[notesLogged]);
+        FProgress(static_cast<uint32_t>(i + 1), static_cast<uint32_t>(names.size()));
+    }
+    return result;
+}
+
+std::string TurDicomFileSet::FErrorFolder() const {
+    if (FErrorRoot.empty()) return std::string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(FFolder, error).lexically_normal();
+    if (error) return std::string();
+    std::string path = (std::filesystem::path(FErrorRoot) / folder.relative_path()).string();
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    path = FForceFolder(path);
+    return path.empty() ? path : path + "/";
+}
+
+void TurDicomFileSet::FMoveAside(const std::string& name, const std::string& errorFolder) const {
+    const std::string fileName = std::filesystem::path(name).filename().string();
+    if (IsFileOfTheSet(fileName)) return;
+    // A free name, so that a move never replaces a file set aside before.
+    std::string target = errorFolder + fileName;
+    std::error_code error;
+    for (int suffix = 1; std::filesystem::exists(std::filesystem::symlink_status(target, error)); ++suffix)
+        target = errorFolder + fileName + "." + std::to_string(suffix);
+    TukFileManager().MoveFile(FFolderPath + name, target);
+}
+
+void TurDicomFileSet::FLogError(const std::string& message, const std::string& logName) {
+    const std::string line =
+        platform::formatDateTime("dd/mm/yyyy hh:nn:ss.zzz", platform::now()) + " Error : " + message + "\r\n";
+    const int fd = ::open(logName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < line.size()) {
+        const ssize_t written = ::write(fd, line.data() + done, line.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<size_t>(written);
+    }
+    ::close(fd);
+}
+
+std::string TurDicomFileSet::FForceFolder(const std::string& path) {
+    if (path.empty()) return path;
+    return TukFileManager().ForceFileFolder(path + "/") ? path : std::string();
+}
+
+bool TurDicomFileSet::SaveDicomDir() {
+    const std::string name = FFolderPath + "DICOMDIR";
+    FErrorText = FInitialized && FDicomDir ? FDicomDir->Save(name) : "The structure 'Dicom File Set' is not initialized.";
+    FProgress(1, 1);
+    return FErrorText.empty();
+}
+
+bool TurDicomFileSet::SaveStatInfo() {
+    if (!FInitialized || !FDicomDir) {
+        FErrorText = "The structure \"Dicom File Set\" is not initialized.";
+        return false;
+    }
+    FErrorText.clear();
+    platform::AtomicFile file(FFolderPath + kStatInfo);
+    bool written = file.create();
+    uint32_t total = 0;
+    for (const TurPatientIE* patient : *FDicomDir->FPatients) total += static_cast<uint32_t>(patient->GetImageCount());
+    uint32_t done = 0;
+    std::vector<uint8_t> bytes;
+    for (TurPatientIE* patient : *FDicomDir->FPatients)
+        for (TurStudyIE* study : patient->FStudy)
+            for (TurSeriesIE* series : study->FSeries)
+                for (const TurImageIE* image : series->FImage) {
+                    if (!FMakeStatRecord(*image, bytes)) FErrorText = kStatInfoError;
+                    written = written && file.write(bytes.data(), bytes.size());
+                    FProgress(++done, total);
+                }
+    if (!written || !file.commit()) {
+        file.discard();
+        FErrorText = kStatInfoError;
+    }
+    return FErrorText.empty();
+}
+
+bool TurDicomFileSet::FMakeStatRecord(const TurImageIE& image, std::vector<uint8_t>& bytes) const {
+    const std::string id = platform::trim(image.GetReferencedFileID());
+    std::vector<std::string> components;
+    if (platform::splitUnderRoot(id, components).empty()) {
+        const std::string root = FFolderPath.empty() ? "." : FFolderPath;
+        const platform::RootedName file = platform::resolveUnderRoot(root, id);
+        const TurImageDicomFileInfo info("", file.path.string());
+        if (info.FValid) {
+            TeqDICOMFileInfo record(info);
+            record.FileName = id.substr(0, TeqDICOMFileInfo::kFileNameSize - 1);
+            bytes = TeqDICOMFileWriteRead::EncodeRecord(record);
+            if (!bytes.empty()) return true;
+        }
+    }
+    TeqDICOMFileInfo placeholder;
+    placeholder.FileName = id.substr(0, TeqDICOMFileInfo::kFileNameSize - 1);
+    bytes = TeqDICOMFileWriteRead::EncodeRecord(placeholder);
+    return false;
 }
 
 bool TurDicomFileSet::GetPatientList(TeqPatientList& list) {
