@@ -7,8 +7,10 @@
 #include "platform/qt/MessageService.h"
 #include "sources/SourceManagerLinks.h"
 #include "sources/TojFileSetReader.h"
+#include "sources/UserInterfaceComponent.h"
 #include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
+#include "ui/uPylaxonUserInterfaceLib.h"
 
 namespace app {
 
@@ -36,6 +38,10 @@ int RunPylaxon(int& argc, char** argv) {
         sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
         // Folders and discs are read through their file sets.
         sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
+        // The tool windows, their adapters and the canvas host for the viewer manager.
+        sources::UserInterfaceComponent::CurrentMaker() = [] {
+            return std::make_unique<ui::TurPylaxonUserInterfaseComponent>();
+        };
         form = std::make_unique<TUserInterface>();
         UserInterface = form.get();
         form->show();
@@ -46,6 +52,7 @@ int RunPylaxon(int& argc, char** argv) {
         ShowException("");
     }
     UserInterface = nullptr;
+    sources::UserInterfaceComponent::CurrentMaker() = nullptr;
     sources::SourceManagerUILink::SetCurrent(nullptr);
     sources::TojDicomDirReader::SetCurrent(nullptr);
     return 0;

@@ -10,6 +10,7 @@
 #include "platform/qt/Cursors.h"
 #include "sources/ClientSettingsFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/TezLogFile.h"
 #include "sources/localdb/uLocalDBFolders.h"
 #include "viewer/CursorNumbers.h"
@@ -48,15 +49,30 @@ std::string TeqViewerManager::Initialization() {
     FMainForm.OnShowPreselect.Set<&TeqViewerManager::FOnShowPreselect>(this);
     FMainForm.OnCloseApplication.Set<&TeqViewerManager::FOnCloseApplication>(this);
 
-    // 3. Seam: create the user-interface component into UserInterfaseComponent
-    //    and call its manager's Initialization (the tool windows and adapters).
-    // 4. Seam: general adapter SetAboutVisible(true). Pending messages are
-    //    handled here so that the About window is drawn during the rest of
-    //    the start-up.
+    // 3. The user-interface component: the tool windows and their adapters.
+    if (const UserInterfaceComponent::Maker& make = UserInterfaceComponent::CurrentMaker()) {
+        FUserInterface = make();
+        UserInterfaseComponent = FUserInterface.get();
+        FUserInterface->GetManager()->Initialization();
+    }
+    viewer::TurPylaxonUserInterface* tools = FUserInterface ? FUserInterface->GetManager() : nullptr;
+    // 4. The About window; pending messages are handled here so that it is
+    //    drawn during the rest of the start-up.
+    if (tools) tools->GetGeneralManager()->SetAboutVisible(true);
     platform::ProcessMessages();
-    // 5. Seam: canvas adapter SetUsualCanvas1..4, then SetLocation(0).
-    // 6. Seam: general adapter OnSelectPatient := FOnShowPreselect,
-    //    OnCloseApplication := FOnCloseApplication.
+    if (tools) {
+        // 5. Ordinary canvases in all four slots, the single-slot layout.
+        viewer::TurICanvas* canvas = tools->GetCanvasManager();
+        canvas->SetUsualCanvas1();
+        canvas->SetUsualCanvas2();
+        canvas->SetUsualCanvas3();
+        canvas->SetUsualCanvas4();
+        canvas->SetLocation(0);
+        // 6.
+        viewer::TurIGeneral* general = tools->GetGeneralManager();
+        general->OnSelectPatient.Set<&TeqViewerManager::FOnShowPreselect>(this);
+        general->OnCloseApplication.Set<&TeqViewerManager::FOnCloseApplication>(this);
+    }
 
     // 7. The hourglass, from the current folder; Qt reads no animated
     //    Windows cursor, so this is its wait cursor unless the file is one
@@ -98,7 +114,9 @@ TeqViewerManager::~TeqViewerManager() {
     // ShowDicomPackageManager, DicomPackageManager, MainMemoryManager,
     // QueueLoadFromFile, LocolizerComponent.
     FSourceManager.reset();
-    // Seam: UserInterfaseComponent.
+    // Last: the user-interface component with the tool windows.
+    if (UserInterfaseComponent == FUserInterface.get()) UserInterfaseComponent = nullptr;
+    FUserInterface.reset();
     if (LogFileManager == FLogFile.get()) LogFileManager = nullptr;
     FLogFile.reset();
 

@@ -7,8 +7,9 @@
 // fixed order.
 //
 // Built so far: the zoom state, the shared character set, the main form's
-// closures, the hourglass cursor, the source manager, the read time-out and
-// the orderly close.
+// closures, the user-interface component with the tool windows (when the
+// program has put in its maker), the hourglass cursor, the source manager,
+// the read time-out and the orderly close.
 // The components that do not exist yet have their place marked "Seam" in
 // Initialization, in the destructor and in the handler list below, in the
 // order they take.
@@ -22,6 +23,7 @@ namespace sources {
 
 class TeqSourceDicomFileManager;
 class TezLogFile;
+class UserInterfaceComponent;
 
 class TeqViewerManager {
 public:
@@ -57,6 +59,7 @@ private:
     void FReadZoomState();
 
     sources::MainFormLink& FMainForm;
+    std::unique_ptr<UserInterfaceComponent> FUserInterface;
     std::unique_ptr<TeqSourceDicomFileManager> FSourceManager;
     // The process-wide work log (LogFileManager) while this manager lives.
     std::unique_ptr<TezLogFile> FLogFile;

@@ -212,6 +212,107 @@ def letter(pattern):
     return rows
 
 
+class Sketch:
+    """A small transparent square to draw simple figures on, for the menu
+    bitmaps and the buttons of the viewer's windows."""
+
+    def __init__(self, size):
+        self.size = size
+        self.rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def dot(self, x, y, colour):
+        if 0 <= x < self.size and 0 <= y < self.size:
+            self.rows[y][x] = colour + (255,)
+        return self
+
+    def line(self, x0, y0, x1, y1, colour):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            self.dot(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), colour)
+        return self
+
+    def box(self, x0, y0, x1, y1, colour, fill=None):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                if x in (x0, x1) or y in (y0, y1):
+                    self.dot(x, y, colour)
+                elif fill:
+                    self.dot(x, y, fill)
+        return self
+
+    def ring(self, cx, cy, rx, ry, colour):
+        for y in range(self.size):
+            for x in range(self.size):
+                d = ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2
+                if abs(d - 1.0) < 1.6 / max(rx, ry):
+                    self.dot(x, y, colour)
+        return self
+
+    def arrow(self, x0, y0, x1, y1, colour):
+        """A line with a head at (x1, y1)."""
+        self.line(x0, y0, x1, y1, colour)
+        dx, dy = (x1 > x0) - (x1 < x0), (y1 > y0) - (y1 < y0)
+        for i in range(1, 4):
+            self.dot(x1 - dx * i - dy * i, y1 - dy * i + dx * i, colour)
+            self.dot(x1 - dx * i + dy * i, y1 - dy * i - dx * i, colour)
+        return self
+
+
+NAVY, BLACK, GREY, RED, GREEN, WHITE = (0, 0, 128), (0, 0, 0), (128, 128, 128), (192, 0, 0), (0, 128, 0), (255, 255, 255)
+
+
+def menu_bitmaps():
+    """One 16 x 16 bitmap per item of the image pop-up menu."""
+    s = lambda: Sketch(16)
+    frame = lambda: s().box(1, 1, 14, 14, GREY, (232, 232, 232))
+    return {
+        "MENU_STACKNAVIGATOR": s().box(5, 1, 14, 10, GREY, WHITE).box(3, 3, 12, 12, GREY, WHITE).box(1, 5, 10, 14, NAVY, WHITE),
+        "MENU_LINK": s().ring(5, 8, 4, 3, NAVY).ring(10, 8, 4, 3, NAVY),
+        "MENU_MOVE": s().arrow(8, 8, 8, 1, NAVY).arrow(8, 8, 8, 14, NAVY).arrow(8, 8, 1, 8, NAVY).arrow(8, 8, 14, 8, NAVY),
+        "MENU_MEASUREMENT": s().box(1, 5, 14, 10, BLACK, (240, 220, 120)).line(4, 5, 4, 7, BLACK).line(7, 5, 7, 8, BLACK).line(10, 5, 10, 7, BLACK),
+        "MENU_LINE": s().line(2, 13, 13, 2, RED).box(1, 12, 3, 14, BLACK).box(12, 1, 14, 3, BLACK),
+        "MENU_ANGLE": s().line(2, 13, 13, 13, RED).line(2, 13, 11, 2, RED),
+        "MENU_PIXELSVALUE": s().line(8, 1, 8, 14, RED).line(1, 8, 14, 8, RED).box(6, 6, 10, 10, BLACK),
+        "MENU_ELLIPSE": s().ring(8, 8, 7, 5, RED),
+        "MENU_DELETE": cross(16, RED, 2, 3),
+        "MENU_CLEARACTIVE": s().line(2, 13, 13, 2, GREY).line(3, 3, 12, 12, RED).line(12, 3, 3, 12, RED),
+        "MENU_CLEARALL": s().box(1, 1, 14, 14, GREY).line(3, 3, 12, 12, RED).line(12, 3, 3, 12, RED).line(4, 3, 13, 12, RED),
+        "MENU_WINDOWLEVEL": s().box(1, 1, 7, 14, BLACK, BLACK).box(8, 1, 14, 14, BLACK, WHITE),
+        "MENU_ZOOM": s().ring(6, 6, 5, 5, NAVY).line(10, 10, 14, 14, NAVY).line(11, 10, 14, 13, NAVY),
+        "MENU_MAGNIFIER": s().box(1, 1, 14, 14, GREY).ring(7, 7, 4, 4, NAVY).line(10, 10, 13, 13, NAVY),
+        "MENU_ROTATION": s().ring(8, 8, 6, 6, NAVY).arrow(8, 2, 12, 2, NAVY),
+        "MENU_ROTATE180": s().ring(8, 8, 6, 6, NAVY).arrow(8, 14, 4, 14, RED),
+        "MENU_ROTATELEFT90": s().box(4, 2, 11, 13, NAVY).arrow(13, 4, 13, 1, RED).arrow(13, 1, 9, 1, RED),
+        "MENU_ROTATERIGHT90": s().box(4, 2, 11, 13, NAVY).arrow(2, 4, 2, 1, RED).arrow(2, 1, 6, 1, RED),
+        "MENU_FLIPHORIZONTAL": s().line(8, 1, 8, 14, GREY).arrow(6, 8, 1, 8, NAVY).arrow(10, 8, 14, 8, NAVY),
+        "MENU_FLIPVERTICAL": s().line(1, 8, 14, 8, GREY).arrow(8, 6, 8, 1, NAVY).arrow(8, 10, 8, 14, NAVY),
+        "MENU_LOCALIZER": frame().line(3, 5, 12, 5, RED).line(3, 8, 12, 8, RED).line(3, 11, 12, 11, RED),
+        "MENU_INVERT": s().box(1, 1, 14, 14, BLACK, WHITE).box(1, 1, 14, 7, BLACK, BLACK),
+        "MENU_OKMERA": frame().ring(6, 7, 3, 3, RED).ring(11, 10, 2, 2, RED),
+        "MENU_SYNCHRONIZE": s().arrow(2, 5, 13, 5, NAVY).arrow(13, 10, 2, 10, NAVY),
+        "MENU_RESET": s().ring(8, 8, 6, 6, GREEN).arrow(8, 2, 4, 2, GREEN),
+        "MENU_CINEMNAVIGATOR": s().box(1, 3, 14, 12, BLACK, (64, 64, 64)).line(6, 5, 6, 10, WHITE).line(6, 5, 10, 7, WHITE).line(6, 10, 10, 8, WHITE),
+        "MENU_SAVETOCLIPBOARD": s().box(3, 2, 12, 14, BLACK, (240, 220, 160)).box(6, 1, 9, 3, BLACK, GREY),
+        "MENU_SAVETOFILE": s().box(1, 1, 14, 14, NAVY, NAVY).box(4, 1, 11, 6, GREY, WHITE).box(4, 9, 11, 14, GREY, (192, 192, 192)),
+    }
+
+
+def window_buttons():
+    """The caption-bar buttons of the tool windows (white on the navy or grey
+    bar) and the four layout buttons of the view status form."""
+    s = lambda n: Sketch(n)
+    pane = lambda: s(27).box(1, 1, 25, 25, BLACK, (96, 96, 96))
+    return {
+        "GLYPH_TOOL_CLOSE": cross(11, WHITE, 2, 1),
+        "GLYPH_TOOL_MAXIMIZE": s(11).line(1, 3, 9, 3, WHITE).line(2, 4, 8, 4, WHITE).line(3, 5, 7, 5, WHITE).line(4, 6, 6, 6, WHITE).dot(5, 7, WHITE),
+        "GLYPH_TOOL_MINIMIZE": s(11).line(1, 7, 9, 7, WHITE).line(2, 6, 8, 6, WHITE).line(3, 5, 7, 5, WHITE).line(4, 4, 6, 4, WHITE).dot(5, 3, WHITE),
+        "GLYPH_VIEW_SINGLE": pane(),
+        "GLYPH_VIEW_HORIZONTAL": pane().line(13, 1, 13, 25, (224, 224, 224)),
+        "GLYPH_VIEW_VERTICAL": pane().line(1, 13, 25, 13, (224, 224, 224)),
+        "GLYPH_VIEW_FOUR": pane().line(13, 1, 13, 25, (224, 224, 224)).line(1, 13, 25, 13, (224, 224, 224)),
+    }
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -230,6 +331,10 @@ def main():
     # The orientation letters at the edges of a shown image.
     for name, pattern in LETTERS.items():
         glyphs[name + "_ORIGINAL"] = letter(pattern)
+    # The image pop-up menu, the tool windows' caption buttons and the layout buttons.
+    glyphs.update(menu_bitmaps())
+    glyphs.update(window_buttons())
+    glyphs = {name: g.rows if isinstance(g, Sketch) else g for name, g in glyphs.items()}
     for name, rows in sorted(glyphs.items()):
         write_png(os.path.join(OUT, name + ".png"), len(rows[0]), len(rows), rows)
         print(name)

@@ -8,7 +8,8 @@
 
 namespace widgets {
 
-TitleDrag::TitleDrag(QWidget* panel) : QObject(panel), FPanel(panel) {
+TitleDrag::TitleDrag(QWidget* panel, int draggingColor)
+    : QObject(panel), FPanel(panel), FDraggingColor(draggingColor) {
     SetBackgroundColor(panel, clNavy);
     panel->installEventFilter(this);
 }
@@ -16,7 +17,7 @@ TitleDrag::TitleDrag(QWidget* panel) : QObject(panel), FPanel(panel) {
 void TitleDrag::MouseDown(Qt::MouseButton button, QPoint cursor) {
     if (button != Qt::LeftButton) return;
     FDragging = true;
-    SetBackgroundColor(FPanel, clTeal);
+    SetBackgroundColor(FPanel, FDraggingColor);
     FOrigin = cursor;
 }
 

@@ -14,7 +14,7 @@ inline constexpr int clTeal = 0x808000;
 class TitleDrag : public QObject {
 public:
     // Watches the panel's mouse; the panel owns this object.
-    explicit TitleDrag(QWidget* panel);
+    explicit TitleDrag(QWidget* panel, int draggingColor = clTeal);
 
     bool IsDragging() const { return FDragging; }
 
@@ -28,6 +28,7 @@ protected:
 
 private:
     QWidget* FPanel;
+    int FDraggingColor;
     bool FDragging = false;
     QPoint FOrigin;
 };

@@ -11,6 +11,11 @@ FakeCursorPos* fake = nullptr;
 
 QPoint CursorPos() { return fake ? fake->Pos() : QCursor::pos(); }
 
+void SetCursorPos(QPoint at) {
+    if (fake) fake->MoveTo(at);
+    else QCursor::setPos(at);
+}
+
 bool CursorOver(const QWidget* control) {
     if (!control) return false;
     const QPoint topLeft = control->mapToGlobal(QPoint(0, 0));

@@ -10,6 +10,10 @@ namespace platform {
 
 QPoint CursorPos();
 
+// Moves the mouse cursor to a point of the screen (the fake one while a
+// FakeCursorPos lives).
+void SetCursorPos(QPoint at);
+
 // Whether the cursor lies on the control's rectangle on the screen, edges
 // included (a control of width w spans w + 1 columns here).
 bool CursorOver(const QWidget* control);

@@ -79,6 +79,21 @@ private:
     fs::path previous_;
 };
 
+// Sets an environment variable (or unsets it, for a null value) for the
+// object's lifetime.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value);
+    ~EnvScope();
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    std::string name_;
+    bool had_ = false;
+    std::string old_;
+};
+
 // Caps the size of files the process writes for the object's lifetime
 // (RLIMIT_FSIZE, with SIGXFSZ ignored): a write beyond the cap fails with
 // EFBIG, as on a full disc, also for root.

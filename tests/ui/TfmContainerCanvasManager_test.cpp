@@ -1,0 +1,142 @@
+// The canvas host: the nine layouts, the canvas mask, one manager per kind
+// and slot, the close relay, the tool relays, the wheel and the tool mode.
+#include "ui/TfmContainerCanvasManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "tests/support/QtTestApplication.h"
+#include "ui/TCanvasManagerStandIn.h"
+#include "ui/TppmFrame.h"
+
+namespace {
+
+using namespace ui;
+
+TCanvasManagerStandIn* Slot(TfmContainerCanvasManager& host, int32_t slot) {
+    return dynamic_cast<TCanvasManagerStandIn*>(host.GetCanvasManager(slot));
+}
+
+TEST(TfmContainerCanvasManager, TheNineLayouts) {
+    struct Case { int32_t index; QRect places[4]; };
+    const int W = 1280, H = 987;  // a = 640, b = 493, thirds 426 / 329, quarters 320 / 246
+    const Case cases[] = {
+        {0, {{0, 0, W, H}}},
+        {1, {{0, 0, 640, H}, {641, 0, 639, H}}},
+        {2, {{0, 0, W, 493}, {0, 494, W, 493}}},
+        {3, {{0, 0, 426, H}, {427, 0, 426, H}, {854, 0, 426, H}}},
+        {4, {{0, 0, 640, 493}, {641, 0, 639, 493}, {0, 494, 640, 493}}},
+        {5, {{0, 0, W, 329}, {0, 330, W, 329}, {0, 660, W, 327}}},
+        {6, {{0, 0, 320, H}, {321, 0, 320, H}, {642, 0, 320, H}, {963, 0, 317, H}}},
+        {7, {{0, 0, 640, 493}, {641, 0, 639, 493}, {0, 494, 640, 493}, {641, 494, 639, 493}}},
+        {8, {{0, 0, W, 246}, {0, 247, W, 246}, {0, 494, W, 246}, {0, 741, W, 246}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TfmContainerCanvasManager::VisibleSlots(c.index) == 1, c.index == 0);
+        for (int p = 1; p <= 4; ++p) {
+            const bool exists = p <= TfmContainerCanvasManager::VisibleSlots(c.index);
+            const QRect expected = exists ? c.places[p - 1] : QRect();
+            EXPECT_EQ(TfmContainerCanvasManager::LayoutPlace(c.index, p, W, H), expected)
+                << "layout " << c.index << " position " << p;
+        }
+    }
+    EXPECT_EQ(TfmContainerCanvasManager::LayoutPlace(9, 1, W, H), QRect());
+}
+
+struct HostTest : ::testing::Test {
+    TfmContainerCanvasManager host;
+    std::vector<std::string> log;
+    void OnCloseCanvas(int32_t slot) {
+        log.push_back("close " + std::to_string(slot) + (Slot(host, slot)->isVisible() ? " shown" : " hidden"));
+    }
+    void OnWheel(int32_t direction) { log.push_back("wheel " + std::to_string(direction)); }
+    void OnStep(int32_t delta) { log.push_back("step " + std::to_string(delta)); }
+    void OnMeasureUp() { log.push_back("measure up"); }
+    void SetUp() override {
+        host.show();
+        host.setGeometry(0, 37, 1280, 987);
+        host.OnCloseCanvas.Set<&HostTest::OnCloseCanvas>(this);
+        host.OnWheel.Set<&HostTest::OnWheel>(this);
+        host.OnStep.Set<&HostTest::OnStep>(this);
+        host.OnMeasureUp.Set<&HostTest::OnMeasureUp>(this);
+        for (int32_t slot = 1; slot <= 4; ++slot) host.SetUsualCanvas(slot);
+    }
+};
+
+TEST_F(HostTest, TheMaskPicksTheSlotsAndTheirPlaces) {
+    EXPECT_EQ(host.GetCanvasMask(), "1000");
+    EXPECT_EQ(host.GetLocation(), 0);
+    host.SetCanvasMask("0020");
+    host.SetLocation(1);
+    for (int32_t slot : {1, 2, 4}) EXPECT_FALSE(Slot(host, slot)->isVisible()) << slot;
+    EXPECT_TRUE(Slot(host, 3)->isVisible());
+    EXPECT_EQ(Slot(host, 3)->geometry(), QRect(641, 0, 639, 987));
+
+    host.SetCanvasMask("2134");
+    host.SetLocation(7);
+    EXPECT_EQ(Slot(host, 1)->geometry(), QRect(641, 0, 639, 493));
+    EXPECT_EQ(Slot(host, 2)->geometry(), QRect(0, 0, 640, 493));
+    // A place the layout lacks, a short mask, or a character that is no digit hides the slot.
+    host.SetLocation(0);
+    EXPECT_FALSE(Slot(host, 1)->isVisible());
+    EXPECT_TRUE(Slot(host, 2)->isVisible());
+    host.SetCanvasMask("x1");
+    EXPECT_FALSE(Slot(host, 1)->isVisible());
+    EXPECT_TRUE(Slot(host, 2)->isVisible());
+    EXPECT_FALSE(Slot(host, 3)->isVisible());
+}
+
+TEST_F(HostTest, OneManagerPerKindAndSlot) {
+    viewer::TeqCanvasManagerProcess* usual = host.GetCanvasManager(2)->Engine();
+    host.SetUsualCanvas(2);
+    EXPECT_EQ(host.GetCanvasManager(2)->Engine(), usual);
+    host.SetMPRCanvas(2);
+    THostedCanvasManager* mpr = host.GetCanvasManager(2);
+    EXPECT_EQ(mpr->GetKind(), 2);
+    host.SetMPRCanvas(2);
+    EXPECT_EQ(host.GetCanvasManager(2), mpr);
+    EXPECT_EQ(Slot(host, 2)->GetPopupMenu(), host.ppmFrame1->ppmToolsUsual);
+    EXPECT_EQ(host.GetCanvasManager(0), nullptr);
+    EXPECT_EQ(host.GetCanvasManager(5), nullptr);
+}
+
+TEST_F(HostTest, CloseHidesTheSlotBeforeReportingIt) {
+    host.SetCanvasMask("1200");
+    host.SetLocation(1);
+    Slot(host, 2)->CloseButton()->click();
+    EXPECT_EQ(log, (std::vector<std::string>{"close 2 hidden"}));
+}
+
+TEST_F(HostTest, RelaysToolEventsTheWheelAndTheToolMode) {
+    viewer::TeqCanvasManagerProcess* engine = host.GetCanvasManager(3)->Engine();
+    engine->OnStep(-2);
+    engine->OnMeasureUp();
+    // One wheel event, one call; only the vertical turn counts.
+    for (const QPoint delta : {QPoint(0, 120), QPoint(0, -120), QPoint(120, 0), QPoint(0, 360)}) {
+        QWheelEvent wheel(QPointF(10, 10), QPointF(10, 47), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&host, &wheel);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"step -2", "measure up", "wheel 0", "wheel 1", "wheel 0"}));
+
+    host.SetToolMode(8);
+    for (int32_t slot = 1; slot <= 4; ++slot) EXPECT_EQ(Slot(host, slot)->GetToolMode(), 8);
+    host.SetMPRCanvas(1);  // a new manager gets the relays too
+    log.clear();
+    host.GetCanvasManager(1)->Engine()->OnStep(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"step 1"}));
+}
+
+TEST(TfmContainerCanvasManagerPlace, FillsTheDisplayBelowTheToolBarStrip) {
+    TfmContainerCanvasManager host;
+    EXPECT_EQ(host.y(), 37);
+    EXPECT_TRUE(host.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(host.Initialization(), "");
+    EXPECT_EQ(host.GetCanvasManager(1)->GetKind(), 1);
+    EXPECT_EQ(host.GetCanvasManager(2), nullptr);
+}
+
+}  // namespace
