@@ -11,6 +11,7 @@ namespace ui {
 TfmCanvasViewStatusForm::TfmCanvasViewStatusForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle(" ");
+    setAttribute(Qt::WA_QuitOnClose, false);
     AutoCloseFrameFrame1 = new TAutoCloseFrameFrame(this);
     pnlLocationPackages = new QFrame(this);
     pnlLocationPackages->setGeometry(0, 0, 35, 129);

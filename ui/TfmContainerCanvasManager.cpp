@@ -60,6 +60,8 @@ int32_t TfmContainerCanvasManager::VisibleSlots(int32_t index) {
 TfmContainerCanvasManager::TfmContainerCanvasManager(QWidget* owner)
     : QWidget(owner, Qt::Window | Qt::FramelessWindowHint) {
     setWindowTitle("Pylaxon");
+    // Closed by HideAll while the main form is hidden: that must not end the program.
+    setAttribute(Qt::WA_QuitOnClose, false);
     widgets::SetBackgroundColor(this, widgets::clGray);
     ppmFrame1 = new TppmFrame(this);
     imMagnfierImage = new TMagnifierImage(this);

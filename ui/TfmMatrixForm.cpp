@@ -8,6 +8,7 @@ namespace ui {
 
 TfmMatrixForm::TfmMatrixForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_QuitOnClose, false);
     widgets::SetBackgroundColor(this, widgets::clSilver);
     abCanvasMatrix1 = new TeqCanvasMatrix(this);
     abCanvasMatrix1->move(0, 0);

@@ -33,6 +33,8 @@ QToolButton* CaptionButton(QWidget* bar, const char* hint, const char* glyph) {
 TfmToolsBasis::TfmToolsBasis(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setWindowTitle("ToolsBasis");
+    // Only the main form ends the program when it closes.
+    setAttribute(Qt::WA_QuitOnClose, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -58,6 +58,7 @@ TfmInfo::TfmInfo(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Info", 
 
 TfmUserInterfaceShowForm::TfmUserInterfaceShowForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_QuitOnClose, false);
     widgets::SetBackgroundColor(this, widgets::clBlack);
     PanelTitle = new QLabel("NUV Pylaxon Work Station", this);
     PanelTitle->setAlignment(Qt::AlignCenter);

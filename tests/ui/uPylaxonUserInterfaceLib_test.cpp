@@ -198,6 +198,10 @@ TEST_F(ManagerTest, HideAllThenShowBringsBackOnlyTheToolBarAndTheCanvasHost) {
                                                       fmWindowLevel, fmMeasurement, fmMagnifier, fmRotation})
         EXPECT_FALSE(w->isVisible()) << w->windowTitle().toStdString();
     EXPECT_TRUE(fmMatrixForm->isVisible());  // the choosers are not touched
+    // Closing them while the main form is hidden must not end the program.
+    for (QWidget* w : std::initializer_list<QWidget*>{fmUserInterfaceShowForm, fmContainerCanvasManager, fmNavigator,
+                                                      fmAbout, fmMatrixForm, fmCanvasViewStatusForm})
+        EXPECT_FALSE(w->testAttribute(Qt::WA_QuitOnClose)) << w->metaObject()->className();
 }
 
 TEST_F(ManagerTest, StoredPositionsApplyOnlyWhereTheWindowStaysOnTheScreen) {
