@@ -8,7 +8,9 @@
 #include "catalogue/uFileManager.h"
 #include "platform/Timer.h"
 #include "platform/qt/MessageService.h"
+#include "sources/TojFileSetReader.h"
 #include "sources/localdb/uLocalDBLoader.h"
+#include "tests/sources/FileSetFixture.h"
 #include "tests/sources/localdb/LocalDBTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -397,6 +399,81 @@ TEST(TojLocalGate, QueriesTheDicomDirWithDicomDates) {
     ASSERT_TRUE(got.list);
     EXPECT_TRUE(got.list->Patients.empty());
     TojDicomDirReader::SetCurrent(previous);
+}
+
+// pydicom's reading of the set, a line per series, with the name prefix and
+// the lowest study date the gate's filter asks for.
+const char* const kReadFileSet = R"PY(
+import sys
+from pydicom.fileset import FileSet
+# The tree of a file set as pydicom reads it, with an optional name prefix and a study-date lower bound.
+folder, prefix, since = sys.argv[1], sys.argv[2], sys.argv[3]
+fs = FileSet(folder + "/DICOMDIR")
+lines = []
+for pid in fs.find_values("PatientID"):
+    for study in fs.find_values("StudyInstanceUID", fs.find(PatientID=pid)):
+        inst = fs.find(PatientID=pid, StudyInstanceUID=study)
+        first = inst[0].load()
+        if not str(first.PatientName).startswith(prefix) or first.StudyDate < since:
+            continue
+        for uid in fs.find_values("SeriesInstanceUID", inst):
+            images = fs.find(PatientID=pid, StudyInstanceUID=study, SeriesInstanceUID=uid)
+            d = first.StudyDate
+            lines.append("|".join([pid, str(first.PatientName), study, d[6:8] + "/" + d[4:6] + "/" + d[:4], uid,
+                                   images[0].load().Modality, str(len(images))]))
+print("\n".join(sorted(lines)))
+)PY";
+
+TEST(TojFileSetReader, TheGateListsWhatPydicomReadsFromTheDicomDir) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    TempDir dir;
+    const std::string folder = (dir / "set").string();
+    ASSERT_NO_FATAL_FAILURE(filesettest::WriteFileSet(folder));
+    writeText(dir / "read.py", kReadFileSet);
+    const auto python = testsupport::shellQuote(testsupport::python3()) + " ";
+
+    struct ReaderScope {
+        std::shared_ptr<const TojDicomDirReader> previous =
+            TojDicomDirReader::SetCurrent(std::make_shared<TojFileSetReader>());
+        ~ReaderScope() { TojDicomDirReader::SetCurrent(previous); }
+    } program;
+    struct Case {
+        const char *name, *from, *prefix, *since;
+    };
+    const Case cases[] = {{"", "", "", ""}, {"roe*", "", "ROE", ""}, {"", "01/01/2024", "", "20240101"}};
+    platform::ManualClock clock;
+    for (const Case& c : cases) {
+        const auto expected = testsupport::run(python + testsupport::shellQuote((dir / "read.py").string()) + " " +
+                                               testsupport::shellQuote(folder) + " '" + c.prefix + "' '" + c.since +
+                                               "'");
+        ASSERT_EQ(expected.status, 0) << expected.output;
+        TojLocalGate gate;
+        gate.Open(folder + "/");
+        Received got(clock);
+        got.Bind(gate);
+        auto filters = std::make_unique<TeqFiltersContainer>("");
+        *filters->GetField(TeqFiltersContainer::PatientName) = c.name;
+        *filters->GetField(TeqFiltersContainer::DateFrom) = c.from;
+        gate.QueryPatientList(1, std::move(filters));
+        clock.Advance(50);
+        ASSERT_TRUE(got.list);
+        std::vector<std::string> lines;
+        using NUV_dicom::TeqPatientContainer, NUV_dicom::TeqStudyContainer, NUV_dicom::TeqSeriesContainer;
+        for (const auto& patient : got.list->Patients)
+            for (const auto& study : patient->Studies)
+                for (const auto& series : study->Series)
+                    lines.push_back(patient->GetField(TeqPatientContainer::PatientID) + "|" +
+                                    patient->GetField(TeqPatientContainer::PatientName) + "|" +
+                                    study->GetField(TeqStudyContainer::StudyInstanceUID) + "|" +
+                                    study->GetField(TeqStudyContainer::StudyDate) + "|" +
+                                    series->GetField(TeqSeriesContainer::SeriesInstanceUID) + "|" +
+                                    series->GetField(TeqSeriesContainer::Modality) + "|" +
+                                    std::to_string(series->GetCountFiles()));
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        EXPECT_EQ(text, expected.output) << "filter '" << c.name << "' from '" << c.from << "'";
+    }
 }
 
 TEST(TojLocalDBGate, EditsAndDeletesGoThroughTheEditorAndItsFailuresAreShown) {
