@@ -3,50 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
+#include "tests/app/Screenshot.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BrowserFileSet.h"
 
 namespace {
 
+using apptest::HasNonSilver;
+using apptest::kSilver;
+using apptest::Pixel;
+using apptest::ReadRegion;
 using testsupport::run;
 using testsupport::shellQuote;
 using testsupport::TempDir;
-
-struct Pixel {
-    int r = -1, g = -1, b = -1;
-    bool operator==(const Pixel&) const = default;
-};
-const Pixel kSilver{192, 192, 192};
-
-// The pixels of a screenshot region, read through ImageMagick's text format
-// ("x,y: (r,g,b)  #RRGGBB  ..." per line).
-std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int left, int top, int width, int height) {
-    std::ostringstream command;
-    command << "convert " << shellQuote(image) << " -crop " << width << "x" << height << "+" << left << "+" << top
-            << " +repage -depth 8 txt:-";
-    std::istringstream lines(run(command.str()).output);
-    std::vector<std::vector<Pixel>> pixels(height, std::vector<Pixel>(width));
-    std::string line;
-    while (std::getline(lines, line)) {
-        int x, y;
-        unsigned rgb;
-        size_t hash = line.find('#');
-        if (line.empty() || line[0] == '#' || hash == std::string::npos) continue;
-        if (std::sscanf(line.c_str(), "%d,%d:", &x, &y) != 2 || std::sscanf(line.c_str() + hash + 1, "%6x", &rgb) != 1)
-            continue;
-        if (x < width && y < height) pixels[y][x] = {int(rgb >> 16), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)};
-    }
-    return pixels;
-}
-
-bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left, int top, int width, int height) {
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            if (!(region[y][x] == kSilver)) return true;
-    return false;
-}
 
 TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);

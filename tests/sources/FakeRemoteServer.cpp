@@ -21,44 +21,14 @@ const char* kAddresses[2] = {"127.0.0.2", "127.0.0.3"};
 
 int listenAt(const std::string& address, uint16_t port) { return testsupport::listenOn(address, port).release(); }
 
+using testserver::addressBytes;
+using testserver::BodyReader;
+using testserver::hopOf;
+using testserver::le32;
+
 Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-
-// A body read field by field; reads past the end give empty values.
-struct Reader {
-    const Bytes& b;
-    size_t at = 0;
-    Bytes block() {
-        if (at + 4 > b.size()) return {};
-        const uint32_t n = le32(&b[at]);
-        at += 4;
-        if (at + n > b.size()) return {};
-        Bytes out(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + n));
-        at += n;
-        return out;
-    }
-};
-
-// The requester's hop in a route (tag, then port and address): the last six bytes.
-bool hopOf(const Bytes& route, std::string& address, uint16_t& port) {
-    if (route.size() < 10) return false;
-    const uint8_t* hop = &route[route.size() - 6];
-    port = static_cast<uint16_t>(hop[0] | hop[1] << 8);
-    address = std::to_string(hop[2]) + "." + std::to_string(hop[3]) + "." + std::to_string(hop[4]) + "." +
-              std::to_string(hop[5]);
-    return true;
-}
-
-Bytes addressBytes(const std::string& text) {
-    in_addr a{};
-    inet_pton(AF_INET, text.c_str(), &a);
-    Bytes out(4);
-    std::memcpy(out.data(), &a, 4);
-    return out;
 }
 
 Bytes record(const char* patientId, const char* seriesUid) {
@@ -74,34 +44,6 @@ Bytes record(const char* patientId, const char* seriesUid) {
 }  // namespace
 
 const char* FakeRemoteServer::kPatientIds[2] = {"P1", "P2"};
-
-BodyBuilder& BodyBuilder::text(const std::string& s) {
-    bytes_.push_back(static_cast<uint8_t>(s.size()));
-    bytes_.insert(bytes_.end(), s.begin(), s.end());
-    return *this;
-}
-BodyBuilder& BodyBuilder::block(const Bytes& b) {
-    dword(static_cast<uint32_t>(b.size()));
-    return raw(b);
-}
-BodyBuilder& BodyBuilder::byte(uint8_t v) {
-    bytes_.push_back(v);
-    return *this;
-}
-BodyBuilder& BodyBuilder::word(uint16_t v) { return byte(static_cast<uint8_t>(v)).byte(static_cast<uint8_t>(v >> 8)); }
-BodyBuilder& BodyBuilder::dword(uint32_t v) { return word(static_cast<uint16_t>(v)).word(static_cast<uint16_t>(v >> 16)); }
-BodyBuilder& BodyBuilder::raw(const Bytes& b) {
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
-    return *this;
-}
-
-Bytes frame(uint8_t type, const Bytes& body) {
-    const auto n = static_cast<uint32_t>(body.size());
-    Bytes bytes = {'N', 'U', 'V', 0, type, 0, 0, 0, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                   static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
-    bytes.insert(bytes.end(), body.begin(), body.end());
-    return bytes;
-}
 
 FakeRemoteServer::FakeRemoteServer(Script script) : script_(script) {
     // One port on both addresses: a few tries for a port free on both.
@@ -188,8 +130,7 @@ void FakeRemoteServer::run() {
             c.any = true;
             c.pending.insert(c.pending.end(), chunk, chunk + n);
             while (c.pending.size() >= 12) {
-                const uint32_t length = static_cast<uint32_t>(c.pending[8]) << 24 | c.pending[9] << 16 |
-                                        c.pending[10] << 8 | c.pending[11];
+                const uint32_t length = testserver::bodyLength(c.pending.data());
                 if (c.pending.size() < 12 + static_cast<size_t>(length)) break;
                 const uint8_t type = c.pending[4];
                 Bytes body(c.pending.begin() + 12, c.pending.begin() + 12 + length);
@@ -208,7 +149,7 @@ void FakeRemoteServer::run() {
 void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Bytes& body) {
     const Script script = script_;
     if (script == Script::Silent) return;
-    Reader reader{body};
+    BodyReader reader(body);
     Bytes returnRoute;
     if (type == 211) {
         returnRoute = reader.block();

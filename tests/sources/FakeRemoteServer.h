@@ -1,6 +1,6 @@
 #pragma once
 // A remote server for the tests of the remote client, on a thread of its
-// own and with byte helpers of its own (not the production coder). It
+// own and with the test server's byte helpers (not the production coder). It
 // listens on 127.0.0.2 and 127.0.0.3 on one port and answers each request
 // on a new connection to the requester's hop, bound to its own address, as
 // a server of the installation does. The empty connection a client opens to
@@ -14,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "tools/testserver/ServerBytes.h"
+
 namespace fakeserver {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = testserver::Bytes;
 
 enum class Script {
     Normal,
@@ -35,22 +37,9 @@ struct Request {
     Bytes body;
 };
 
-// Little-endian fields of a body, written by hand.
-class BodyBuilder {
-public:
-    BodyBuilder& text(const std::string& s);
-    BodyBuilder& block(const Bytes& b);
-    BodyBuilder& byte(uint8_t v);
-    BodyBuilder& word(uint16_t v);
-    BodyBuilder& dword(uint32_t v);
-    BodyBuilder& raw(const Bytes& b);
-    const Bytes& bytes() const { return bytes_; }
-
-private:
-    Bytes bytes_;
-};
-
-Bytes frame(uint8_t type, const Bytes& body);
+// The protocol's bytes, by the test server's own helpers.
+using testserver::BodyBuilder;
+using testserver::frame;
 
 class FakeRemoteServer {
 public:

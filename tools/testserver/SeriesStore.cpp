@@ -1,0 +1,101 @@
+#include "tools/testserver/SeriesStore.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "catalogue/uDicomFileSet.h"
+#include "catalogue/uPatientListTools.h"
+
+namespace testserver {
+
+namespace fs = std::filesystem;
+using NUV_dicom::TeqFiltersContainer;
+using NUV_dicom::TeqPatientContainer;
+using NUV_dicom::TeqSeriesContainer;
+using NUV_dicom::TeqStudyContainer;
+
+namespace {
+
+// The location status of a series kept on a server that answers.
+constexpr uint8_t kOnLine = 1;
+
+}  // namespace
+
+bool SeriesStore::Open(const std::string& folder, std::string& error) {
+    std::error_code failed;
+    const fs::path root = fs::canonical(folder, failed);
+    if (failed || !fs::is_directory(root, failed)) {
+        error = "no folder " + folder;
+        return false;
+    }
+    FRoot = root.string();
+    if (FRoot.back() != '/') FRoot += '/';
+    return true;
+}
+
+std::vector<std::string> SeriesStore::FileSets() const {
+    std::vector<std::string> folders;
+    std::error_code failed;
+    for (fs::recursive_directory_iterator it(FRoot, failed), end; !failed && it != end; it.increment(failed)) {
+        if (!it->is_directory(failed)) continue;
+        if (fs::is_regular_file(it->path() / "StatInfo.dat", failed)) folders.push_back(it->path().string() + "/");
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+std::string DicomDate(const std::string& shortDate) {
+    int day = 0, month = 0, year = 0, used = 0;
+    if (std::sscanf(shortDate.c_str(), "%2d/%2d/%4d%n", &day, &month, &year, &used) != 3 ||
+        static_cast<size_t>(used) != shortDate.size() || day < 1 || day > 31 || month < 1 || month > 12 ||
+        year < 1)
+        return "";
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", year, month, day);
+    return text;
+}
+
+Bytes SeriesStore::Records(TeqFiltersContainer filters, size_t& count) const {
+    std::string* from = filters.GetField(TeqFiltersContainer::DateFrom);
+    std::string* to = filters.GetField(TeqFiltersContainer::DateTo);
+    *from = DicomDate(*from);
+    *to = DicomDate(*to);
+    if (to->empty()) *to = "99999999";
+
+    BodyBuilder records;
+    count = 0;
+    for (const std::string& folder : FileSets()) {
+        NUV_dicom::TurDicomFileSet set("");
+        NUV_dicom::TeqPatientList list(NUV_dicom::kListPlain);
+        if (!set.OpenDicomDir(folder + "DICOMDIR") || !set.GetPatientListFiltered(list, filters)) continue;
+        NUV_dicom::TeqPatientListTools().ConvertDateTime(list);
+        for (const auto& patient : list.Patients) {
+            for (const auto& study : patient->Studies) {
+                for (const auto& series : study->Series) {
+                    for (int i = 0; i < 5; ++i) records.text(patient->GetField(i));
+                    for (int i = 0; i < 9; ++i) records.text(study->GetField(i));
+                    const int32_t files = series->GetCountFiles();
+                    records.word(static_cast<uint16_t>(std::clamp<int32_t>(files, 0, 0xFFFF)));
+                    for (int i = 0; i < 8; ++i) records.text(series->GetField(i));
+                    records.text(folder).byte(kOnLine);
+                    ++count;
+                }
+            }
+        }
+    }
+    BodyBuilder area;
+    area.dword(static_cast<uint32_t>(records.bytes().size() + 4)).raw(records.bytes());
+    return area.bytes();
+}
+
+std::string SeriesStore::Resolve(const std::string& name) const {
+    std::error_code failed;
+    const fs::path given(name);
+    const fs::path real = fs::canonical(given.is_absolute() ? given : fs::path(FRoot) / given, failed);
+    if (failed || !fs::is_regular_file(real, failed)) return "";
+    const std::string text = real.string();
+    return text.size() > FRoot.size() && text.compare(0, FRoot.size(), FRoot) == 0 ? text : "";
+}
+
+}  // namespace testserver
