@@ -10,8 +10,10 @@
 #include "platform/IniFile.h"
 #include "platform/RootedName.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
 #include "sources/localdb/uLocalDBLoader.h"
+#include "widgets/TfmLoadingMPR.h"
 
 namespace sources {
 
@@ -81,8 +83,8 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
     FFrame->OnEdit.Set<&TeqSourceDicomFileManager::FOnEdit>(this);
     FFrame->OnDelete.Set<&TeqSourceDicomFileManager::FOnDelete>(this);
     FFrame->OnSendToBurn.Set<&TeqSourceDicomFileManager::FOnSendToBurn>(this);
+    FFrame->OnSendToLocalDB.Set<&TeqSourceDicomFileManager::FOnSendToLocalDB>(this);
     FFrame->OnBackupUpLoading.Set<&TeqSourceDicomFileManager::FOnBackupUpLoading>(this);
-    // Seam: Store Local (OnSendToLocalDB) joins with the preparation of its list.
     FFrame->SetServerList(&FServerList);
 
     FClientManager = std::make_unique<TojClientManager>();
@@ -97,6 +99,10 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
 }
 
 TeqSourceDicomFileManager::~TeqSourceDicomFileManager() {
+    // The preparators give the client manager's events back first.
+    FPreparator.reset();
+    FFinished.clear();
+    FListPreparator.reset();
     FExistsCD->Stop();
     FExistsCD.reset();
     FClientManager.reset();
@@ -111,6 +117,10 @@ std::string TeqSourceDicomFileManager::Initialization(const std::string& mode) {
     if (mode == "Pylaxon") FInitializationPylaxon();
     else if (mode == "QZ") FInitializationQZ();
     return "";
+}
+
+widgets::TfmLoadingMPR* TeqSourceDicomFileManager::GetLoadingForm() const {
+    return dynamic_cast<widgets::TfmLoadingMPR*>(FLoadingForm.get());
 }
 
 void TeqSourceDicomFileManager::ShowPreselect() { FWindow->show(); }
@@ -360,21 +370,40 @@ void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& client
 
 // Actions of the browser's tabs
 
+bool TeqSourceDicomFileManager::FIsPreparing() const { return FPreparator != nullptr && FPreparator->IsWorking(); }
+
 void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
+    if (FIsPreparing()) return;
     platform::ProcessMessages();
     OnBeforeSendToView();
+    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
+        form->setWindowTitle(mpr ? "MPR" : "View");
+        if (FMode == "Pylaxon") form->show();
+    }
     OnSetMatrix(slot);
     FStartPreparation(series, slot, mpr, true);
 }
 
 void TeqSourceDicomFileManager::FOnSendToLocalizer(const SeriesList& series, int slot) {
+    if (FIsPreparing()) return;
     platform::ProcessMessages();
     OnBeforeSendToView();
     OnClearLocalizer();
     FStartPreparation(series, slot, false, false);
 }
 
-void TeqSourceDicomFileManager::FStartPreparation(const SeriesList&, int, bool, bool) {}
+void TeqSourceDicomFileManager::FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) {
+    // Messages that ran before may have started one.
+    if (FIsPreparing()) return;
+    FReleasePreparator();
+    FPreparator = std::make_unique<TeqSendToViewPreparator>(FClientManager.get(), FMode);
+    FPreparator->OnFailed.Set<&TeqSourceDicomFileManager::FOnPreparationFailed>(this);
+    if (view) FPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnViewPrepared>(this);
+    else FPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnLocalizerPrepared>(this);
+    // The preparator copies the selection at once: it may be gone once messages ran.
+    FPreparator->Start(series, slot, mpr, view);
+    platform::ProcessMessages();
+}
 
 FileNames TeqSourceDicomFileManager::FGetSeriesFileList(const SeriesList& series) {
     FileNames names;
@@ -409,9 +438,7 @@ void TeqSourceDicomFileManager::FOnDelete(const SeriesList& series, const NUV_di
 
 void TeqSourceDicomFileManager::FOnSendToBurn(const SeriesList& series, int mode) { OnSendToBurn(series, mode); }
 
-void TeqSourceDicomFileManager::FOnBackupUpLoading(const SeriesList&) {
-    platform::ShowMessage("SDFM FOnBackupUpLoading");
-}
+void TeqSourceDicomFileManager::FOnBackupUpLoading(const SeriesList&) { platform::ShowMessage(kUpload); }
 
 void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& list) {
     if (!list) return;
@@ -431,6 +458,66 @@ void TeqSourceDicomFileManager::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffe
 
 void TeqSourceDicomFileManager::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
     OnFileInfoLoaded(tag, listing);
+}
+
+// Actions
+
+void TeqSourceDicomFileManager::FReleasePreparator() {
+    if (FPreparator == nullptr) return;
+    FFinished.push_back(std::move(FPreparator));
+    FDeferred.Post(0, [this] { FFinished.clear(); });
+}
+
+void TeqSourceDicomFileManager::FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
+                                                viewer::TyxRecordList& records, int position, bool mpr) {
+    FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
+    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
+        form->ClearProcess();
+        form->Initialize(int(records.size()));
+    }
+    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
+    FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
+    FReleasePreparator();
+    OnSendToView(patient, records, position, mpr);
+}
+
+void TeqSourceDicomFileManager::FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
+                                                     viewer::TyxRecordList& records, int position, bool) {
+    FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
+    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
+    FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
+    FReleasePreparator();
+    OnSendToLocalizer(patient, records, position);
+}
+
+void TeqSourceDicomFileManager::FOnPreparationFailed(const std::string& text) {
+    FReleasePreparator();
+    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) form->hide();
+    platform::SetScreenCursor(platform::kDefaultCursor);
+    platform::ShowMessage(text);
+}
+
+void TeqSourceDicomFileManager::FOnSendToLocalDB(const SeriesList& series) {
+    constexpr int32_t kGiB = 1073741824;
+    const int64_t free =
+        FDiskFree ? FDiskFree(FLocalDBDrive) / kGiB : NUV_dicom::TukFileManager().GetDiskFree(FLocalDBDrive, kGiB);
+    if (free < 1) {
+        FLink.ShowDialogBox(kDiskSpace);
+        return;
+    }
+    if (FListPreparator != nullptr && FListPreparator->IsWorking()) return;
+    FListPreparator = std::make_unique<TeqSeriesListWithStaticInfoPreparator>(FClientManager.get());
+    FListPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnSeriesListPrepared>(this);
+    FListPreparator->Start(series);
+}
+
+void TeqSourceDicomFileManager::FOnSeriesListPrepared(const SeriesList& series) {
+    if (!FLocalDBPresent) {
+        FLink.ShowDialogBox(kNoLocalDB);
+        return;
+    }
+    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
+    OnSendToLocalDB(series);
 }
 
 void TeqSourceDicomFileManager::FOnMessage(uint32_t, std::string& text) {

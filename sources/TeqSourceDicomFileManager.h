@@ -21,11 +21,17 @@
 
 #include "catalogue/uExistsCD.h"
 #include "platform/DateTime.h"
+#include "platform/Timer.h"
 #include "sources/SourceManagerLinks.h"
+#include "sources/TeqSendToViewPreparator.h"
 #include "sources/TojClientManager.h"
 
 namespace platform {
 class IniFile;
+}
+
+namespace widgets {
+class TfmLoadingMPR;
 }
 
 namespace sources {
@@ -65,6 +71,9 @@ public:
     static constexpr const char* kQZSettingsFile = "WorkStation.ini";
     static constexpr const char* kIndexFile = "StatInfo.dat";
     static constexpr const char* kBurnQueued = "CD Burning - Queued Successfully ";
+    static constexpr const char* kDiskSpace = "Insufficient Disk Space. Please delete unnecessary records.";
+    static constexpr const char* kNoLocalDB = "Local DB not exists.";
+    static constexpr const char* kUpload = "SDFM FOnBackupUpLoading";
 
     TeqSourceDicomFileManager();
     virtual ~TeqSourceDicomFileManager();
@@ -98,6 +107,8 @@ public:
     NUV_dicom::TeqExistsCD& GetExistsCD() { return *FExistsCD; }
     PreselectFrameLink& GetFrame() { return *FFrame; }
     QWidget& GetWindow() { return *FWindow; }
+    // The loading form; null while the program has none.
+    widgets::TfmLoadingMPR* GetLoadingForm() const;
 
     // The clock the remote settings' dates are taken from.
     void SetNow(std::function<platform::DateTime()> now) { FNow = std::move(now); }
@@ -119,6 +130,21 @@ public:
     // series' folder.
     static FileNames FGetSeriesFileList(const SeriesList& series);
 
+    // The view actions, each once its selection is prepared: (patient copy,
+    // records, position, MPR flag) and (patient copy, records, position);
+    // the receiver moves out what it keeps.
+    platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int, bool>
+        OnSendToView;
+    platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int>
+        OnSendToLocalizer;
+    // (series with their records): nothing receives it.
+    platform::EventClosure<const SeriesList&> OnSendToLocalDB;
+
+    // The preparation of the last view action; null when none is under way.
+    TeqSendToViewPreparator* GetPreparator() const { return FPreparator.get(); }
+    // The free bytes of the local database's drive; a test puts in its own.
+    void SetDiskFree(std::function<int64_t(const std::string&)> diskFree) { FDiskFree = std::move(diskFree); }
+
     // "dd/mm/yyyy" with an optional "hh:nn[:ss]"; false when it is neither.
     static bool ReadDateTime(const std::string& text, platform::DateTime& value);
     // The same time of day `months` months later (earlier when negative),
@@ -127,8 +153,8 @@ public:
 
 protected:
     // Prepares the selection (its records, files and pixel representation)
-    // for the viewer: `view` false for the localizer. Seam: the preparator
-    // joins here; until then a selection is prepared by nothing.
+    // for the viewer: `view` false for the localizer. One preparation at a
+    // time: the answers of a second would mix with the first one's.
     virtual void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view);
 
 private:
@@ -166,6 +192,19 @@ private:
     void FOnMessage(uint32_t tag, std::string& text);
     void FOnExistsCD(bool present, const std::string& root);
 
+    // The ends of the preparations.
+    void FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& records,
+                         int position, bool mpr);
+    void FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
+                              viewer::TyxRecordList& records, int position, bool mpr);
+    void FOnPreparationFailed(const std::string& text);
+    void FOnSendToLocalDB(const SeriesList& series);
+    void FOnSeriesListPrepared(const SeriesList& series);
+    // A view action's selection is being prepared.
+    bool FIsPreparing() const;
+    // The finished preparator goes once its completion handler has returned.
+    void FReleasePreparator();
+
     std::vector<PYLAXON_SERVER_INFO> FServerList;
     std::string FOwnAddress;
     std::string FUser;
@@ -183,6 +222,11 @@ private:
     std::unique_ptr<NUV_dicom::TeqExistsCD> FExistsCD;
     std::string FLocalDBDrive;
     std::function<platform::DateTime()> FNow = platform::now;
+    std::unique_ptr<TeqSendToViewPreparator> FPreparator;
+    std::unique_ptr<TeqSeriesListWithStaticInfoPreparator> FListPreparator;
+    std::vector<std::unique_ptr<TeqSendToViewPreparator>> FFinished;
+    std::function<int64_t(const std::string&)> FDiskFree;
+    platform::DeferredCalls FDeferred;
     // Takes series from the request folder into the local database; made
     // last, so it goes first.
     std::unique_ptr<TLocalDBLoader> FLocalDBLoader;

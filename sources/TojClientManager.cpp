@@ -111,6 +111,12 @@ TojClientBasis* TojClientManager::FClient(uint32_t clientId) const {
     return index < 0 ? nullptr : FClients[static_cast<size_t>(index)].get();
 }
 
+BufferPtr TojClientManager::CopyRoute(const NUV_dicom::TeqSeriesContainerNode* series) {
+    const TurBufferObject* route = series != nullptr ? series->GetBufferObject() : nullptr;
+    BufferPtr copy = route != nullptr ? route->Clone() : nullptr;
+    return copy != nullptr ? std::move(copy) : std::make_unique<TurBufferObject>();
+}
+
 bool TojClientManager::FPopClientId(TurBufferObject& route, uint32_t& clientId) {
     if (route.Size() < sizeof clientId) return false;
     route.SetPosition(route.Size() - sizeof clientId);

@@ -52,6 +52,9 @@ public:
     // The client at an index of the list; null outside it.
     TojClientBasis* GetClient(int32_t index) const;
 
+    // A copy of the series' route for a request (empty when it has none).
+    static BufferPtr CopyRoute(const NUV_dicom::TeqSeriesContainerNode* series);
+
     // Routing; a request for an id that no client has is dropped.
     void QueryPatientList(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
     // The id is popped from the end of the route; the client gets the rest.

@@ -43,4 +43,8 @@ void TyxAvailableDicomObjectBasis::RequestLUT() {
     OnLoadLUT(path, table->GetLUTOffset(), table->GetLUTSize(), this, table->GetTable(), series);
 }
 
+void TyxAvailableDicomObjectBasis::UpdateLUTProcessing() {
+    if (TyxLUTProcessing* table = GetLUTProcessing()) table->SetLoaded();
+}
+
 }  // namespace viewer

@@ -68,6 +68,9 @@ public:
     virtual void Redraw() {}
     // Saves the port's screen image to the file.
     virtual void SaveToFile(const std::string&) {}
+    // The pixel buffer was handed its frame (or told that none came): the
+    // port takes the new frame into use.
+    virtual void Update() {}
 
     // The frame memory of the pixel buffer: its size, allocation and release
     // (sizes in bytes, 0 without a pixel buffer).
@@ -104,6 +107,10 @@ public:
     // the file name, the table's offset and byte count, this object, the
     // table memory and the series node. Without one, nothing.
     void RequestLUT();
+    // The table's bytes are in its memory (or will not come): with a table,
+    // it is marked loaded; a kind with a show port also rebuilds its pixel
+    // buffer with it. Without a table, nothing.
+    virtual void UpdateLUTProcessing();
 
     platform::EventClosure<const std::string&, int32_t, int32_t, TyxAvailableDicomObjectBasis*, uint16_t*,
                            TeqSeriesContainerNode*>

@@ -2,11 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QProgressBar>
+
+#include <cstring>
+
+#include "catalogue/uDICOMFileWriteRead.h"
 #include "catalogue/uFileManager.h"
 #include "platform/Timer.h"
 #include "tests/support/QtTestApplication.h"
+#include "platform/qt/Cursors.h"
+#include "platform/qt/MessageService.h"
 #include "sources/localdb/uLocalDBLoader.h"
+#include "tests/sources/FakeFileClient.h"
 #include "tests/support/TestSupport.h"
+#include "widgets/TfmLoadingMPR.h"
 
 using namespace sources;
 using NUV_dicom::TeqPatientList;
@@ -67,12 +76,17 @@ struct FakeUI : SourceManagerUILink {
     std::vector<std::string> log;
     FakeFrame* frame = nullptr;
     bool withDialog = false;
+    bool withLoadingForm = false;
     int dialogResult = 1;
     std::string dialogError;
     std::unique_ptr<PreselectFrameLink> CreatePreselectFrame(QWidget&) override {
         auto made = std::make_unique<FakeFrame>(&log);
         frame = made.get();
         return made;
+    }
+    std::unique_ptr<QWidget> CreateLoadingForm() override {
+        if (!withLoadingForm) return nullptr;
+        return std::make_unique<widgets::TfmLoadingMPR>(nullptr, QRect(0, 0, 320, 200));
     }
     std::unique_ptr<ConnectionDialogLink> CreateConnectionDialog() override {
         if (!withDialog) return nullptr;
@@ -440,3 +454,151 @@ TEST(TeqSourceDicomFileManager, DatesOfTheSettings) {
 }
 
 }  // namespace
+
+// The view and other actions of the browser's buttons.
+
+namespace {
+
+constexpr uint32_t kActionClient = 55;
+
+// What the source manager tells the viewer manager of a view action.
+struct ViewerRecorder {
+    std::vector<std::string> log;
+    viewer::TyxRecordList records;
+    TeqSourceDicomFileManager* manager = nullptr;
+
+    void Bind(TeqSourceDicomFileManager& m) {
+        manager = &m;
+        m.OnBeforeSendToView.Set<&ViewerRecorder::FBefore>(this);
+        m.OnSetMatrix.Set<&ViewerRecorder::FMatrix>(this);
+        m.OnClearLocalizer.Set<&ViewerRecorder::FClear>(this);
+        m.OnSendToView.Set<&ViewerRecorder::FView>(this);
+        m.OnSendToLocalizer.Set<&ViewerRecorder::FLocalizer>(this);
+        m.OnSendToLocalDB.Set<&ViewerRecorder::FLocalDB>(this);
+    }
+    void FBefore() { log.push_back("before"); }
+    void FMatrix(int n) {
+        widgets::TfmLoadingMPR* form = manager->GetLoadingForm();
+        log.push_back("matrix " + std::to_string(n) +
+                      (form ? " " + form->windowTitle().toStdString() + (form->isVisible() ? " shown" : "") : ""));
+    }
+    void FClear() { log.push_back("clear"); }
+    void FView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& list, int n,
+               bool mpr) {
+        log.push_back("view " + std::to_string(list.size()) + " " + std::to_string(n) + (mpr ? " mpr" : "") +
+                      (patient ? " patient" : ""));
+        records = std::move(list);
+    }
+    void FLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList& list, int n) {
+        log.push_back("localizer " + std::to_string(list.size()) + " " + std::to_string(n));
+    }
+    void FLocalDB(const SeriesList& series) { log.push_back("localdb " + std::to_string(series.size())); }
+};
+
+// A source manager without sources but a fake client that serves a series
+// of two images in "/s/A/" (and a second series in "/s/B/").
+class SourceActionTest : public SourceManagerTest {
+protected:
+    void SetUp() override {
+        SourceManagerTest::SetUp();
+        ui->withLoadingForm = true;
+        manager = std::make_unique<TeqSourceDicomFileManager>();
+        manager->Initialization("Pylaxon");  // in an empty folder: no source of its own
+        auto made = std::make_unique<sourcestest::FakeFileClient>(kActionClient);
+        client = made.get();
+        manager->GetClientManager().AddClient(std::move(made));
+        recorder.Bind(*manager);
+        study = patient.AddStudy(std::make_unique<NUV_dicom::TeqStudyContainerNode>());
+        for (const char* folder : {"/s/A/", "/s/B/"}) {
+            auto* series = study->AddSeries(std::make_unique<NUV_dicom::TeqSeriesContainerNode>(2, 0));
+            series->SetField(NUV_dicom::TeqSeriesContainer::SeriesInstanceUID, folder);
+            series->Folder = folder;
+            series->SetBufferObject(sourcestest::FakeFileClient::Route(kActionClient));
+            auto route = sourcestest::FakeFileClient::Route(0xABCD);  // the route of this series alone
+            route->Append(4, series->GetBufferObject()->Buffer());
+            series->SetBufferObject(std::move(route));
+            selection.push_back(series);
+            std::string index;
+            for (const char* name : {"IM1", "IM2"}) {
+                NUV_dicom::TeqDICOMFileInfo record;
+                record.FileName = name;
+                const auto bytes = NUV_dicom::TeqDICOMFileWriteRead::EncodeRecord(record);
+                index.append(bytes.begin(), bytes.end());
+            }
+            client->Files[std::string(folder) + "StatInfo.dat"] = index;
+        }
+    }
+    void TearDown() override {
+        manager.reset();
+        SourceManagerTest::TearDown();
+    }
+
+    TempDir dir;
+    CurrentDirScope here{dir.path()};
+    std::unique_ptr<TeqSourceDicomFileManager> manager;
+    sourcestest::FakeFileClient* client = nullptr;
+    ViewerRecorder recorder;
+    NUV_dicom::TeqPatientContainerNode patient;
+    NUV_dicom::TeqStudyContainerNode* study = nullptr;
+    SeriesList selection;
+    platform::RecordedMessages messages;
+};
+
+}  // namespace
+
+TEST_F(SourceActionTest, MPRShowsItsLoadingFormBeforeThePreparationAndSendsThePreparedSeries) {
+    ui->frame->OnSendToView({selection[0]}, 3, true);
+    clock.Advance(50);
+    // A second view action while the first is prepared is ignored.
+    ui->frame->OnSendToLocalizer({selection[1]}, 1);
+    for (int i = 0; i < 10; ++i) clock.Advance(50);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"before", "matrix 3 MPR shown", "view 2 3 mpr patient"}));
+    EXPECT_EQ(client->Log.front(), "file 1 /s/A/StatInfo.dat");
+    EXPECT_EQ(recorder.records.size(), 2u);
+    EXPECT_EQ(manager->GetPreparator(), nullptr);
+    EXPECT_EQ(manager->GetLoadingForm()->GetProgressBar()->maximum(), 2);
+
+    // The next action works; the localizer reads no lung CAD file.
+    recorder.log.clear();
+    client->Log.clear();
+    ui->frame->OnSendToLocalizer({selection[1]}, 2);
+    for (int i = 0; i < 10; ++i) clock.Advance(50);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"before", "clear", "localizer 2 2"}));
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /s/B/StatInfo.dat", "info 1 /s/B/IM1"}));
+}
+
+TEST_F(SourceActionTest, AFailedPreparationTellsTheUserAndTheNextViewWorks) {
+    client->Files["/s/A/StatInfo.dat"].resize(10);  // a cut record: none left
+    platform::SetScreenCursor(14);
+    ui->frame->OnSendToView({selection[0]}, 1, false);
+    for (int i = 0; i < 10; ++i) clock.Advance(50);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("/s/A/"), std::string::npos);
+    EXPECT_FALSE(manager->GetLoadingForm()->isVisible());
+    EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor);
+    EXPECT_EQ(recorder.log, (std::vector<std::string>{"before", "matrix 1 View shown"}));
+
+    ui->frame->OnSendToView({selection[1]}, 1, false);
+    for (int i = 0; i < 10; ++i) clock.Advance(50);
+    EXPECT_EQ(recorder.log.back(), "view 2 1 patient");
+    EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST_F(SourceActionTest, UploadAndStoreLocal) {
+    ui->frame->OnBackupUpLoading({});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "SDFM FOnBackupUpLoading");
+
+    int64_t free = (int64_t(1) << 30) - 1;
+    manager->SetDiskFree([&](const std::string&) { return free; });
+    ui->frame->OnSendToLocalDB(selection);
+    EXPECT_EQ(ui->log.back(), "dialog [Insufficient Disk Space. Please delete unnecessary records.]");
+    EXPECT_TRUE(client->Log.empty());
+    free += 1;
+    ui->frame->OnSendToLocalDB(selection);
+    ASSERT_EQ(ui->log.size(), 1u) << ui->log.back();
+    for (int i = 0; i < 4; ++i) clock.Advance(50);
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /s/A/StatInfo.dat", "file 1 /s/B/StatInfo.dat"}));
+    EXPECT_EQ(selection[1]->FileInfos.size(), 2u);
+    EXPECT_EQ(ui->log.back(), "dialog [Local DB not exists.]");
+}

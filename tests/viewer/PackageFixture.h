@@ -95,6 +95,7 @@ public:
         ZoomMode = mode;
         Geometry.SetZoomMode(mode);
     }
+    void Update() override { ++Updates; }
 
     // The repaint of a canvas of this size: the buffer asks for its frame
     // when it does not hold it.
@@ -110,6 +111,7 @@ public:
     std::unique_ptr<TyxWindowLevel> WindowLevel;
     std::unique_ptr<TyxMonochromBuffer> Buffer;
     int32_t ZoomMode = -1;
+    int32_t Updates = 0;
 };
 
 class FakeImage : public TyxAvailableDicomObjectBasis {
@@ -125,7 +127,7 @@ public:
     TyxLUTProcessing* GetLUTProcessing() override { return Table.get(); }
 
     // The table's bytes are in its memory.
-    void UpdateLUTProcessing() {
+    void UpdateLUTProcessing() override {
         if (Table != nullptr) Table->SetLoaded();
     }
 

@@ -1,0 +1,32 @@
+#include "sources/FatalExit.h"
+
+#include "platform/qt/Application.h"
+#include "platform/qt/MessageService.h"
+
+namespace sources {
+
+namespace {
+
+FatalHandler& Handler() {
+    static FatalHandler handler;
+    return handler;
+}
+
+}  // namespace
+
+void FatalExit(const std::string& text, const std::string& caption) {
+    if (Handler()) {
+        Handler()(text, caption);
+        return;
+    }
+    if (caption.empty()) platform::ShowMessage(text);
+    else platform::MessageBox(text, caption, platform::MessageButtons::Ok, platform::MessageIcon::Error);
+    platform::TerminateProcess(0);
+}
+
+FatalHandler SetFatalHandler(FatalHandler handler) {
+    std::swap(Handler(), handler);
+    return handler;
+}
+
+}  // namespace sources

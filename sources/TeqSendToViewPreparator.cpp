@@ -1,0 +1,266 @@
+#include "sources/TeqSendToViewPreparator.h"
+
+#include <charconv>
+
+#include "catalogue/uDICOMFileWriteRead.h"
+#include "catalogue/uOKMERAInfo.h"
+#include "catalogue/uPatientListTools.h"
+#include "dicom/factories/uDicomFileObjectInfo.h"
+#include "platform/Text.h"
+#include "sources/TojClientManager.h"
+
+namespace sources {
+
+using NUV_dicom::TeqSeriesContainerNode;
+
+namespace {
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           platform::upperCase1252(text.substr(0, prefix.size())) == platform::upperCase1252(prefix);
+}
+
+// The integer of a listing value ("1", " 0 "); false when it is no number.
+bool ReadInteger(const std::string& text, int32_t& value) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return false;
+    const size_t last = text.find_last_not_of(" \t\r\n\0");
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+') ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+TeqSendToViewPreparator::TeqSendToViewPreparator(TojClientManager* clients, const std::string& mode)
+    : FClients(clients), FMode(mode) {}
+
+TeqSendToViewPreparator::~TeqSendToViewPreparator() { FGiveEventsBack(); }
+
+bool TeqSendToViewPreparator::SeriesRelativeName(const TeqSeriesContainerNode& series, std::string& name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (name.empty() || name.front() == '/' || name.find(':') != std::string::npos) return false;
+    for (size_t start = 0; start <= name.size();) {
+        const size_t slash = std::min(name.find('/', start), name.size());
+        if (name.compare(start, slash - start, "..") == 0 && slash - start == 2) return false;
+        start = slash + 1;
+    }
+    if (series.FileSetRoot.empty()) return true;
+    if (!StartsWithNoCase(series.Folder, series.FileSetRoot)) return false;
+    const std::string below = series.Folder.substr(series.FileSetRoot.size());
+    if (!StartsWithNoCase(name, below) || name.size() == below.size()) return false;
+    name.erase(0, below.size());
+    return true;
+}
+
+void TeqSendToViewPreparator::Start(const SeriesList& series, int position, bool mpr, bool view) {
+    FPosition = position;
+    FMPR = mpr;
+    FView = view;
+    FPatient = NUV_dicom::TeqPatientListTools().BuildSelected(series);
+    FSeries.clear();
+    if (FPatient)
+        for (const auto& study : FPatient->Studies)
+            for (const auto& each : study->Series) FSeries.push_back(each.get());
+    FTakeEvents();
+    FCurrent = 0;
+    if (FSeries.empty()) {
+        FFail("the selection holds no series");
+        return;
+    }
+    FRequestIndex();
+}
+
+void TeqSendToViewPreparator::FTakeEvents() {
+    if (FHoldsEvents || FClients == nullptr) return;
+    FHeldFileLoaded = FClients->OnFileLoaded;
+    FHeldFileInfoLoaded = FClients->OnFileInfoLoaded;
+    FClients->OnFileLoaded.Set<&TeqSendToViewPreparator::FOnFileLoaded>(this);
+    FClients->OnFileInfoLoaded.Set<&TeqSendToViewPreparator::FOnFileInfoLoaded>(this);
+    FHoldsEvents = true;
+}
+
+void TeqSendToViewPreparator::FGiveEventsBack() {
+    if (!FHoldsEvents) return;
+    FHoldsEvents = false;
+    if (FClients->OnFileLoaded == decltype(FClients->OnFileLoaded)::Of<&TeqSendToViewPreparator::FOnFileLoaded>(this))
+        FClients->OnFileLoaded = FHeldFileLoaded;
+    if (FClients->OnFileInfoLoaded ==
+        decltype(FClients->OnFileInfoLoaded)::Of<&TeqSendToViewPreparator::FOnFileInfoLoaded>(this))
+        FClients->OnFileInfoLoaded = FHeldFileInfoLoaded;
+}
+
+BufferPtr TeqSendToViewPreparator::FRoute() const { return TojClientManager::CopyRoute(FSeries[FCurrent]); }
+
+void TeqSendToViewPreparator::FRequestIndex() {
+    const TeqSeriesContainerNode& series = *FSeries[FCurrent];
+    FStep = Step::Index;
+    const std::string& folder = series.FileSetRoot.empty() ? series.Folder : series.FileSetRoot;
+    FClients->ReadFile(kTag, folder + kIndexFile, FRoute());
+}
+
+void TeqSendToViewPreparator::FRequestLungCAD() {
+    FStep = Step::LungCAD;
+    FClients->ReadFile(kTag, FSeries[FCurrent]->Folder + kLungCADFile, FRoute());
+}
+
+void TeqSendToViewPreparator::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
+    if (tag != kTag || (FStep != Step::Index && FStep != Step::LungCAD)) {
+        FHeldFileLoaded(tag, buffer);
+        return;
+    }
+    BufferPtr taken = std::move(buffer);
+    if (FStep == Step::Index) FOnIndexFile(std::move(taken));
+    else FOnLungCADFile(std::move(taken));
+}
+
+void TeqSendToViewPreparator::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
+    if (tag != kTag || FStep != Step::Listing) {
+        FHeldFileInfoLoaded(tag, listing);
+        return;
+    }
+    FOnListing(std::move(listing));
+}
+
+void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
+    TeqSeriesContainerNode& series = *FSeries[FCurrent];
+    std::vector<std::unique_ptr<NUV_dicom::TeqDICOMFileInfo>> records;
+    if (buffer != nullptr && buffer->Size() > 0)
+        records = NUV_dicom::TeqDICOMFileWriteRead().ReadAll(buffer->Buffer(), buffer->Size());
+    buffer.reset();
+    const int64_t count = series.GetCountFiles();
+    const int64_t first = FMode == "QZ" ? 0 : int64_t(series.FirstRecordIndex);
+    if (records.empty()) {
+        FFail("its index file \"" + std::string(kIndexFile) + "\" holds no records");
+        return;
+    }
+    if (count <= 0 || first + count > int64_t(records.size())) {
+        FFail("its index file \"" + std::string(kIndexFile) + "\" holds " + std::to_string(records.size()) +
+              " records, not the " + std::to_string(count) + " from record " + std::to_string(first) + " on");
+        return;
+    }
+    series.FileInfos.clear();
+    FSeriesStart = FRecords.size();
+    for (int64_t i = first; i < first + count; ++i) {
+        auto record = std::make_unique<NUV_dicom::TojDICOMFileInfoWithPixelRepresentation>(*records[size_t(i)]);
+        if (!SeriesRelativeName(series, record->FileName)) {
+            FFail("its index file names \"" + records[size_t(i)]->FileName + "\", which lies outside the series");
+            return;
+        }
+        record->Owner = &series;
+        record->OkmeraResults.clear();
+        FRecords.push_back(std::move(record));
+    }
+    FStep = Step::Listing;
+    FClients->ReadFileInfo(kTag, series.Folder + FRecords[FSeriesStart]->FileName, FRoute());
+}
+
+void TeqSendToViewPreparator::FOnListing(ListingPtr listing) {
+    int32_t representation = 0;
+    if (listing != nullptr && listing->Locate(kPixelRepresentationRow) >= 0 &&
+        !ReadInteger(listing->GetValue(), representation)) {
+        FFail("the pixel representation of its first file is \"" + listing->GetValue() + "\", no number");
+        return;
+    }
+    listing.reset();
+    for (size_t i = FSeriesStart; i < FRecords.size(); ++i) FRecords[i]->PixelRepresentation = representation;
+    if (++FCurrent < FSeries.size()) {
+        FRequestIndex();
+        return;
+    }
+    FCurrent = 0;
+    if (FView) FRequestLungCAD();
+    else FComplete();
+}
+
+void TeqSendToViewPreparator::FOnLungCADFile(BufferPtr buffer) {
+    if (buffer != nullptr && buffer->Size() > 0) {
+        std::vector<NUV_dicom::TojOKMERAInfo> results;
+        // Lines that cannot be read are left out; the others count.
+        NUV_dicom::ReadOKMERAInfoList(buffer->Buffer(), buffer->Size(), results);
+        for (auto& record : FRecords)
+            if (record->Owner == FSeries[FCurrent]) NUV_dicom::AttachOKMERAInfoList(results, *record);
+    }
+    buffer.reset();
+    if (++FCurrent < FSeries.size()) FRequestLungCAD();
+    else FComplete();
+}
+
+void TeqSendToViewPreparator::FComplete() {
+    FStep = Step::Idle;
+    FGiveEventsBack();
+    // Each series of the copy lists plain copies of its records; the records
+    // themselves go to the receiver.
+    for (auto& record : FRecords) record->Owner->AddFileInfo(record->TeqDICOMFileInfo::Clone());
+    OnPrepared(FPatient, FRecords, FPosition, FMPR);
+}
+
+void TeqSendToViewPreparator::FFail(const std::string& step) {
+    const std::string folder = FCurrent < FSeries.size() ? FSeries[FCurrent]->Folder : std::string();
+    FStep = Step::Idle;
+    FGiveEventsBack();
+    FRecords.clear();
+    OnFailed("The series in \"" + folder + "\" cannot be shown: " + step + ".");
+}
+
+}  // namespace sources
+
+namespace sources {
+
+TeqSeriesListWithStaticInfoPreparator::TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients)
+    : FClients(clients) {}
+
+TeqSeriesListWithStaticInfoPreparator::~TeqSeriesListWithStaticInfoPreparator() { FGiveEventBack(); }
+
+void TeqSeriesListWithStaticInfoPreparator::Start(const SeriesList& series) {
+    FSeries = series;
+    std::erase(FSeries, nullptr);
+    FIndex = 0;
+    FWorking = true;
+    FHeldFileLoaded = FClients->OnFileLoaded;
+    FClients->OnFileLoaded.Set<&TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded>(this);
+    FHoldsEvent = true;
+    FRequest();
+}
+
+void TeqSeriesListWithStaticInfoPreparator::FGiveEventBack() {
+    if (!FHoldsEvent) return;
+    FHoldsEvent = false;
+    if (FClients->OnFileLoaded ==
+        decltype(FClients->OnFileLoaded)::Of<&TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded>(this))
+        FClients->OnFileLoaded = FHeldFileLoaded;
+}
+
+void TeqSeriesListWithStaticInfoPreparator::FRequest() {
+    if (FIndex >= FSeries.size()) {
+        FWorking = false;
+        FGiveEventBack();
+        OnPrepared(FSeries);
+        return;
+    }
+    const TeqSeriesContainerNode& series = *FSeries[FIndex];
+    const std::string& folder = series.FileSetRoot.empty() ? series.Folder : series.FileSetRoot;
+    FClients->ReadFile(TeqSendToViewPreparator::kTag, folder + TeqSendToViewPreparator::kIndexFile,
+                       TojClientManager::CopyRoute(&series));
+}
+
+void TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
+    if (tag != TeqSendToViewPreparator::kTag || !FWorking) {
+        FHeldFileLoaded(tag, buffer);
+        return;
+    }
+    BufferPtr taken = std::move(buffer);
+    TeqSeriesContainerNode& series = *FSeries[FIndex];
+    series.FileInfos.clear();
+    if (taken != nullptr && taken->Size() > 0)
+        for (auto& record : NUV_dicom::TeqDICOMFileWriteRead().ReadAll(taken->Buffer(), taken->Size()))
+            series.AddFileInfo(std::move(record));
+    taken.reset();
+    ++FIndex;
+    FRequest();
+}
+
+}  // namespace sources

@@ -1,0 +1,137 @@
+#pragma once
+// Gathers what the viewer needs before a selection can be loaded: a copy of
+// the selected patient pruned to the selected series, one index record per
+// image of each series (from the "StatInfo.dat" that holds the series: its
+// own range of records from the series' first record index on, file count
+// records long) with the pixel representation of the series' first file,
+// and for View and MPR the lung CAD results of each series ("Okmera.dat").
+// The files come through the client manager, so that the same steps serve
+// discs, folders, the local database and remote servers.
+//
+// While it works the preparator holds the client manager's whole-file and
+// element-listing events; results of other requests (another tag) go on to
+// whoever held the events before. It gives the events back when it
+// completes or fails, and in its destructor. It fires once: OnPrepared, or
+// OnFailed with a message naming the series folder and the step.
+//
+// Records of a file set name their files relative to the file-set root
+// with '\'; they are made relative to the series folder, and a name that
+// would lie outside it fails the preparation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/uPatientList.h"
+#include "platform/EventClosure.h"
+#include "sources/TojBasisLocalGate.h"
+#include "viewer/uDicomPackage.h"
+
+namespace sources {
+
+class TojClientManager;
+
+using SeriesList = std::vector<NUV_dicom::TeqSeriesContainerNode*>;
+
+class TeqSendToViewPreparator {
+public:
+    static constexpr uint32_t kTag = 1;
+    static constexpr const char* kIndexFile = "StatInfo.dat";
+    static constexpr const char* kLungCADFile = "Okmera.dat";
+    static constexpr const char* kPixelRepresentationRow = "(0028,0103)";
+
+    // The client manager is not owned and outlives the preparator.
+    TeqSendToViewPreparator(TojClientManager* clients, const std::string& mode);
+    ~TeqSendToViewPreparator();
+    TeqSendToViewPreparator(const TeqSendToViewPreparator&) = delete;
+    TeqSendToViewPreparator& operator=(const TeqSendToViewPreparator&) = delete;
+
+    // The selection stays the caller's; it is copied at once. view: lung CAD
+    // results are read (View and MPR, not Localizer).
+    void Start(const SeriesList& series, int position, bool mpr, bool view);
+
+    // Neither completed nor failed yet.
+    bool IsWorking() const { return FStep != Step::Idle; }
+
+    // (patient copy, records, position, MPR flag): the receiver moves out what it keeps.
+    platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int, bool>
+        OnPrepared;
+    // (message): a step failed; the events are given back.
+    platform::EventClosure<const std::string&> OnFailed;
+
+    // A record's file name from an index file made relative to the series
+    // folder: '\' becomes '/', and with a file-set root the series' folders
+    // below the root are taken off (letter case aside). False for a name
+    // that is absolute, climbs with "..", carries a drive, or lies outside
+    // the series folder.
+    static bool SeriesRelativeName(const NUV_dicom::TeqSeriesContainerNode& series, std::string& name);
+
+private:
+    enum class Step { Idle, Index, Listing, LungCAD };
+
+    void FTakeEvents();
+    void FGiveEventsBack();
+    void FRequestIndex();
+    void FRequestLungCAD();
+    void FComplete();
+    void FFail(const std::string& step);
+    BufferPtr FRoute() const;
+
+    void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
+    void FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing);
+    void FOnIndexFile(BufferPtr buffer);
+    void FOnListing(ListingPtr listing);
+    void FOnLungCADFile(BufferPtr buffer);
+
+    TojClientManager* FClients;
+    std::string FMode;
+    int FPosition = 0;
+    bool FMPR = false;
+    bool FView = false;
+    Step FStep = Step::Idle;
+    std::unique_ptr<NUV_dicom::TeqPatientContainerNode> FPatient;
+    // The series of the patient copy in turn; its records begin at FSeriesStart.
+    std::vector<NUV_dicom::TeqSeriesContainerNode*> FSeries;
+    size_t FCurrent = 0;
+    size_t FSeriesStart = 0;
+    viewer::TyxRecordList FRecords;
+    platform::EventClosure<uint32_t, BufferPtr&> FHeldFileLoaded;
+    platform::EventClosure<uint32_t, ListingPtr&> FHeldFileInfoLoaded;
+    bool FHoldsEvents = false;
+};
+
+}  // namespace sources
+
+namespace sources {
+
+// Gives each selected series every record of its "StatInfo.dat", series
+// after series, for the Store Local action. Holds the client manager's
+// whole-file event while it works, as the view preparator does.
+class TeqSeriesListWithStaticInfoPreparator {
+public:
+    explicit TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients);
+    ~TeqSeriesListWithStaticInfoPreparator();
+    TeqSeriesListWithStaticInfoPreparator(const TeqSeriesListWithStaticInfoPreparator&) = delete;
+    TeqSeriesListWithStaticInfoPreparator& operator=(const TeqSeriesListWithStaticInfoPreparator&) = delete;
+
+    // The series nodes stay the caller's and must live until completion.
+    void Start(const SeriesList& series);
+    bool IsWorking() const { return FWorking; }
+
+    // (series list): every series holds its records.
+    platform::EventClosure<const SeriesList&> OnPrepared;
+
+private:
+    void FRequest();
+    void FGiveEventBack();
+    void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
+
+    TojClientManager* FClients;
+    SeriesList FSeries;
+    size_t FIndex = 0;
+    bool FWorking = false;
+    platform::EventClosure<uint32_t, BufferPtr&> FHeldFileLoaded;
+    bool FHoldsEvent = false;
+};
+
+}  // namespace sources

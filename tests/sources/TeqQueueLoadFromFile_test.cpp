@@ -1,0 +1,190 @@
+#include "sources/TeqQueueLoadFromFile.h"
+
+#include <gtest/gtest.h>
+
+#include "sources/FatalExit.h"
+#include "sources/TeqSourceDicomFileManager.h"
+#include "tests/sources/FakeFileClient.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TestSupport.h"
+#include "tests/viewer/PackageFixture.h"
+
+using namespace sources;
+using sourcestest::FakeFileClient;
+
+namespace {
+
+constexpr uint32_t kClient = 77;
+
+// A queue on a source manager without sources but one fake client, the
+// manual clock, a time-out of 1000 ms (or the one given) and a recorded
+// fatal end.
+class QueueTest : public ::testing::Test {
+protected:
+    explicit QueueTest(const char* timeOut = "1000") {
+        testsupport::writeText(dir.path() / "VIVAVUvudur.ini",
+                               std::string("[Vivavuvudur]\nBuffersTimeOutResponce=") + timeOut + "\n");
+        previousFatal = SetFatalHandler([this](const std::string& text, const std::string& caption) {
+            fatal.push_back(caption + ": " + text);
+        });
+        auto made = std::make_unique<FakeFileClient>(kClient);
+        client = made.get();
+        sources.GetClientManager().AddClient(std::move(made));
+        queue = std::make_unique<TeqQueueLoadFromFile>(sources);
+        queue->OnBusyChanged.Set<&QueueTest::FBusy>(this);
+        series.node->SetBufferObject(FakeFileClient::Route(kClient));
+    }
+    ~QueueTest() override {
+        queue.reset();
+        SetFatalHandler(previousFatal);
+    }
+
+    // An image of 4 x 2 16-bit samples in file "/f/IMn" whose bytes are all n.
+    struct Image {
+        std::unique_ptr<packagetest::FakeImage> object;
+        packagetest::FakePort* port;
+    };
+    Image MakeImage(int n, int32_t lutEntries = 0) {
+        auto& record = series.Add(1, 4, 2);
+        record.FileName = "IM" + std::to_string(n);
+        record.FrameOffsets[0] = 0;
+        record.LutEntryCount = lutEntries;
+        record.LutDataOffset = 0;
+        client->Files[series.node->Folder + record.FileName] = std::string(16, char(n));
+        Image image{std::make_unique<packagetest::FakeImage>(&record, &screen), nullptr};
+        image.port = image.object->Port.get();
+        image.port->AllocatePixels();
+        image.port->OnLoadFrame.Set<&TeqQueueLoadFromFile::LoadFilePart>(queue.get());
+        return image;
+    }
+    static bool Holds(packagetest::FakePort* port, uint8_t value) {
+        const viewer::TyxPixelsBuffer* buffer = port->GetPixelsBuffer();
+        for (uint64_t i = 0; i < buffer->GetMemorySize(); ++i)
+            if (buffer->GetMainBuffer()[i] != value) return false;
+        return true;
+    }
+    void FBusy(bool idle) { busy.push_back(idle ? "idle" : "busy"); }
+
+    testsupport::TempDir dir;
+    testsupport::CurrentDirScope cwd{dir.path()};
+    platform::ManualClock clock;
+    TeqSourceDicomFileManager sources;
+    FakeFileClient* client;
+    std::unique_ptr<TeqQueueLoadFromFile> queue;
+    viewer::TyxScreenBuffer screen;
+    packagetest::Series series{"CT", "/f/"};
+    FatalHandler previousFatal;
+    std::vector<std::string> fatal;
+    std::vector<std::string> busy;
+};
+
+class NeverTimingOutQueueTest : public QueueTest {
+protected:
+    NeverTimingOutQueueTest() : QueueTest("0") {}
+};
+
+}  // namespace
+
+TEST_F(QueueTest, OneRequestIsOutAtATimeAndDuplicatesAreDropped) {
+    Image first = MakeImage(1), second = MakeImage(2);
+    first.port->Show();
+    second.port->Show();
+    queue->LoadFilePart("/f/IM1", 0, 16, first.port, 99, series.node);  // the same requester again
+    EXPECT_EQ(queue->GetCount(), 2u);
+    EXPECT_EQ(client->Log, std::vector<std::string>{"part /f/IM1 0 16 12"});
+    EXPECT_EQ(busy, std::vector<std::string>{"busy"});
+
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(first.port, 1));
+    EXPECT_EQ(client->Log.back(), "part /f/IM2 0 16 12");
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(second.port, 2));
+    EXPECT_EQ(first.port->Updates + second.port->Updates, 2);
+    EXPECT_EQ(busy, (std::vector<std::string>{"busy", "idle"}));
+    EXPECT_FALSE(queue->IsBusy());
+    clock.Advance(5000);
+    EXPECT_TRUE(fatal.empty());
+}
+
+TEST_F(QueueTest, AReplyOfAnotherLengthCopiesNothingButCompletes) {
+    Image shorter = MakeImage(5), longer = MakeImage(6), whole = MakeImage(7);
+    client->Mode = FakeFileClient::Answer::Short;
+    shorter.port->Show();
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(shorter.port, 0));
+    EXPECT_NE(shorter.port->GetPixelsBuffer()->GetState(), viewer::TyxPixelsBuffer::kNoFrame) << "left waiting";
+
+    client->Mode = FakeFileClient::Answer::Long;
+    longer.port->Show();
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(longer.port, 0));
+
+    client->Mode = FakeFileClient::Answer::Whole;
+    whole.port->Show();
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(whole.port, 7));
+    EXPECT_FALSE(queue->IsBusy());
+}
+
+TEST_F(QueueTest, TheThirdTimeOutOfABusyPeriodEndsTheProgramOnce) {
+    client->Mode = FakeFileClient::Answer::Silent;
+    Image first = MakeImage(1), second = MakeImage(2);
+    first.port->Show();
+    second.port->Show();
+    clock.Advance(1000);  // first time-out: sent again
+    EXPECT_EQ(client->Log.size(), 2u);
+    client->Mode = FakeFileClient::Answer::Whole;
+    clock.Advance(1000);  // second: sent again, and answered this time
+    client->Mode = FakeFileClient::Answer::Silent;
+    clock.Advance(50);    // the first job completes; the second is asked for
+    EXPECT_TRUE(Holds(first.port, 1));
+    EXPECT_EQ(client->Log.size(), 4u);
+    EXPECT_TRUE(fatal.empty());
+    clock.Advance(1000);  // the third time-out of this busy period
+    EXPECT_EQ(fatal, std::vector<std::string>{"Error: Server is unreachable.\nApplication will be terminated."});
+    clock.Advance(10000);
+    EXPECT_EQ(fatal.size(), 1u);
+}
+
+TEST_F(NeverTimingOutQueueTest, ATimeOutOfZeroNeverFires) {
+    client->Mode = FakeFileClient::Answer::Silent;
+    Image image = MakeImage(1);
+    image.port->Show();
+    clock.Advance(10'000'000);
+    EXPECT_TRUE(fatal.empty());
+    EXPECT_EQ(client->Log.size(), 1u);
+}
+
+TEST_F(QueueTest, RequestersThatGoAwayNeverGetTheirJobs) {
+    auto first = std::make_unique<Image>(MakeImage(1));
+    auto second = std::make_unique<Image>(MakeImage(2));
+    Image third = MakeImage(3);
+    first->port->Show();
+    second->port->Show();
+    third.port->Show();
+    queue->ForgetRequesters({first->port, second->port});
+    first.reset();  // freed while its request is out
+    second.reset();
+    EXPECT_EQ(queue->GetCount(), 2u);
+    clock.Advance(50);  // the late result is released
+    EXPECT_EQ(third.port->Updates, 0);
+    EXPECT_EQ(client->Log.back(), "part /f/IM3 0 16 12");
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(third.port, 3));
+    EXPECT_EQ(busy, (std::vector<std::string>{"busy", "idle"}));
+}
+
+TEST_F(QueueTest, LookupTablesAreFilledWhenWholeAndMarkedLoadedEitherWay) {
+    Image whole = MakeImage(0x21, 8), cut = MakeImage(0x22, 8);
+    for (Image* image : {&whole, &cut}) {
+        viewer::TyxLUTProcessing* table = image->object->GetLUTProcessing();
+        ASSERT_NE(table, nullptr);
+        image->object->OnLoadLUT.Set<&TeqQueueLoadFromFile::LoadFilePartWithProgress>(queue.get());
+        if (image == &cut) client->Mode = FakeFileClient::Answer::Short;
+        image->object->RequestLUT();
+        clock.Advance(50);
+        EXPECT_TRUE(image->object->IsLUTLoaded());
+    }
+    EXPECT_EQ(whole.object->GetLUTProcessing()->GetTable()[7], 0x2121);
+    EXPECT_EQ(cut.object->GetLUTProcessing()->GetTable()[0], 0);
+}
