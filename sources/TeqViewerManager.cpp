@@ -9,7 +9,13 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Cursors.h"
 #include "sources/ClientSettingsFile.h"
+#include "platform/qt/MessageService.h"
+#include "sources/FatalExit.h"
+#include "sources/TeqDicomPackageManager.h"
+#include "sources/TeqQueueLoadFromFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "viewer/uMemoryManager.h"
+#include "widgets/TfmLoadingMPR.h"
 #include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/TezLogFile.h"
 #include "sources/localdb/uLocalDBFolders.h"
@@ -17,6 +23,17 @@
 #include "viewer/ZoomState.h"
 
 namespace sources {
+
+namespace {
+
+viewer::TyxAvailableDicomObjectMaker*& ImageMakerSlot() {
+    static viewer::TyxAvailableDicomObjectMaker* maker = nullptr;
+    return maker;
+}
+
+}  // namespace
+
+void TeqViewerManager::SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker) { ImageMakerSlot() = maker; }
 
 TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(mainForm) {
     // Seam: clear the component globals (ShowDicomPackageManager,
@@ -81,20 +98,37 @@ std::string TeqViewerManager::Initialization() {
     platform::SetScreenCursor(viewer::kHourglassCursor);
 
     // 8. The source manager, with the sources of the program (its result is
-    //    always empty). Seam: bind OnSendToView, OnSendToLocalizer,
-    //    OnBeforeSendToView, OnStopCinemator, OnSetMatrix, OnClearLocalizer.
+    //    always empty), and its view events.
     FSourceManager = std::make_unique<TeqSourceDicomFileManager>();
     FSourceManager->Initialization("Pylaxon");
-    // 9. Seam: create MainMemoryManager, Initialization(1000).
-    // 10. Seam: create DicomPackageManager, Initialization; bind
-    //     OnLoadFilePart, OnLoadFilePartWithProgress, OnDicomPackageLoaded,
-    //     OnDicomPackageReplaced.
+    FSourceManager->OnSendToView.Set<&TeqViewerManager::FOnSendToView>(this);
+    FSourceManager->OnSendToLocalizer.Set<&TeqViewerManager::FOnSendToLocalizer>(this);
+    FSourceManager->OnBeforeSendToView.Set<&TeqViewerManager::FOnBeforeSendToView>(this);
+    // Seam: OnStopCinemator, OnSetMatrix and OnClearLocalizer with the
+    // package display manager and the localizer component.
+
+    // 9. The memory manager (its result is always empty).
+    FMemory = std::make_unique<viewer::TyxMainMemoryManager>();
+    FMemory->Initialization(1000);
+
+    // 10. The DICOM package manager, when the program has an image maker.
+    //     Seam: OnDicomPackageReplaced with the package display manager.
+    if (ImageMakerSlot() != nullptr) {
+        FPackages = std::make_unique<TeqDicomPackageManager>(FMemory.get(), ImageMakerSlot());
+        FPackages->Initialization();
+        FPackages->OnLoadFilePart.Set<&TeqViewerManager::FOnLoadFilePart>(this);
+        FPackages->OnLoadFilePartWithProgress.Set<&TeqViewerManager::FOnLoadFilePartWithProgress>(this);
+        FPackages->OnDicomPackageLoaded.Set<&TeqViewerManager::FOnDicomPackageLoaded>(this);
+        FPackages->OnForgetRequesters.Set<&TeqViewerManager::FOnForgetRequesters>(this);
+    }
 
     // 11. The read time-out of the file-load queue.
     FBuffersTimeOut = sources::ClientSettingsFile().ReadBuffersTimeOut(0);
 
-    // 12. Seam: create QueueLoadFromFile on the source manager, bind
-    //     OnBusyChanged, SetTimeOut(FBuffersTimeOut).
+    // 12. The file-load queue (it reads its time-out itself). Seam:
+    //     OnBusyChanged with the package display manager.
+    FQueue = std::make_unique<TeqQueueLoadFromFile>(*FSourceManager);
+    FQueue->SetTimeOut(FBuffersTimeOut);
     // 13. Seam: create LocolizerComponent, SetMemoryManager, clear its first
     //     closure, bind OnRefreshMemory.
     // 14. Seam: create ShowDicomPackageManager, Initialization; bind
@@ -110,9 +144,11 @@ std::string TeqViewerManager::Initialization() {
 }
 
 TeqViewerManager::~TeqViewerManager() {
-    // Seam, in this order, each only when set and its global cleared after:
-    // ShowDicomPackageManager, DicomPackageManager, MainMemoryManager,
-    // QueueLoadFromFile, LocolizerComponent.
+    // Seam: ShowDicomPackageManager first.
+    FPackages.reset();
+    FMemory.reset();
+    FQueue.reset();
+    // Seam: LocolizerComponent.
     FSourceManager.reset();
     // Last: the user-interface component with the tool windows.
     if (UserInterfaseComponent == FUserInterface.get()) UserInterfaseComponent = nullptr;
@@ -137,6 +173,71 @@ void TeqViewerManager::FOnCloseApplication() {
     FClosing = true;
     // Seam: StopCinemator on the package display manager.
     FMainForm.BeginClose();
+}
+
+// The view path
+
+int TeqViewerManager::FSlotOf(int position) const {
+    // Seam: the package display manager's first shown slot; 1 until it joins.
+    const int first = 1;
+    return first + position - 1;
+}
+
+void TeqViewerManager::FOnBeforeSendToView() {
+    platform::SetScreenCursor(viewer::kHourglassCursor);
+    // Seam: StopCinemator, ResetLink and the localizer's Close.
+    FMainForm.ShowForm();
+}
+
+void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
+                                     viewer::TyxRecordList& records, int position, bool mpr) {
+    FTargetSlot = FSlotOf(position);
+    if (FPackages == nullptr) return;
+    // Seam: the magnifier adapter's picture.
+    const std::string text =
+        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FTargetSlot, mpr, nullptr);
+    if (text.empty()) return;
+    if (widgets::TfmLoadingMPR* form = FSourceManager->GetLoadingForm()) form->hide();
+    platform::SetScreenCursor(platform::kDefaultCursor);
+    platform::ShowMessage(text);
+}
+
+void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&,
+                                          viewer::TyxRecordList& records, int position) {
+    // Seam: StopCinemator and ResetLink.
+    FTargetSlot = FSlotOf(position);
+    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(records), FTargetSlot);
+}
+
+void TeqViewerManager::FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length,
+                                       viewer::TukShowPortBasis* port, uint64_t ticket,
+                                       NUV_dicom::TeqSeriesContainerNode* series) {
+    viewer::TyxPixelsBuffer* pixels = port != nullptr ? port->GetPixelsBuffer() : nullptr;
+    if (pixels == nullptr || pixels->GetMainBuffer() == nullptr) {
+        FatalExit("There is not enough memory to show one image");
+        return;
+    }
+    FQueue->LoadFilePart(fileName, offset, length, port, ticket, series);
+}
+
+void TeqViewerManager::FOnLoadFilePartWithProgress(const std::string& fileName, int32_t offset, int32_t length,
+                                                   viewer::TyxAvailableDicomObjectBasis* image, uint16_t* table,
+                                                   NUV_dicom::TeqSeriesContainerNode* series) {
+    FQueue->LoadFilePartWithProgress(fileName, offset, length, image, table, series);
+}
+
+void TeqViewerManager::FOnDicomPackageLoaded(viewer::TyxDicomPackageBasis* package) {
+    platform::SetScreenCursor(platform::kDefaultCursor);
+    FMemory->PrepareDicomPackage(package);
+    // Seam: the package display manager shows it in the target slot, the
+    // browser's buttons learn the slots' state, the tool windows are shown,
+    // the main form hidden, the browser hidden when every shown slot is busy.
+    (void)package;
+    platform::SetScreenCursor(platform::kDefaultCursor);
+}
+
+void TeqViewerManager::FOnForgetRequesters(const std::vector<const void*>& requesters) {
+    if (FQueue != nullptr) FQueue->ForgetRequesters(requesters);
 }
 
 }  // namespace sources

@@ -6,7 +6,9 @@
 // components never refer to each other. The destructor deletes them in a
 // fixed order.
 //
-// Built so far: the zoom state, the shared character set, the main form's
+// Built so far: the view path from the source manager through the DICOM
+// package manager and the file-load queue (the package display manager, the
+// localizer component and their handlers are still to join), the zoom state, the shared character set, the main form's
 // closures, the user-interface component with the tool windows (when the
 // program has put in its maker), the hourglass cursor, the source manager,
 // the read time-out and the orderly close.
@@ -18,12 +20,20 @@
 #include <string>
 
 #include "sources/MainFormLink.h"
+#include "viewer/uDicomPackage.h"
+
+namespace viewer {
+class TyxMainMemoryManager;
+class TukShowPortBasis;
+}  // namespace viewer
 
 namespace sources {
 
 class TeqSourceDicomFileManager;
 class TezLogFile;
 class UserInterfaceComponent;
+class TeqDicomPackageManager;
+class TeqQueueLoadFromFile;
 
 class TeqViewerManager {
 public:
@@ -44,6 +54,16 @@ public:
     int32_t GetBuffersTimeOut() const { return FBuffersTimeOut; }
     // The source manager made by step 8; null before.
     TeqSourceDicomFileManager* GetSourceManager() const { return FSourceManager.get(); }
+    viewer::TyxMainMemoryManager* GetMemoryManager() const { return FMemory.get(); }
+    // Null before step 10, and while the program has put in no image maker.
+    TeqDicomPackageManager* GetDicomPackageManager() const { return FPackages.get(); }
+    TeqQueueLoadFromFile* GetQueue() const { return FQueue.get(); }
+    int GetTargetSlot() const { return FTargetSlot; }
+
+    // The maker of the packages' image objects that the program puts in
+    // (not owned; it outlives every viewer manager made while it is set).
+    // Without one no package is made.
+    static void SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker);
 
 private:
     // Handlers bound now. Seam: the view handlers of the source manager, the DICOM
@@ -57,10 +77,28 @@ private:
     void FOnShowPreselect();
     void FOnCloseApplication();
     void FReadZoomState();
+    // The view path: source manager, package manager and load queue.
+    void FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& records,
+                       int position, bool mpr);
+    void FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
+                            viewer::TyxRecordList& records, int position);
+    void FOnBeforeSendToView();
+    void FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length, viewer::TukShowPortBasis* port,
+                         uint64_t ticket, NUV_dicom::TeqSeriesContainerNode* series);
+    void FOnLoadFilePartWithProgress(const std::string& fileName, int32_t offset, int32_t length,
+                                     viewer::TyxAvailableDicomObjectBasis* image, uint16_t* table,
+                                     NUV_dicom::TeqSeriesContainerNode* series);
+    void FOnDicomPackageLoaded(viewer::TyxDicomPackageBasis* package);
+    void FOnForgetRequesters(const std::vector<const void*>& requesters);
+    // The slot of position n counted from the first shown slot.
+    int FSlotOf(int position) const;
 
     sources::MainFormLink& FMainForm;
     std::unique_ptr<UserInterfaceComponent> FUserInterface;
     std::unique_ptr<TeqSourceDicomFileManager> FSourceManager;
+    std::unique_ptr<viewer::TyxMainMemoryManager> FMemory;
+    std::unique_ptr<TeqDicomPackageManager> FPackages;
+    std::unique_ptr<TeqQueueLoadFromFile> FQueue;
     // The process-wide work log (LogFileManager) while this manager lives.
     std::unique_ptr<TezLogFile> FLogFile;
     bool FClosing = false;

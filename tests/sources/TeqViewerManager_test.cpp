@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/uPatientList.h"
+#include "platform/qt/MessageService.h"
+#include "sources/FatalExit.h"
+#include "sources/TeqDicomPackageManager.h"
+#include "sources/TeqQueueLoadFromFile.h"
+#include "tests/viewer/PackageFixture.h"
+#include "viewer/uMemoryManager.h"
 #include "platform/qt/Cursors.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/localdb/TezLogFile.h"
@@ -87,6 +93,56 @@ TEST(TeqViewerManager, StartsAndActsOnTheCloseRequestOnce) {
     EXPECT_FALSE(form.OnCloseApplication.IsSet());
     EXPECT_FALSE(form.OnShowPreselect.IsSet());
     EXPECT_EQ(sources::LogFileManager, nullptr);
+}
+
+TEST(TeqViewerManager, APreparedSelectionBecomesThePackageOfItsSlot) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    packagetest::FakeMaker maker;
+    TeqViewerManager::SetImageMaker(&maker);
+    platform::RecordedMessages messages;
+    std::vector<std::string> fatal;
+    const sources::FatalHandler previous =
+        sources::SetFatalHandler([&](const std::string& text, const std::string&) { fatal.push_back(text); });
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        ASSERT_EQ(manager.Initialization(), "");
+        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
+        ASSERT_NE(manager.GetDicomPackageManager(), nullptr);
+        ASSERT_NE(manager.GetQueue(), nullptr);
+
+        // View for position 2: slot 2.
+        packagetest::Series series("CT");
+        for (int i = 0; i < 3; ++i) series.Add().SliceLocation = float(i) * 7.0f;
+        browser.OnSendToView(series.patient, series.records, 2, false);
+        viewer::TyxDicomPackageBasis* package = manager.GetDicomPackageManager()->GetDicomPackage(2);
+        ASSERT_NE(package, nullptr);
+        EXPECT_EQ(manager.GetTargetSlot(), 2);
+        EXPECT_EQ(package->GetImageCount(), 3);
+
+        // An MPR that cannot be built: the message, the slots as they were.
+        packagetest::Series uneven("CT");
+        for (float z : {0.0f, 1.0f, 5.0f}) uneven.Add().SliceLocation = z;
+        platform::SetScreenCursor(14);
+        browser.OnSendToView(uneven.patient, uneven.records, 2, true);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, "MPR Error! Inconsistent Slice Increments!");
+        EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor);
+        EXPECT_EQ(manager.GetDicomPackageManager()->GetDicomPackage(2), package);
+
+        // A frame asked for without memory for it ends the program.
+        packagetest::FakePort* port = packagetest::PortOf(package->GetImage(0));
+        manager.GetDicomPackageManager()->OnLoadFilePart("/x", 0, 128, port, 1, nullptr);
+        EXPECT_EQ(fatal, std::vector<std::string>{"There is not enough memory to show one image"});
+        EXPECT_FALSE(manager.GetQueue()->IsBusy());
+        // With memory, it goes into the queue.
+        port->AllocatePixels();
+        manager.GetDicomPackageManager()->OnLoadFilePart("/x", 0, 128, port, 1, nullptr);
+        EXPECT_TRUE(manager.GetQueue()->IsBusy());
+    }
+    sources::SetFatalHandler(previous);
+    TeqViewerManager::SetImageMaker(nullptr);
 }
 
 }  // namespace
