@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/EventClosure.h"
+#include "viewer/uMagnifier.h"
 
 namespace NUV_dicom {
 class TeqSeriesContainerNode;
@@ -16,21 +17,49 @@ class TeqSeriesContainerNode;
 
 namespace viewer {
 
-// One canvas cell; a show port draws its image into it.
-class TeqCanvasBasis {
+// One canvas cell; a show port draws its image into it. As the magnifier
+// sees it, its left, top, width and height are those of the cell.
+class TeqCanvasBasis : public TyxMagnifierCanvas {
 public:
     // The cell's own caption (its image line).
     virtual void SetCaption(const std::string& caption) = 0;
 
+    // The room for the image: the cell less its bevels, its caption line and
+    // the room kept below the image.
+    virtual int32_t GetAvailableWidth() { return 0; }
+    virtual int32_t GetAvailableHeight() { return 0; }
+    // The image's size, cut to the room; the image is centred in it.
+    virtual void SetImageWidth(int32_t) {}
+    virtual void SetImageHeight(int32_t) {}
+    virtual int32_t GetImageWidth() { return 0; }
+    virtual int32_t GetImageHeight() { return 0; }
+    // Copies a render into the image from its top-left corner: width x
+    // height pixels of bytesPerPixel bytes (3: blue, green, red; 1: grey),
+    // bottom row first, rows without gaps. What does not fit is cut.
+    virtual void DrawScreenBuffer(const uint8_t*, int32_t, int32_t, int32_t) {}
+    // Puts the image on the screen.
+    virtual void Repaint() {}
+    // The overlay shapes forget the backgrounds they saved.
+    virtual void ClearShapeBackgrounds() {}
+    // Shows the image black.
+    virtual void Clear() {}
+
+    int32_t GetLeft() const override { return 0; }
+    int32_t GetTop() const override { return 0; }
+    int32_t GetWidth() const override { return 0; }
+    int32_t GetHeight() const override { return 0; }
+
 protected:
-    ~TeqCanvasBasis() = default;
+    ~TeqCanvasBasis() override = default;
 };
 
 // A plane cell of the MPR frame: a slice indicator and two cross lines.
-class TeqCanvasProcessMPR : public TeqCanvasBasis {
+class TeqCanvasProcessMPR : public virtual TeqCanvasBasis {
 public:
     // Moves the indicator without firing its change event.
     virtual void SetIndicatorPosition(int32_t position) = 0;
+    // The indicator's maximum; the indicator goes to its middle.
+    virtual void SetIndicatorMax(int32_t) {}
     virtual void SetVerticalLine(int32_t x) = 0;
     virtual void SetHorizontalLine(int32_t y) = 0;
 
@@ -57,6 +86,8 @@ public:
     // The series shown by the slot, for its information overlay.
     virtual void SetInfo(NUV_dicom::TeqSeriesContainerNode* series) = 0;
     virtual void SetImageCount(int32_t count) = 0;
+    // Shows the cell black; -1 every cell.
+    virtual void ClearCanvas(int32_t) {}
 
     // A canvas was pressed while this frame is not the active one.
     platform::EventClosure<> OnActivate;
@@ -83,7 +114,7 @@ protected:
 };
 
 // The frame of an MPR slot: a slab scroll bar below up to three plane cells.
-class TeqCanvasManagerMPR : public TeqCanvasManagerProcess {
+class TeqCanvasManagerMPR : public virtual TeqCanvasManagerProcess {
 public:
     // The slab bar spans `count` source slices with a page of `page`; the
     // three plane cells' indicators get their maxima (and go to the middle).

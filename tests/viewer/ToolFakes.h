@@ -278,7 +278,7 @@ public:
     LoggingPort(Log* log, TeqDICOMFileInfo* record, TyxScreenBuffer* screen)
         : FakePort(record, screen, nullptr), Recorder(log, "Port" + record->InstanceNumber) {}
     void SetCanvas(TeqCanvasBasis* cell) override {
-        Push("SetCanvas", static_cast<FakeCell*>(static_cast<TeqCanvasProcessMPR*>(cell))->FName);
+        Push("SetCanvas", dynamic_cast<FakeCell*>(cell)->FName);
     }
     void Redraw() override { Push("Redraw"); }
     void SaveToFile(const std::string& f) override { Push("SaveToFile", f); }
