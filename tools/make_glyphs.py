@@ -313,6 +313,112 @@ def window_buttons():
     }
 
 
+def info_lit(size):
+    """The slot's Info button: a white "i" on a transparent square."""
+    rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    mid = size // 2
+    for y in range(size):
+        for x in range(size):
+            dot = 2 <= y <= 3 and mid - 1 <= x <= mid
+            stem = 5 <= y <= size - 3 and mid - 1 <= x <= mid
+            foot = y == size - 3 and mid - 3 <= x <= mid + 2
+            cap = y == 5 and mid - 3 <= x <= mid
+            if dot or stem or foot or cap:
+                rows[y][x] = (255, 255, 255, 255)
+    return rows
+
+
+def cursor(marks):
+    """A 32 x 32 tool cursor: the pixels for which marks(x, y) is true in
+    black, ringed by one pixel of white so that it shows on any image."""
+    size = 32
+    on = [[bool(marks(x, y)) for x in range(size)] for y in range(size)]
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            if on[y][x]:
+                row.append((0, 0, 0, 255))
+            elif any(on[j][i] for j in range(max(0, y - 1), min(size, y + 2))
+                     for i in range(max(0, x - 1), min(size, x + 2))):
+                row.append((255, 255, 255, 255))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def cursors():
+    """The canvases' tool cursors; each has its hot spot at its centre."""
+    c = 16
+
+    def ring(x, y, r, cx=c, cy=c):
+        d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+        return r - 1 <= d <= r + 0.5
+
+    def arrows(x, y):
+        # A cross with arrow heads on its four ends.
+        dx, dy = abs(x - c), abs(y - c)
+        shaft = (dx == 0 and dy <= 11) or (dy == 0 and dx <= 11)
+        heads = (dy <= 11 - dx and dx <= 3 and dy >= 8) or (dx <= 11 - dy and dy <= 3 and dx >= 8)
+        return shaft or heads
+
+    def magnifier(x, y, plus=False):
+        lens = ring(x, y, 7)
+        handle = 20 <= x <= 28 and abs((x - c) - (y - c)) <= 1 and x >= 21
+        cross = plus and ((x == c and abs(y - c) <= 3) or (y == c and abs(x - c) <= 3))
+        return lens or handle or cross
+
+    def measurement(x, y):
+        return (x == c and abs(y - c) >= 3 and abs(y - c) <= 12) or (y == c and abs(x - c) >= 3 and abs(x - c) <= 12)
+
+    def window_level(x, y, banned=False):
+        d = ((x - c) ** 2 + (y - c) ** 2) ** 0.5
+        half = d <= 9 and x <= c
+        slash = banned and abs((x - c) + (y - c)) <= 1 and d <= 11
+        return ring(x, y, 10) or half or slash
+
+    def zoom(x, y):
+        # Two arrow heads, up and down, over a vertical bar.
+        bar = x == c and abs(y - c) <= 12
+        up = 4 <= y <= 9 and abs(x - c) <= y - 4
+        down = 23 <= y <= 28 and abs(x - c) <= 28 - y
+        return bar or up or down
+
+    def clipboard(x, y):
+        board = (x in (8, 24) and 7 <= y <= 27) or (y in (7, 27) and 8 <= x <= 24)
+        clip = 12 <= x <= 20 and 4 <= y <= 8
+        lines = 11 <= x <= 21 and y in (13, 17, 21)
+        return board or clip or lines
+
+    def stack(x, y):
+        sheets = any((x in (6 + k * 3, 20 + k * 3) and 8 - k * 3 + 6 <= y <= 22 - k * 3 + 6)
+                     or (y in (14 - k * 3, 28 - k * 3) and 6 + k * 3 <= x <= 20 + k * 3) for k in range(3))
+        return sheets
+
+    def point(x, y):
+        # An open pointer: the outline of a hand's square palm with a raised finger.
+        palm = (x in (9, 23) and 14 <= y <= 26) or (y == 26 and 9 <= x <= 23)
+        finger = (x in (14, 18) and 4 <= y <= 14) or (y == 4 and 14 <= x <= 18) or (y == 14 and 9 <= x <= 14) or (
+            y == 14 and 18 <= x <= 23)
+        return palm or finger
+
+    def move(x, y):
+        return (9 <= x <= 23 and 12 <= y <= 24) or arrows(x, y) and (abs(x - c) >= 9 or abs(y - c) >= 9)
+
+    return {
+        "H_POINT": cursor(point),
+        "H_MOVE": cursor(move),
+        "H_MAGNIFY": cursor(magnifier),
+        "H_MEASUREMENT": cursor(measurement),
+        "H_WINDOWLEVEL": cursor(window_level),
+        "H_WINDOWLEVELNO": cursor(lambda x, y: window_level(x, y, True)),
+        "H_ZOOM": cursor(zoom),
+        "H_CLIPBOARD": cursor(clipboard),
+        "H_STACKNAVIGATOR": cursor(stack),
+    }
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -320,6 +426,9 @@ def main():
     glyphs.update(press_set(80, 20, "20X80"))
     glyphs.update(administrator_set())
     glyphs["GLYPH_CLOSE_LIT"] = cross(13, (255, 255, 255), 2, 2)
+    # The viewing slot's Info button and the canvases' tool cursors.
+    glyphs["GLYPH_INFO_LIT"] = info_lit(13)
+    glyphs.update(cursors())
     # The main form's two buttons.
     glyphs["GLYPH_MAIN_PRESELECT"] = preselect(24)
     glyphs["GLYPH_MAIN_CLOSE"] = cross(24, (128, 0, 0), 4, 5)

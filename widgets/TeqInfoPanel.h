@@ -166,6 +166,13 @@ public:
 
     void Fill(const NUV_dicom::TeqSeriesContainerNode* series);
     bool IsVisible() const;
+    // The settings file was read: the overlay can show.
+    bool HasSettings() const { return FIniRead != 0; }
+    // Whether the overlay is to show; false hides it.
+    void SetShown(bool shown) {
+        FShown = shown ? 1 : 0;
+        if (!shown) Hide();
+    }
     void SetDefaultPosition();
 
     QToolButton* GetHideButton() const { return FHideButton; }

@@ -24,14 +24,20 @@ void LoadCursorFromFile(int number, const std::filesystem::path& file, Qt::Curso
     Table()[number] = image.isNull() ? QCursor(fallback) : QCursor(image);
 }
 
+void SetCursorEntry(int number, const QCursor& cursor) { Table()[number] = cursor; }
+
+QCursor CursorEntry(int number) {
+    auto found = Table().find(number);
+    return found != Table().end() ? found->second : QCursor(Qt::ArrowCursor);
+}
+
 void SetScreenCursor(int number) {
     screenCursor = number;
     if (number == kDefaultCursor) {
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
         return;
     }
-    auto found = Table().find(number);
-    QCursor cursor = found != Table().end() ? found->second : QCursor(Qt::ArrowCursor);
+    const QCursor cursor = CursorEntry(number);
     if (QGuiApplication::overrideCursor()) {
         QGuiApplication::changeOverrideCursor(cursor);
     } else {

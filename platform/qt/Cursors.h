@@ -14,6 +14,12 @@ inline constexpr int kDefaultCursor = 0;
 // Windows cursors) gives the `fallback` shape instead.
 void LoadCursorFromFile(int number, const std::filesystem::path& file, Qt::CursorShape fallback);
 
+// Puts a cursor into the table under `number`.
+void SetCursorEntry(int number, const QCursor& cursor);
+// The cursor of the table under `number`: kDefaultCursor and numbers with no
+// cursor give the arrow.
+QCursor CursorEntry(int number);
+
 // Shows cursor `number` over every window; kDefaultCursor ends that. A number
 // with no cursor in the table shows the arrow.
 void SetScreenCursor(int number);
