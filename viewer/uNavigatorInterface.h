@@ -29,6 +29,7 @@ public:
     TyxNavigatorManagerBasis* GetManager() { return FNavigator; }
     void SetLinkManager(TyxLinkManager* link) { FLinkManager = link; }
     void SetLinked(bool linked) { FLinked = linked; }
+    bool IsLinked() const { return FLinked; }
     void SetCinemator(TyxCinematorInterface* cine) { FCinemator = cine; }
     // The localizer component whose pick moves the active slot (not owned; may be null).
     void SetLocalizer(TurOldLocolizerObject* localizer) { FLocalizer = localizer; }

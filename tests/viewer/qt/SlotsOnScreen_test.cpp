@@ -1,0 +1,234 @@
+// A package shown in a slot, end to end on the offscreen screen: the display
+// manager, Qt canvas managers in a stand-in canvas host, the real displayable
+// objects and show ports, frames read from the file by a stand-in load
+// queue; the canvas must hold what `dicomtool render` makes of the frame.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "catalogue/uImageDicomFileInfo.h"
+#include "tests/support/QtTestApplication.h"
+#include "tests/support/TestSupport.h"
+#include "tests/viewer/ToolFakes.h"
+#include "viewer/qt/TeqCanvasManagerBasis.h"
+#include "viewer/uAvailableDicomObjectUsual.h"
+#include "viewer/uDicomPackage.h"
+#include "viewer/uMemoryManager.h"
+#include "viewer/uShowDicomPackageManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tooltest;
+using namespace testsupport;
+
+// The canvas host: four ordinary and four MPR frames on one window.
+class QtHost : public TurICanvas {
+public:
+    QtHost() {
+        window.resize(1100, 900);
+        for (int32_t slot = 1; slot <= 4; ++slot) {
+            usual.push_back(std::make_unique<viewer::qt::TeqCanvasManagerUsual>(&window, 16, slot));
+            mpr.push_back(std::make_unique<viewer::qt::TeqCanvasManagerMPR>(&window, slot));
+            for (viewer::qt::TeqCanvasManagerProcess* frame :
+                 {static_cast<viewer::qt::TeqCanvasManagerProcess*>(usual.back().get()),
+                  static_cast<viewer::qt::TeqCanvasManagerProcess*>(mpr.back().get())}) {
+                frame->SetLeft(((slot - 1) % 2) * 550);
+                frame->SetTop(((slot - 1) / 2) * 450);
+                frame->SetWidth(540);
+                frame->SetHeight(440);
+            }
+            kinds[slot - 1] = 1;
+        }
+        window.show();
+    }
+    viewer::qt::TeqCanvasManagerProcess* Frame(int32_t slot) {
+        return kinds[slot - 1] == 2 ? static_cast<viewer::qt::TeqCanvasManagerProcess*>(mpr[size_t(slot - 1)].get())
+                                    : usual[size_t(slot - 1)].get();
+    }
+    TeqCanvasManagerProcess* GetCanvasManager1() override { return Frame(1); }
+    TeqCanvasManagerProcess* GetCanvasManager2() override { return Frame(2); }
+    TeqCanvasManagerProcess* GetCanvasManager3() override { return Frame(3); }
+    TeqCanvasManagerProcess* GetCanvasManager4() override { return Frame(4); }
+    void SetLocation(int32_t) override {}
+    int32_t GetLocation() override { return 0; }
+    void SetCanvasMask(const std::string&) override {}
+    void SetUsualCanvas1() override { kinds[0] = 1; }
+    void SetUsualCanvas2() override { kinds[1] = 1; }
+    void SetUsualCanvas3() override { kinds[2] = 1; }
+    void SetUsualCanvas4() override { kinds[3] = 1; }
+    void SetMPRCanvas1() override { kinds[0] = 2; }
+    void SetMPRCanvas2() override { kinds[1] = 2; }
+    void SetMPRCanvas3() override { kinds[2] = 2; }
+    void SetMPRCanvas4() override { kinds[3] = 2; }
+
+    QWidget window;
+    std::vector<std::unique_ptr<viewer::qt::TeqCanvasManagerUsual>> usual;
+    std::vector<std::unique_ptr<viewer::qt::TeqCanvasManagerMPR>> mpr;
+    int32_t kinds[4];
+};
+
+class QtUserInterface : public FakeUserInterface {
+public:
+    explicit QtUserInterface(Log* log) : FakeUserInterface(log) {}
+    TurICanvas* GetCanvasManager() override { return &host; }
+    QtHost host;
+};
+
+// Reads each requested frame from its file and hands it to the port.
+class FileQueue {
+public:
+    void Listen(TyxDicomPackageBasis& package) { package.OnLoadFilePart.Set<&FileQueue::FOnFrame>(this); }
+    void Deliver() {
+        std::vector<Request> requests;
+        requests.swap(FRequests);
+        for (const Request& r : requests) {
+            std::ifstream file(r.path, std::ios::binary);
+            std::vector<uint8_t> bytes(size_t(r.length));
+            file.seekg(r.offset);
+            file.read(reinterpret_cast<char*>(bytes.data()), r.length);
+            if (r.port->GetPixelsBuffer()->DeliverFrame(r.ticket, bytes.data(), bytes.size()))
+                dynamic_cast<TukShowPortCommon*>(r.port)->Update();
+        }
+    }
+
+private:
+    struct Request {
+        std::string path;
+        int32_t offset, length;
+        TukShowPortBasis* port;
+        uint64_t ticket;
+    };
+    void FOnFrame(const std::string& path, int32_t offset, int32_t length, TukShowPortBasis* port, uint64_t ticket,
+                  TeqSeriesContainerNode*) {
+        FRequests.push_back({path, offset, length, port, ticket});
+    }
+    std::vector<Request> FRequests;
+};
+
+// A PGM (P5) or PPM (P6) of 8-bit samples.
+struct Netpbm {
+    int32_t width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> bytes;
+    explicit Netpbm(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int maximum = 0;
+        in >> magic >> width >> height >> maximum;
+        in.get();
+        channels = magic == "P6" ? 3 : 1;
+        bytes.resize(size_t(width) * size_t(height) * size_t(channels));
+        in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+};
+
+class SlotsOnScreen : public ToolTest {
+protected:
+    QtUserInterface interface{&log};
+    TyxMainMemoryManager memory{[] { return TyxMemoryStatus{int64_t{512} << 20, int64_t{512} << 20}; }};
+    TyxAvailableDicomObjectFactory factory;
+    FileQueue queue;
+    std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;
+    std::unique_ptr<TeqShowDicomPackageManager> manager;
+
+    void SetUp() override {
+        memory.Initialization(0);
+        manager = std::make_unique<TeqShowDicomPackageManager>(
+            TeqShowDicomPackageManager::Services{&interface, &memory, nullptr, nullptr, nullptr});
+        manager->Initialization();
+    }
+    void TearDown() override {
+        manager.reset();
+        for (auto& package : packages) memory.RemoveDicomPackage(package.get());
+    }
+    // A package of one file of pydicom's samples.
+    TyxDicomPackageUsual* Load(const std::string& name, int32_t pixelRepresentation) {
+        const fs::path folder = pydicomDataDir() / "test_files";
+        packagetest::Series series("CT", folder.string() + "/");
+        NUV_dicom::TurImageDicomFileInfo read(folder.string(), name);
+        auto record = std::make_unique<TojDICOMFileInfoWithPixelRepresentation>(read);
+        record->PixelRepresentation = pixelRepresentation;
+        record->Owner = series.node;
+        series.records.push_back(std::move(record));
+        auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), nullptr, &factory);
+        queue.Listen(*package);
+        packagetest::Load(*package, series);
+        packages.push_back(std::move(package));
+        return static_cast<TyxDicomPackageUsual*>(packages.back().get());
+    }
+    void ShowAndDeliver(TyxDicomPackageBasis* package, int32_t slot) {
+        manager->ShowDicomPackage(package, slot);
+        clock.Advance(TyxShowDicomPackage::kShowInterval);
+        queue.Deliver();
+    }
+};
+
+TEST_F(SlotsOnScreen, TheCanvasHoldsTheRenderOfTheFramePlacedInTheMiddle) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    struct Case {
+        const char* file;
+        int32_t representation;
+    };
+    TempDir dir;
+    int32_t slot = 1;
+    for (const Case& c : {Case{"CT_small.dcm", 1}, Case{"SC_rgb_rle.dcm", 0}}) {
+        SCOPED_TRACE(c.file);
+        TyxDicomPackageUsual* package = Load(c.file, c.representation);
+        ShowAndDeliver(package, slot);
+        viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(slot);
+        viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+        const fs::path out = dir / (std::string(c.file) + ".pnm");
+        ASSERT_EQ(run(shellQuote(dicomtool()) + " render " +
+                      shellQuote((pydicomDataDir() / "test_files" / c.file).string()) + " " + shellQuote(out.string()))
+                      .status,
+                  0);
+        const Netpbm reference(out);
+        const QImage* image = canvas->GetBitmap();
+        ASSERT_EQ(image->width(), reference.width);
+        ASSERT_EQ(image->height(), reference.height);
+        int32_t differences = 0;
+        for (int32_t y = 0; y < reference.height; ++y)
+            for (int32_t x = 0; x < reference.width; ++x) {
+                const QRgb pixel = image->pixel(x, y);
+                const uint8_t* ref = &reference.bytes[(size_t(y) * size_t(reference.width) + size_t(x)) *
+                                                      size_t(reference.channels)];
+                const int r = ref[0], g = ref[reference.channels == 3 ? 1 : 0], b = ref[reference.channels == 3 ? 2 : 0];
+                if (qRed(pixel) != r || qGreen(pixel) != g || qBlue(pixel) != b) ++differences;
+            }
+        EXPECT_EQ(differences, 0);
+        const QRect placed = canvas->GetImage()->geometry();
+        EXPECT_EQ(placed.left(), (canvas->GetWidth() - reference.width) / 2);
+        EXPECT_EQ(placed.top(), 20 + (canvas->GetAvailableHeight() - reference.height) / 2 + 4);
+        EXPECT_TRUE(frame->IsActive());
+        ++slot;
+    }
+    // A press in slot 1's canvas makes it the active slot again.
+    QTest::mouseClick(interface.host.Frame(1)->GetProcessCanvas(0)->GetPanel(), Qt::LeftButton, {}, {5, 30});
+    EXPECT_EQ(manager->GetActive(), manager->GetSlot(1));
+    EXPECT_TRUE(interface.host.Frame(1)->IsActive());
+    EXPECT_FALSE(interface.host.Frame(2)->IsActive());
+}
+
+TEST_F(SlotsOnScreen, TheWindowLevelDragChangesTheActiveSlotsWindow) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetToolMode(7);
+    const int32_t before = package->GetWindowLevelManager()->GetWindow();
+    QWidget* image = frame->GetProcessCanvas(0)->GetImage();
+    QTest::mousePress(image, Qt::LeftButton, {}, {55, 60});
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 10), image->mapToGlobal(QPointF(5, 10)), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(image, &move);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, {5, 10});
+    EXPECT_LT(package->GetWindowLevelManager()->GetWindow(), before) << "an upward drag narrows the window";
+    EXPECT_EQ(frame->GetProcessCanvas(0)->GetCursor(), 21);
+}
+
+}  // namespace

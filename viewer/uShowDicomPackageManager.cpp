@@ -1,0 +1,309 @@
+#include "viewer/uShowDicomPackageManager.h"
+
+#include <cstdint>
+
+#include "viewer/CursorNumbers.h"
+#include "viewer/uDicomPackage.h"
+#include "viewer/uDicomProcessing.h"
+#include "viewer/uLocalizerObject.h"
+#include "viewer/uMemoryManager.h"
+#include "viewer/uPylaxonUserInterface.h"
+#include "viewer/uToolsInterface.h"
+
+namespace viewer {
+
+namespace {
+
+// The screen cursor saved while the load queue works; one for the program.
+constexpr int16_t kNoSavedCursor = INT16_MIN;
+int16_t savedCursor = kNoSavedCursor;
+
+}  // namespace
+
+TeqShowDicomPackageManager::TeqShowDicomPackageManager(const Services& services) : FServices(services) {}
+
+TeqShowDicomPackageManager::~TeqShowDicomPackageManager() {
+    for (auto& slot : FSlots)
+        if (slot != nullptr) slot->StopCinemator();
+    for (auto& slave : FSlaves) slave.reset();
+}
+
+void TeqShowDicomPackageManager::Initialization() {
+    if (FServices.Localizer != nullptr)
+        FServices.Localizer->OnInvertImage.Set<&TeqShowDicomPackageManager::FOnLocalizerInvert>(this);
+    TurPylaxonUserInterface* ui = FServices.Interface;
+    if (ui != nullptr) {
+        ui->GetGeneralManager()->OnChangeLocation.Set<&TeqShowDicomPackageManager::FOnChangeLocation>(this);
+        ui->GetGeneralManager()->OnLink.Set<&TeqShowDicomPackageManager::FOnLink>(this);
+        ui->GetCanvasManager()->OnActivateCanvas.Set<&TeqShowDicomPackageManager::FOnCloseCanvas>(this);
+    }
+    for (int32_t n = 1; n <= 4; ++n) {
+        auto slot = std::make_unique<TyxShowDicomPackage>(n);
+        slot->SetUserInterfaceManager(ui);
+        slot->SetMemoryManager(FServices.Memory);
+        slot->SetLocalizer(FServices.Localizer);
+        slot->SetScreenCursor(FServices.Cursor);
+        slot->SetLinkManager(&FLink);
+        slot->SetActive(false);
+        slot->OnLoadFileInfo.Set<&TeqShowDicomPackageManager::FOnLoadFileInfo>(this);
+        FSlots[size_t(n - 1)] = std::move(slot);
+    }
+    FAnalyzer.SetShowDicomPackages(GetSlot(1), GetSlot(2), GetSlot(3), GetSlot(4));
+    FNotActive.SetShowDicomPackages(GetSlot(1), GetSlot(2), GetSlot(3), GetSlot(4));
+}
+
+TyxShowDicomPackage* TeqShowDicomPackageManager::GetSlot(int32_t slot) const {
+    return slot >= 1 && slot <= 4 ? FSlots[size_t(slot - 1)].get() : nullptr;
+}
+
+TeqCanvasManagerProcess* TeqShowDicomPackageManager::FCanvasManager(int32_t slot) {
+    if (FServices.Interface == nullptr) return nullptr;
+    TurICanvas* canvas = FServices.Interface->GetCanvasManager();
+    switch (slot) {
+        case 2: return canvas->GetCanvasManager2();
+        case 3: return canvas->GetCanvasManager3();
+        case 4: return canvas->GetCanvasManager4();
+        default: return canvas->GetCanvasManager1();
+    }
+}
+
+bool TeqShowDicomPackageManager::FAnyBusy() const {
+    for (const auto& slot : FSlots)
+        if (slot != nullptr && slot->GetDicomPackage() != nullptr) return true;
+    return false;
+}
+
+bool TeqShowDicomPackageManager::FCanLink() {
+    return TyxLinkManager::CanLink(FActive, FNotActive.GetShowDicomPackage1(), FNotActive.GetShowDicomPackage2(),
+                                   FNotActive.GetShowDicomPackage3(), FLocation != 0 ? 1 : 0);
+}
+
+void TeqShowDicomPackageManager::FPublish() {
+    FAnalyzer.Refresh();
+    FNotActive.SetActiveShowDicomPackage(FActive);
+    FNotActive.SetMask(FAnalyzer.GetShownMask());
+    if (FServices.Interface != nullptr) {
+        FServices.Interface->GetGeneralManager()->SetLinkEnabled(FCanLink());
+        FServices.Interface->GetCanvasManager()->SetCanvasMask(FAnalyzer.GetShownMask());
+    }
+    OnCanvasStateChanged(FLocation, FAnalyzer.GetStateMask());
+}
+
+void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package, int32_t number) {
+    TyxShowDicomPackage* slot = GetSlot(number);
+    if (slot == nullptr || package == nullptr) return;
+    if (FServices.Localizer != nullptr) FServices.Localizer->Close();
+    TurIGeneral* general = FServices.Interface != nullptr ? FServices.Interface->GetGeneralManager() : nullptr;
+    if (general != nullptr) {
+        general->SetLinkEnabled(false);
+        general->SetLink(false);
+        general->SetLocalizerEnabled(false);
+        if (!package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0)
+            general->SetLocalizerEnabled(true);
+    }
+    FActive = slot;
+    if (FServices.Interface != nullptr) {
+        TurICanvas* canvas = FServices.Interface->GetCanvasManager();
+        using Setter = void (TurICanvas::*)();
+        static constexpr Setter kUsual[4] = {&TurICanvas::SetUsualCanvas1, &TurICanvas::SetUsualCanvas2,
+                                             &TurICanvas::SetUsualCanvas3, &TurICanvas::SetUsualCanvas4};
+        static constexpr Setter kMPR[4] = {&TurICanvas::SetMPRCanvas1, &TurICanvas::SetMPRCanvas2,
+                                           &TurICanvas::SetMPRCanvas3, &TurICanvas::SetMPRCanvas4};
+        (canvas->*(package->IsMPR() ? kMPR : kUsual)[number - 1])();
+    }
+    TeqCanvasManagerProcess* manager = FCanvasManager(number);
+    slot->SetCanvasManager(manager);
+    slot->SetDicomPackage(package);
+    if (manager != nullptr) {
+        if (package->IsMPR())
+            manager->SetMatrix(2, 2, 3);
+        else
+            manager->SetMatrix(1, 1, 1);
+    }
+    slot->OnImageChanged.Set<&TeqShowDicomPackageManager::FOnImageChanged>(this);
+    slot->OnHidePreselect.Set<&TeqShowDicomPackageManager::FOnHidePreselect>(this);
+    slot->OnShowComplete.Set<&TeqShowDicomPackageManager::FOnShowComplete>(this);
+    FAnalyzer.SetActive(number);
+    FPublish();
+    FNotActive.SetOnImageChanged({});
+    FNotActive.SetCanvasActive(false);
+    FNotActive.SetOnActivate(platform::EventClosure<int32_t>::Of<&TeqShowDicomPackageManager::FOnActivateSlot>(this));
+    FNotActive.SetOnHidePreselect(platform::EventClosure<>::Of<&TeqShowDicomPackageManager::FOnHidePreselect>(this));
+    slot->SetCanvasActive(true);
+    slot->StartShow();
+}
+
+void TeqShowDicomPackageManager::FOnShowComplete() {
+    if (FServices.Loading != nullptr) FServices.Loading->Hide();
+    if (FActive == nullptr) return;
+    FActive->SetActive(true);
+    FActive->RefreshCaptions();
+}
+
+void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {
+    TyxShowDicomPackage* slot = GetSlot(number);
+    // Only a slot that shows a package can take the tools.
+    if (slot == nullptr || slot->GetDicomPackage() == nullptr || slot == FActive) return;
+    StopCinemator();
+    if (FServices.Localizer != nullptr) FServices.Localizer->Close();
+    FActive = slot;
+    FNotActive.SetActiveShowDicomPackage(FActive);
+    if (FServices.Loading != nullptr) FServices.Loading->SetCaption(slot->GetDicomPackage()->IsMPR() ? "MPR" : "View");
+    FNotActive.SetActive(false);
+    FNotActive.SetCanvasActive(false);
+    FActive->SetActive(true);
+    FActive->SetCanvasActive(true);
+    FActive->OnImageChanged.Set<&TeqShowDicomPackageManager::FOnImageChanged>(this);
+    FNotActive.SetOnImageChanged({});
+    FNotActive.SetOnActivate(platform::EventClosure<int32_t>::Of<&TeqShowDicomPackageManager::FOnActivateSlot>(this));
+    FActive->OnShowComplete.Clear();
+    FActive->StartShow();
+    FAnalyzer.SetActive(number);
+}
+
+void TeqShowDicomPackageManager::FOnChangeLocation(int32_t location) {
+    StopCinemator();
+    ResetLink();
+    FLocation = location;
+    FAnalyzer.SetLocation(location);
+    FAnalyzer.Refresh();
+    FNotActive.SetMask(FAnalyzer.GetShownMask());
+    if (FServices.Interface != nullptr) {
+        FServices.Interface->GetGeneralManager()->SetLinkEnabled(FCanLink());
+        FServices.Interface->GetCanvasManager()->SetCanvasMask(FAnalyzer.GetShownMask());
+        FServices.Interface->GetCanvasManager()->SetLocation(location);
+    }
+    OnCanvasStateChanged(FLocation, FAnalyzer.GetStateMask());
+    FNotActive.RepaintShown();
+    if (FActive != nullptr) {
+        FActive->Repaint();
+        FActive->StartShow();
+    }
+}
+
+void TeqShowDicomPackageManager::FOnCloseCanvas(int32_t number) {
+    TyxShowDicomPackage* slot = GetSlot(number);
+    if (slot == nullptr) return;
+    ResetLink();
+    TyxDicomPackageBasis* package = slot->GetDicomPackage();
+    // Nothing of the slot may reach the package once it is handed out.
+    slot->StopCinemator();
+    slot->SetActive(false);
+    slot->SetDicomPackage(nullptr);
+    if (package != nullptr) OnDeleteDicomPackage(package);
+    if (!FAnyBusy()) {
+        FActive = nullptr;
+        FNotActive.SetActiveShowDicomPackage(nullptr);
+        FAnalyzer.Refresh();
+        FNotActive.SetMask(FAnalyzer.GetShownMask());
+        OnCanvasClosed();
+        return;
+    }
+    if (slot == FActive) {
+        FActive = nullptr;
+        FOnActivateSlot(FAnalyzer.GetNextActive());
+    }
+    FPublish();
+    FNotActive.RepaintShown();
+    if (FActive != nullptr) {
+        FActive->Repaint();
+        FActive->StartShow();
+    }
+}
+
+void TeqShowDicomPackageManager::FOnLink(bool on) {
+    StopCinemator();
+    TyxMainMemoryManager* main = FServices.Memory;
+    TyxShowDicomPackage* others[3] = {FNotActive.GetShowDicomPackage1(), FNotActive.GetShowDicomPackage2(),
+                                      FNotActive.GetShowDicomPackage3()};
+    TyxDicomPackageBasis* packages[3] = {FNotActive.GetDicomPackage1(), FNotActive.GetDicomPackage2(),
+                                         FNotActive.GetDicomPackage3()};
+    if (on) {
+        if (main != nullptr) main->SetSlavePackages(packages[0], packages[1], packages[2]);
+        for (size_t i = 0; i < 3; ++i) {
+            if (packages[i] == nullptr) continue;
+            FSlaves[i] = std::make_unique<TyxSlaveMemoryManager>();
+            FSlaves[i]->Initialization(main != nullptr ? main->GetBudget() : 0);
+            others[i]->SetMemoryManager(FSlaves[i].get());
+            FSlaves[i]->PrepareDicomPackage(packages[i]);
+            FSlaves[i]->SetCurrentPackage(packages[i]);
+        }
+        FLink.SetLinkedPackages(FActive, others[0], others[1], others[2]);
+        if (FActive != nullptr) FActive->SetLinked(true);
+        for (size_t i = 0; i < 3; ++i)
+            if (packages[i] != nullptr) others[i]->SetLinked(true);
+    } else {
+        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
+        for (auto& slave : FSlaves) {
+            if (slave == nullptr) continue;
+            for (TyxDicomPackageBasis* package : packages)
+                if (package != nullptr) slave->RemoveDicomPackage(package);
+            slave.reset();
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            if (others[i] == nullptr) continue;
+            others[i]->SetMemoryManager(main);
+            if (main != nullptr && packages[i] != nullptr) main->PrepareDicomPackage(packages[i]);
+        }
+        if (FActive != nullptr) FActive->SetMemoryManager(main);
+        for (auto& slot : FSlots)
+            if (slot != nullptr) slot->SetLinked(false);
+    }
+    if (main != nullptr && FActive != nullptr && FActive->GetDicomPackage() != nullptr) {
+        main->PrepareDicomPackage(FActive->GetDicomPackage());
+        main->SetCurrentPackage(FActive->GetDicomPackage());
+    }
+    if (FServices.Interface != nullptr) FServices.Interface->GetGeneralManager()->SetLink(on);
+}
+
+void TeqShowDicomPackageManager::ResetLink() {
+    if (IsLinked()) FOnLink(false);
+}
+
+void TeqShowDicomPackageManager::ForgetDicomPackage(TyxDicomPackageBasis* package) {
+    if (FActive != nullptr && FActive->GetDicomPackage() == package) FActive = nullptr;
+}
+
+void TeqShowDicomPackageManager::SetActiveEnabled(bool enabled) {
+    if (FActive == nullptr) return;
+    if (!enabled) {
+        if (FServices.Cursor != nullptr) {
+            savedCursor = FServices.Cursor->GetCursor();
+            FServices.Cursor->SetCursor(kHourglassCursor);
+        }
+        FActive->SetActive(false);
+        return;
+    }
+    FActive->SetActive(true);
+    if (FServices.Cursor != nullptr) FServices.Cursor->SetCursor(savedCursor != kNoSavedCursor ? savedCursor : 0);
+}
+
+void TeqShowDicomPackageManager::SetMatrix(int32_t number) {
+    TeqCanvasManagerProcess* manager = FCanvasManager(number);
+    if (manager == nullptr) return;
+    manager->ClearCanvas(-1);
+    manager->SetMatrix(1, 1, 1);
+}
+
+void TeqShowDicomPackageManager::StopCinemator() {
+    if (FActive != nullptr) FActive->StopCinemator();
+}
+
+void TeqShowDicomPackageManager::SuspendCinemator() {
+    if (FActive != nullptr) FActive->SuspendCinemator();
+}
+
+void TeqShowDicomPackageManager::ResumeCinemator() {
+    if (FActive != nullptr) FActive->ResumeCinemator();
+}
+
+void TeqShowDicomPackageManager::FOnImageChanged() {
+    if (FServices.Localizer != nullptr && FActive != nullptr)
+        FServices.Localizer->SetLocalizerPackage(FActive->GetDicomPackage(), false);
+}
+
+void TeqShowDicomPackageManager::FOnLocalizerInvert(TyxDicomProcessingBasis* geometry) {
+    if (geometry != nullptr) geometry->SetInvert(!geometry->GetInvert());
+}
+
+}  // namespace viewer
