@@ -67,6 +67,7 @@ void CanvasImage::paintEvent(QPaintEvent*) { FCanvas->FPaintImage(this); }
 TeqCanvasBasis::TeqCanvasBasis(QWidget* parent) {
     RegisterCanvasCursors();
     FPanel = new CanvasPanel(parent, this);
+    FPanelAlive = FPanel;
     FPanel->setAutoFillBackground(false);
     FImage = new CanvasImage(FPanel, this);
     FCaptionLabel = new CanvasCaption(FPanel, this);
@@ -87,7 +88,7 @@ TeqCanvasBasis::TeqCanvasBasis(QWidget* parent) {
     FResizeBitmap();
 }
 
-TeqCanvasBasis::~TeqCanvasBasis() { delete FPanel; }
+TeqCanvasBasis::~TeqCanvasBasis() { delete FPanelAlive.data(); }
 
 void TeqCanvasBasis::FResizeBitmap() {
     const int32_t w = std::max(1, FImage->width()), h = std::max(1, FImage->height());

@@ -11,6 +11,7 @@
 //                          and the two red reference lines
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -143,6 +144,7 @@ protected:
     int32_t FLastX = -1;
     int32_t FLastY = -1;
     CanvasPanel* FPanel;
+    QPointer<CanvasPanel> FPanelAlive;  // the owner may have deleted it already
     CanvasImage* FImage;
     CanvasCaption* FCaptionLabel;
     QImage FBitmap;

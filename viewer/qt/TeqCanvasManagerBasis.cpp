@@ -54,6 +54,7 @@ void SlabScrollBar::keyReleaseEvent(QKeyEvent* event) {
 TeqCanvasManagerBasis::TeqCanvasManagerBasis(QWidget* owner, int32_t slot, const std::filesystem::path& infoFolder)
     : FSlot(slot) {
     FMainPanel = new QWidget(owner);
+    FMainPanelAlive = FMainPanel;
     FMainPanel->setAutoFillBackground(true);
     widgets::SetBackgroundColor(FMainPanel, widgets::clBlack);
     FMainPanel->hide();
@@ -89,7 +90,7 @@ TeqCanvasManagerBasis::TeqCanvasManagerBasis(QWidget* owner, int32_t slot, const
 TeqCanvasManagerBasis::~TeqCanvasManagerBasis() {
     FCanvases.clear();
     FInfoPanel.reset();
-    delete FMainPanel;
+    delete FMainPanelAlive.data();
 }
 
 void TeqCanvasManagerBasis::SetTop(int32_t top) { FMainPanel->move(FMainPanel->x(), top); }

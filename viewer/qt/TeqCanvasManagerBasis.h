@@ -11,6 +11,7 @@
 //   TeqCanvasManagerUsual    ordinary canvases
 //   TeqCanvasManagerMPR      three plane canvases and a slab scroll bar
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QWidget>
@@ -105,6 +106,7 @@ protected:
     void FInfoClick();
 
     QWidget* FMainPanel;
+    QPointer<QWidget> FMainPanelAlive;  // the owner may have deleted it already
     QWidget* FCaptionPanel;
     QLabel* FLeftSeparator;
     QLabel* FRightSeparator;
