@@ -37,7 +37,7 @@ public:
 
     // The table's bytes are in its memory: marked loaded and given to the
     // port. Nothing without a table.
-    void UpdateLUTProcessing();
+    void UpdateLUTProcessing() override;
 
 protected:
     TyxAvailableDicomObjectUsual(TojDICOMFileInfoWithPixelRepresentation* record, TyxScreenBuffer* screen,

@@ -118,7 +118,7 @@ public:
     // that is not in memory. The file is replaced only when complete.
     void SaveToFile(const std::string& fileName) override;
     // A frame's bytes were handed to the pixel buffer: draws it.
-    virtual void Update();
+    void Update() override;
     // Copies the last render into the cell: its size, the pixels, the
     // labels, the repaint; OnDrawn. An image without a pixel buffer shows black.
     void Draw();

@@ -93,7 +93,7 @@ public:
             file.seekg(r.offset);
             file.read(reinterpret_cast<char*>(bytes.data()), r.length);
             if (r.port->GetPixelsBuffer()->DeliverFrame(r.ticket, bytes.data(), bytes.size()))
-                dynamic_cast<TukShowPortCommon*>(r.port)->Update();
+                r.port->Update();
         }
     }
 
