@@ -227,13 +227,16 @@ TEST_F(ShowPortSave, ExtensionsCompareExactlyAndJpegDecodes) {
 }
 
 TEST_F(ShowPortSave, NothingIsWrittenInAReadOnlyFolderOrBeforeTheImageIsInMemory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     PortBench loaded(GreyRecord(16, 16));
     loaded.Load();
+    // Root writes into folders without write permission: it gets /proc instead.
+    const fs::path readOnly = geteuid() == 0 ? fs::path("/proc") : dir;
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-    loaded.port()->SaveToFile((dir / "x.bmp").string());
-    loaded.port()->SaveToFile((dir / "x.jpg").string());
+    loaded.port()->SaveToFile((readOnly / "x.bmp").string());
+    loaded.port()->SaveToFile((readOnly / "x.jpg").string());
     fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(readOnly / "x.bmp"));
+    EXPECT_FALSE(fs::exists(readOnly / "x.jpg"));
     EXPECT_TRUE(fs::is_empty(dir));
 
     PortBench empty(GreyRecord(16, 16));
