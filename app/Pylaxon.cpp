@@ -8,6 +8,7 @@
 #include "sources/SourceManagerLinks.h"
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
+#include "sources/localdb/uFileSetCatalogue.h"
 #include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
 #include "ui/uPylaxonUserInterfaceLib.h"
@@ -38,6 +39,8 @@ int RunPylaxon(int& argc, char** argv) {
         sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
         // Folders and discs are read through their file sets.
         sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
+        // The local database catalogues its series folders as file sets.
+        sources::TojLocalDBCatalogue::SetCurrent(std::make_shared<sources::TojFileSetCatalogue>());
         // The tool windows, their adapters and the canvas host for the viewer manager.
         sources::UserInterfaceComponent::CurrentMaker() = [] {
             return std::make_unique<ui::TurPylaxonUserInterfaseComponent>();
@@ -55,6 +58,7 @@ int RunPylaxon(int& argc, char** argv) {
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
     sources::SourceManagerUILink::SetCurrent(nullptr);
     sources::TojDicomDirReader::SetCurrent(nullptr);
+    sources::TojLocalDBCatalogue::SetCurrent(nullptr);
     return 0;
 }
 
