@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Header reading speed of `dicomtool scan` beside DCMTK's dcmdump and GDCM's
 # gdcmscanner, on the same synthetic series, in one run.
-# Makes 500 CT files (512 x 512, 16 bits, explicit VR little endian; pydicom)
+# Makes 500 CT files (512 x 512, 16 bits, explicit VR little endian; pydicom,
+# bench/make_ct_series.py)
 # and the same series in JPEG lossless (dcmcjpeg), then times, best of
 # several runs with a warm file cache:
 #   - dicomtool scan DIR          (every file's header, one process)
@@ -22,48 +23,7 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/native" "$work/jpeg"
 
-PYTHONPATH="$root/tools" /usr/bin/python3 - "$work/native" "$count" <<'PY'
-import sys
-import numpy as np
-from pydicom.dataset import Dataset
-from pydicom.sequence import Sequence
-from pydicom.uid import ExplicitVRLittleEndian, generate_uid
-from dicomframes import make_dataset
-
-folder, count = sys.argv[1], int(sys.argv[2])
-CT = "1.2.840.10008.5.1.4.1.1.2"
-study, series, frame = generate_uid(), generate_uid(), generate_uid()
-y, x = np.mgrid[0:512, 0:512]
-rng = np.random.default_rng(1)
-for i in range(count):
-    ds = make_dataset(512, 512, 1, 16, 12, 0, ExplicitVRLittleEndian, 1)
-    ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID = CT
-    ds.SpecificCharacterSet = "ISO_IR 100"
-    ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"]
-    ds.StudyDate = ds.SeriesDate = ds.ContentDate = "20240611"
-    ds.StudyTime = ds.SeriesTime = ds.ContentTime = "101500.000000"
-    ds.AccessionNumber, ds.Modality, ds.Manufacturer = "A12345", "CT", "Bench"
-    ds.InstitutionName, ds.ReferringPhysicianName = "General Hospital", "Doe^John"
-    ds.StudyDescription, ds.SeriesDescription = "CT CHEST", "AXIAL 1.25"
-    ds.PatientName, ds.PatientID, ds.PatientBirthDate, ds.PatientSex = "Bench^Patient", "P0001", "19600101", "O"
-    ds.SliceThickness, ds.KVP = "1.25", "120"
-    ds.ProcedureCodeSequence = Sequence([Dataset()])
-    ds.ProcedureCodeSequence[0].CodeValue = "CT001"
-    ds.ProcedureCodeSequence[0].CodingSchemeDesignator = "L"
-    ds.ProcedureCodeSequence[0].CodeMeaning = "CT chest"
-    ds.StudyInstanceUID, ds.SeriesInstanceUID, ds.FrameOfReferenceUID = study, series, frame
-    ds.StudyID, ds.SeriesNumber, ds.InstanceNumber = "1", "2", str(i + 1)
-    ds.ImagePositionPatient = ["-250", "-250", f"{-i * 1.25:.2f}"]
-    ds.ImageOrientationPatient = ["1", "0", "0", "0", "1", "0"]
-    ds.SliceLocation = f"{-i * 1.25:.2f}"
-    ds.PixelSpacing = ["0.7", "0.7"]
-    ds.WindowCenter, ds.WindowWidth = "40", "400"
-    ds.RescaleIntercept, ds.RescaleSlope = "-1024", "1"
-    image = ((x * 3 + y * 2 + i) % 4096).astype("<u2")
-    image[::7, ::5] = rng.integers(0, 4096, size=image[::7, ::5].shape)
-    ds.PixelData = image.tobytes()
-    ds.save_as(f"{folder}/CT{i:04d}.dcm", write_like_original=False)
-PY
+/usr/bin/python3 "$root/bench/make_ct_series.py" "$work/native" "$count"
 ls "$work/native" | xargs -P "$(nproc)" -I{} dcmcjpeg +e1 "$work/native/{}" "$work/jpeg/{}"
 
 PYTHONPATH="$root/bench" /usr/bin/python3 - "$tool" "$work" "$count" <<'PY'
