@@ -81,19 +81,20 @@ bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, 
     return false;
 }
 
-TEST(Pylaxon, TheBrowserListsTheFileSetItStartsIn) {
+TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    ASSERT_EQ(browsertest::MakeBrowserFileSet(dir.path()), "");
+    TempDir dir;  // the screenshots; the program runs in its demo folder
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
     auto shot = [&](int n) { return shellQuote((dir / ("shot" + std::to_string(n) + ".png")).string()); };
     const std::string screen = shellQuote((dir / "screen.png").string());
     auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     const std::string band = at(kTreeColumn, kFirstRow + 10);
     const std::string script =
-        "cd " + shellQuote(dir.path().string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
+        "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
         " 2>/dev/null & pid=$!\n"
         // Screenshots until the pixel has the colour, or (waitoff) has it no
         // more, up to 20 s on a busy machine.
@@ -131,7 +132,7 @@ TEST(Pylaxon, TheBrowserListsTheFileSetItStartsIn) {
     EXPECT_EQ(strip[7][kBrowserWidth + 1], kSilver);
     EXPECT_EQ(strip[8][kBrowserWidth / 2], kSilver);
 
-    // Two patients: grey bands of 20 rows each, one expander glyph in each.
+    // The two demonstration patients: grey bands of 20 rows each, one expander glyph in each.
     const std::vector<Pixel> listed = column(1);
     const std::vector<std::pair<int, int>> bands = GreyRuns(listed);
     ASSERT_EQ(bands.size(), 1u) << image(1);

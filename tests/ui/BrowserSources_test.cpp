@@ -1,10 +1,11 @@
-// The browser over the real source manager in a folder that is a file set:
-// one "Current Local" tab lists the file set's patients, and the slot cells
-// of ticked series hand them to the source manager's preparation.
+// The browser over the real source manager in the demonstration file set:
+// one "Current Local" tab lists the patients of its DICOMDIR, and the slot
+// cells of ticked series hand them to the source manager's preparation.
 #include <gtest/gtest.h>
 
 #include <QTabWidget>
 #include <algorithm>
+#include <optional>
 
 #include "platform/Timer.h"
 #include "sources/TeqSourceDicomFileManager.h"
@@ -40,23 +41,26 @@ struct Manager : sources::TeqSourceDicomFileManager {
 
 struct BrowserSourcesTest : ::testing::Test {
     testsupport::TempDir dir;
-    testsupport::CurrentDirScope scope{dir.path()};
+    std::optional<testsupport::CurrentDirScope> scope;
     platform::ManualClock clock;
     std::shared_ptr<sources::SourceManagerUILink> previous;
     std::shared_ptr<const sources::TojDicomDirReader> previousReader;
 
     void SetUp() override {
-        ASSERT_EQ(browsertest::MakeBrowserFileSet(dir.path()), "");
+        NUV_REQUIRE_PYTHON_MODULES("pydicom");
+        ASSERT_EQ(browsertest::MakeDemo(dir / "demo"), "");
+        scope.emplace(dir / "demo");
         previous = sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
         previousReader = sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
     }
     void TearDown() override {
+        if (!previous) return;  // skipped
         sources::SourceManagerUILink::SetCurrent(previous);
         sources::TojDicomDirReader::SetCurrent(previousReader);
     }
 };
 
-TEST_F(BrowserSourcesTest, TheCurrentLocalTabListsThePatientsAndItsCellsReachTheSourceManager) {
+TEST_F(BrowserSourcesTest, TheDemonstrationPatientsAreListedAndTheCellsReachTheSourceManager) {
     Manager manager;
     ASSERT_EQ(manager.Initialization("Pylaxon"), "");
     EXPECT_NE(widgets::InfoPanelPatient, nullptr);
@@ -72,14 +76,15 @@ TEST_F(BrowserSourcesTest, TheCurrentLocalTabListsThePatientsAndItsCellsReachThe
     std::vector<std::string> names;
     for (const auto& patient : list.Patients) names.push_back(patient->GetField(NUV_dicom::TeqPatientContainer::PatientName));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{browsertest::kFirstPatient, browsertest::kSecondPatient}));
+    EXPECT_EQ(names, browsertest::PydicomPatientNames(dir / "demo"));
 
-    // The CT axial series of the first patient.
+    // The CT axial series: 40 images.
     TeqSeriesContainerNode* axial = nullptr;
     for (const auto& patient : list.Patients)
         for (const auto& study : patient->Studies)
             for (const auto& series : study->Series)
-                if (series->GetField(NUV_dicom::TeqSeriesContainer::SeriesDescription) == "Axial") axial = series.get();
+                if (series->GetField(NUV_dicom::TeqSeriesContainer::Modality) == "CT" && series->GetCountFiles() == 40)
+                    axial = series.get();
     ASSERT_NE(axial, nullptr);
     ui::TContainsFrameViewer* content = tab->GetContainsFrame();
     auto selected = [&] {
