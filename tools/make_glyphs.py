@@ -419,6 +419,66 @@ def cursors():
     }
 
 
+def scout(size, solid, dotted):
+    """A line style of the localizer window: a dark scout with a solid white
+    line at each row of `solid` and a dotted one at each row of `dotted`."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            c = (0, 0, 0, 0)
+            if 2 <= x <= size - 3 and 2 <= y <= size - 3:
+                c = (64, 64, 64, 255)
+                if x in (2, size - 3) or y in (2, size - 3):
+                    c = (128, 128, 128, 255)
+                elif y in solid:
+                    c = (255, 255, 255, 255)
+                elif y in dotted and x % 2 == 1:
+                    c = (255, 255, 255, 255)
+            row.append(c)
+        rows.append(row)
+    return rows
+
+
+def triangle(size, down):
+    """A title button of the localizer window: a black triangle pointing down
+    (open the tool panel) or up (close it)."""
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            t = y - 4 if down else size - 5 - y
+            on = 0 <= t <= size // 2 - 3 and abs(x - (size - 1) / 2) <= (size // 2 - 3 - t)
+            row.append((0, 0, 0, 255) if on else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def localizer_set():
+    size = 20
+    mid = size // 2
+    glyphs = {
+        "STYLE1": scout(size, {mid}, set()),
+        "STYLE2": scout(size, {mid}, {5, size - 6}),
+        "STYLE3": scout(size, {mid}, {5, 7, 13, 15}),
+        "LOCALIZER_OPEN": triangle(15, True),
+        "LOCALIZER_SHUT": triangle(15, False),
+    }
+    # Invert: the scout half light, half dark.
+    invert = scout(size, set(), set())
+    for y in range(3, size - 3):
+        for x in range(3, mid):
+            invert[y][x] = (230, 230, 230, 255)
+    glyphs["LOCALIZER_INVERT"] = invert
+    # Zoom: a small scout inside the large one.
+    zoom = scout(size, set(), set())
+    for y in range(6, size - 6):
+        for x in range(6, size - 6):
+            zoom[y][x] = (230, 230, 230, 255) if x in (6, size - 7) or y in (6, size - 7) else (96, 96, 96, 255)
+    glyphs["LOCALIZER_ZOOM"] = zoom
+    return glyphs
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     glyphs = {}
@@ -437,6 +497,8 @@ def main():
     glyphs["GLYPH_CLOSE"] = tree_box(20, True)
     # The backgrounds of the small forms.
     glyphs.update(backgrounds())
+    # The localizer window's line styles and tool buttons.
+    glyphs.update(localizer_set())
     # The orientation letters at the edges of a shown image.
     for name, pattern in LETTERS.items():
         glyphs[name + "_ORIGINAL"] = letter(pattern)

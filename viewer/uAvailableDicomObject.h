@@ -81,6 +81,8 @@ public:
     // (path, offset, length, port, ticket, series node): a frame is to be read.
     platform::EventClosure<const std::string&, int32_t, int32_t, TukShowPortBasis*, uint64_t, TeqSeriesContainerNode*>
         OnLoadFrame;
+    // Fired at the end of every drawing of the port's image into its canvas.
+    platform::EventClosure<TukShowPortBasis*> OnDrawn;
 
 protected:
     // Binds a new pixel buffer's frame request to OnLoadFrame.

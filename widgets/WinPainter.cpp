@@ -42,6 +42,12 @@ void WinPainter::AddLine(Pixels& pixels, QPoint from, QPoint to, bool lastPixel)
 void WinPainter::LineTo(int x, int y) {
     Pixels pixels;
     AddLine(pixels, pos_, QPoint(x, y), false);
+    if (penStyle_ == PenStyle::Dot) {
+        Pixels dots;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            if (i / 3 % 2 == 0) dots.push_back(pixels[i]);
+        pixels.swap(dots);
+    }
     Stroke(std::move(pixels));
     pos_ = QPoint(x, y);
 }

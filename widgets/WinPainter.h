@@ -10,7 +10,9 @@
 //   - a pen wider than one pixel paints a round dot of that width at every
 //     pixel of the thin figure;
 //   - every figure touches each pixel once, so a XOR pen can erase what it
-//     drew by drawing it again.
+//     drew by drawing it again;
+//   - a dotted pen (PS_DOT) draws a line's pixels three on, three off,
+//     counted from its first pixel.
 // Pixels outside the image are left out. On an 8-bit image (Format_Indexed8
 // with the grey palette) a colour is drawn as its grey index.
 #include <QColor>
@@ -25,6 +27,7 @@ namespace widgets {
 
 enum class PenMode { Copy, Not, Xor };
 enum class BrushStyle { Clear, Solid };
+enum class PenStyle { Solid, Dot };
 
 class WinPainter {
 public:
@@ -40,6 +43,9 @@ public:
     void SetPenWidth(int width) { penWidth_ = width < 1 ? 1 : width; }
     PenMode GetPenMode() const { return penMode_; }
     void SetPenMode(PenMode mode) { penMode_ = mode; }
+    // Lines only; figures are drawn solid.
+    PenStyle GetPenStyle() const { return penStyle_; }
+    void SetPenStyle(PenStyle style) { penStyle_ = style; }
     BrushStyle GetBrushStyle() const { return brushStyle_; }
     void SetBrushStyle(BrushStyle style) { brushStyle_ = style; }
 
@@ -79,6 +85,7 @@ private:
     int penColor_ = 0;
     int penWidth_ = 1;
     PenMode penMode_ = PenMode::Copy;
+    PenStyle penStyle_ = PenStyle::Solid;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QFont font_;
     int textColor_ = 0;
