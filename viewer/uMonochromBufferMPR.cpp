@@ -51,12 +51,11 @@ SourceSlice<T> SliceAt(const TyxImageList* sources, int64_t index) {
             std::max(0, pixels->GetRows())};
 }
 
-// Per band of output rows: the accumulators and a gathered source row.
+// Per band of output rows: the accumulators.
 template <typename T>
 struct Scratch {
     std::vector<int32_t> narrow;
     std::vector<int64_t> wide;
-    std::vector<T> gathered;
     std::vector<T> zeros;
 };
 
@@ -107,11 +106,51 @@ void Combine(SlabMode mode, int64_t n, int64_t fadedMaxDivisor, int32_t width, R
     } else if (n == 1 || mode == SlabMode::Copy) {
         const T* row = rowOf(0);
         std::copy(row, row + width, out);
+    } else if (mode == SlabMode::UniformMax) {
+        // The maximum of samples is a sample: no wider type needed.
+        const T* first = rowOf(0);
+        std::copy(first, first + width, out);
+        for (int64_t j = 1; j < n; ++j) {
+            const T* row = rowOf(j);
+            for (int32_t x = 0; x < width; ++x) out[x] = std::max(out[x], row[x]);
+        }
     } else if (n <= kNarrowSlab) {
         CombineWith<int32_t>(mode, n, fadedMaxDivisor, width, rowOf, scratch.narrow, out);
     } else {
         CombineWith<int64_t>(mode, n, fadedMaxDivisor, width, rowOf, scratch.wide, out);
     }
+}
+
+// The N samples v[0], v[-1] .. v[-(N - 1)] combined; value j of a faded slab
+// weighs (N - j) / N.
+template <typename A, typename T>
+T CombineLeftwardWith(SlabMode mode, int64_t n, const T* v) {
+    const A count = A(n);
+    A acc = A(v[0]);
+    switch (mode) {
+        case SlabMode::Copy:
+            break;
+        case SlabMode::UniformMax:
+            for (int64_t j = 1; j < n; ++j) acc = std::max(acc, A(v[-j]));
+            break;
+        case SlabMode::FadedMax:
+            for (int64_t j = 1; j < n; ++j) acc = std::max(acc, A(v[-j]) * A(n - j) / count);
+            break;
+        case SlabMode::UniformMean:
+            for (int64_t j = 1; j < n; ++j) acc += A(v[-j]);
+            return T(acc / count);
+        case SlabMode::FadedMean:
+            for (int64_t j = 1; j < n; ++j) acc += A(v[-j]) * A(n - j) / count;
+            return T(2 * acc / (count + 1));
+    }
+    return T(acc);
+}
+
+template <typename T>
+T CombineLeftward(SlabMode mode, int64_t n, const T* v) {
+    if (n <= 0) return T(0);
+    if (n == 1) return v[0];
+    return n <= kNarrowSlab ? CombineLeftwardWith<int32_t>(mode, n, v) : CombineLeftwardWith<int64_t>(mode, n, v);
 }
 
 template <typename T>
@@ -126,15 +165,24 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
             SourceSlice<T> slice = SliceAt<T>(sources, position + j);
             slices.push_back(slice.columns >= width && slice.rows >= height ? slice : SourceSlice<T>{});
         }
-        RunInBands(height, int64_t(width) * height * std::max<int64_t>(1, n), [&](int32_t from, int32_t to) {
+        // A copy is bound by memory: threads would only add their start.
+        const int64_t work = mode == SlabMode::Copy || n <= 1 ? 0 : int64_t(width) * height * n;
+        // Where every slice is as wide as the plane, a run of rows is one
+        // block of memory in each: the slab combines blocks of about 8192
+        // samples, each slice read in long runs.
+        bool sameWidth = true;
+        for (const SourceSlice<T>& slice : slices) sameWidth = sameWidth && (!slice.samples || slice.columns == width);
+        const int32_t block = sameWidth && width > 0 ? std::max(1, 8192 / width) : 1;
+        RunInBands(height, work, [&](int32_t from, int32_t to) {
             Scratch<T> scratch;
-            scratch.zeros.assign(size_t(width), T(0));
-            for (int32_t k = from; k < to; ++k) {
+            scratch.zeros.assign(size_t(width) * size_t(block), T(0));
+            for (int32_t k = from; k < to; k += block) {
+                const int32_t rows = std::min(block, to - k);
                 auto rowOf = [&](int64_t j) {
                     const SourceSlice<T>& slice = slices[size_t(j)];
                     return slice.samples != nullptr ? slice.samples + k * slice.columns : scratch.zeros.data();
                 };
-                Combine(mode, n, n - 1, width, rowOf, scratch, out + int64_t(k) * width);
+                Combine(mode, n, n - 1, width * rows, rowOf, scratch, out + int64_t(k) * width);
             }
         });
         return;
@@ -148,10 +196,9 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
                                       : slice.rows >= width && position < slice.columns;
         slices.push_back(readable && position >= 0 ? slice : SourceSlice<T>{});
     }
-    const int64_t pixels = int64_t(width) * height * std::max<int64_t>(1, std::min<int64_t>(depth, 1024));
-    RunInBands(height, pixels, [&](int32_t from, int32_t to) {
+    const int64_t work = mode == SlabMode::Copy ? 0 : int64_t(width) * height * std::min<int64_t>(depth, 1024);
+    RunInBands(height, work, [&](int32_t from, int32_t to) {
         Scratch<T> scratch;
-        scratch.gathered.resize(size_t(width));
         for (int32_t k = from; k < to; ++k) {
             const SourceSlice<T>& slice = slices[size_t(k)];
             T* row = out + int64_t(k) * width;
@@ -162,16 +209,11 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
                 auto rowOf = [&](int64_t j) { return slice.samples + (position + j) * slice.columns; };
                 Combine(mode, n, n, width, rowOf, scratch, row);
             } else {
-                // Column x of the output from the slice's row (rows - 1 - x), read leftward from the position.
+                // Column x of the output from the slice's row (rows - 1 - x),
+                // its N samples read leftward from the position in place.
                 const int64_t n = std::min(depth, position + 1);
                 const T* last = slice.samples + (slice.rows - 1) * slice.columns + position;
-                auto rowOf = [&](int64_t j) {
-                    T* gathered = scratch.gathered.data();
-                    const T* at = last - j;
-                    for (int32_t x = 0; x < width; ++x, at -= slice.columns) gathered[x] = *at;
-                    return static_cast<const T*>(gathered);
-                };
-                Combine(mode, n, n, width, rowOf, scratch, row);
+                for (int32_t x = 0; x < width; ++x) row[x] = CombineLeftward(mode, n, last - int64_t(x) * slice.columns);
             }
         }
     });
