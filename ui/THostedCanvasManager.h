@@ -4,8 +4,8 @@
 // the host does with the frame itself: place it, show or hide it, give it
 // the image pop-up menu and the tool mode, and hear its Close button.
 //
-// The host makes its managers through a replaceable maker, so that the
-// frames of the viewing slots and test frames both fit.
+// The host makes its managers through a replaceable maker (the slot frames
+// of the viewer by default).
 #include <QRect>
 #include <cstdint>
 #include <functional>

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "viewer/qt/TeqCanvasBasis.h"
+
 namespace ui {
 
 TMagnifierImage::TMagnifierImage(QWidget* host) : QWidget(host) {
@@ -12,9 +14,10 @@ TMagnifierImage::TMagnifierImage(QWidget* host) : QWidget(host) {
 }
 
 void TMagnifierImage::ShowOver(viewer::TyxMagnifierCanvas* canvas) {
-    auto* widget = dynamic_cast<QWidget*>(canvas);
-    if (!widget || !widget->parentWidget()) return;
-    if (parentWidget() != widget->parentWidget()) setParent(widget->parentWidget());
+    auto* cell = dynamic_cast<viewer::qt::TeqCanvasBasis*>(canvas);
+    QWidget* panel = cell ? cell->GetPanel() : nullptr;
+    if (!panel || !panel->parentWidget()) return;
+    if (parentWidget() != panel->parentWidget()) setParent(panel->parentWidget());
     raise();
 }
 

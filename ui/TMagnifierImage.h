@@ -16,7 +16,7 @@ public:
     explicit TMagnifierImage(QWidget* host);
 
     // Moves into the canvas's parent, in front of the canvas; a canvas that
-    // is no widget leaves the image where it is.
+    // is not on screen leaves the image where it is.
     void ShowOver(viewer::TyxMagnifierCanvas* canvas) override;
     void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override;
     void SetVisible(bool visible) override { setVisible(visible); }

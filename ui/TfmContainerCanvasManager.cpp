@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/qt/Screens.h"
-#include "ui/TCanvasManagerStandIn.h"
+#include "ui/THostedSlotFrame.h"
 #include "ui/TMagnifierImage.h"
 #include "ui/TUserInterface.h"
 #include "ui/TeqMonitorSettings.h"
@@ -15,7 +15,7 @@ namespace ui {
 
 CanvasManagerMaker& CurrentCanvasManagerMaker() {
     static CanvasManagerMaker maker = [](QWidget* host, int32_t kind, int32_t slot) {
-        return std::unique_ptr<THostedCanvasManager>(new TCanvasManagerStandIn(host, kind, slot));
+        return std::unique_ptr<THostedCanvasManager>(new THostedSlotFrame(host, kind, slot));
     };
     return maker;
 }

@@ -7,17 +7,19 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QContextMenuEvent>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/TCanvasManagerStandIn.h"
+#include "ui/THostedSlotFrame.h"
+#include "ui/TMagnifierImage.h"
 #include "ui/TppmFrame.h"
 
 namespace {
 
 using namespace ui;
 
-TCanvasManagerStandIn* Slot(TfmContainerCanvasManager& host, int32_t slot) {
-    return dynamic_cast<TCanvasManagerStandIn*>(host.GetCanvasManager(slot));
+viewer::qt::TeqCanvasManagerProcess* Slot(TfmContainerCanvasManager& host, int32_t slot) {
+    return dynamic_cast<THostedSlotFrame*>(host.GetCanvasManager(slot))->Frame();
 }
 
 TEST(TfmContainerCanvasManager, TheNineLayouts) {
@@ -50,7 +52,7 @@ struct HostTest : ::testing::Test {
     TfmContainerCanvasManager host;
     std::vector<std::string> log;
     void OnCloseCanvas(int32_t slot) {
-        log.push_back("close " + std::to_string(slot) + (Slot(host, slot)->isVisible() ? " shown" : " hidden"));
+        log.push_back("close " + std::to_string(slot) + (Slot(host, slot)->GetMainPanel()->isVisible() ? " shown" : " hidden"));
     }
     void OnWheel(int32_t direction) { log.push_back("wheel " + std::to_string(direction)); }
     void OnStep(int32_t delta) { log.push_back("step " + std::to_string(delta)); }
@@ -71,22 +73,22 @@ TEST_F(HostTest, TheMaskPicksTheSlotsAndTheirPlaces) {
     EXPECT_EQ(host.GetLocation(), 0);
     host.SetCanvasMask("0020");
     host.SetLocation(1);
-    for (int32_t slot : {1, 2, 4}) EXPECT_FALSE(Slot(host, slot)->isVisible()) << slot;
-    EXPECT_TRUE(Slot(host, 3)->isVisible());
-    EXPECT_EQ(Slot(host, 3)->geometry(), QRect(641, 0, 639, 987));
+    for (int32_t slot : {1, 2, 4}) EXPECT_FALSE(Slot(host, slot)->GetMainPanel()->isVisible()) << slot;
+    EXPECT_TRUE(Slot(host, 3)->GetMainPanel()->isVisible());
+    EXPECT_EQ(Slot(host, 3)->GetMainPanel()->geometry(), QRect(641, 0, 639, 987));
 
     host.SetCanvasMask("2134");
     host.SetLocation(7);
-    EXPECT_EQ(Slot(host, 1)->geometry(), QRect(641, 0, 639, 493));
-    EXPECT_EQ(Slot(host, 2)->geometry(), QRect(0, 0, 640, 493));
+    EXPECT_EQ(Slot(host, 1)->GetMainPanel()->geometry(), QRect(641, 0, 639, 493));
+    EXPECT_EQ(Slot(host, 2)->GetMainPanel()->geometry(), QRect(0, 0, 640, 493));
     // A place the layout lacks, a short mask, or a character that is no digit hides the slot.
     host.SetLocation(0);
-    EXPECT_FALSE(Slot(host, 1)->isVisible());
-    EXPECT_TRUE(Slot(host, 2)->isVisible());
+    EXPECT_FALSE(Slot(host, 1)->GetMainPanel()->isVisible());
+    EXPECT_TRUE(Slot(host, 2)->GetMainPanel()->isVisible());
     host.SetCanvasMask("x1");
-    EXPECT_FALSE(Slot(host, 1)->isVisible());
-    EXPECT_TRUE(Slot(host, 2)->isVisible());
-    EXPECT_FALSE(Slot(host, 3)->isVisible());
+    EXPECT_FALSE(Slot(host, 1)->GetMainPanel()->isVisible());
+    EXPECT_TRUE(Slot(host, 2)->GetMainPanel()->isVisible());
+    EXPECT_FALSE(Slot(host, 3)->GetMainPanel()->isVisible());
 }
 
 TEST_F(HostTest, OneManagerPerKindAndSlot) {
@@ -106,7 +108,7 @@ TEST_F(HostTest, OneManagerPerKindAndSlot) {
 TEST_F(HostTest, CloseHidesTheSlotBeforeReportingIt) {
     host.SetCanvasMask("1200");
     host.SetLocation(1);
-    Slot(host, 2)->CloseButton()->click();
+    Slot(host, 2)->GetCloseButton()->click();
     EXPECT_EQ(log, (std::vector<std::string>{"close 2 hidden"}));
 }
 
@@ -128,6 +130,35 @@ TEST_F(HostTest, RelaysToolEventsTheWheelAndTheToolMode) {
     log.clear();
     host.GetCanvasManager(1)->Engine()->OnStep(1);
     EXPECT_EQ(log, (std::vector<std::string>{"step 1"}));
+}
+
+TEST_F(HostTest, TheMagnifierImageFloatsOverACanvasAndShowsItsBits) {
+    viewer::qt::TeqCanvasManagerProcess* frame = Slot(host, 1);
+    frame->SetFrameMatrix(1, 1, 1);
+    TMagnifierImage& image = *host.imMagnfierImage;
+    image.ShowOver(frame->GetCanvasCell(0));
+    EXPECT_EQ(image.parentWidget(), frame->GetMainPanel());
+    image.SetBounds(10, 30, 2, 2);
+    EXPECT_EQ(image.geometry(), QRect(10, 30, 2, 2));
+    // Bottom-up rows of blue, green, red.
+    const uint8_t bits[] = {255, 0, 0, 0, 255, 0, /* top: */ 0, 0, 255, 9, 9, 9};
+    image.Draw(bits, 2, 2, 3);
+    EXPECT_EQ(image.Image().pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(image.Image().pixel(1, 0), qRgb(9, 9, 9));
+    EXPECT_EQ(image.Image().pixel(0, 1), qRgb(0, 0, 255));
+    EXPECT_EQ(image.Image().pixel(1, 1), qRgb(0, 255, 0));
+    image.Draw(bits, 2, 2, 2);  // no such pixel size: nothing changes
+    EXPECT_EQ(image.Image().pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST_F(HostTest, ARightClickOnACanvasShowsThePopupMenu) {
+    viewer::qt::TeqCanvasManagerProcess* frame = Slot(host, 1);
+    frame->SetFrameMatrix(1, 1, 1);
+    QWidget* panel = frame->GetCanvasCell(0)->GetPanel();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(20, 20), panel->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(panel, &menu);
+    EXPECT_TRUE(host.ppmFrame1->ppmToolsUsual->isVisible());
+    host.ppmFrame1->ppmToolsUsual->close();
 }
 
 TEST(TfmContainerCanvasManagerPlace, FillsTheDisplayBelowTheToolBarStrip) {

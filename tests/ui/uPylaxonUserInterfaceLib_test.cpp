@@ -17,7 +17,7 @@
 #include "platform/qt/Screens.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TCanvasManagerStandIn.h"
+#include "ui/THostedSlotFrame.h"
 #include "ui/TMagnifierImage.h"
 #include "ui/TfmCanvasViewStatusForm.h"
 #include "ui/TfmContainerCanvasManager.h"
@@ -64,7 +64,7 @@ struct ManagerTest : ::testing::Test {
         navigator->OnLast.Set<&ManagerTest::OnLast>(this);
     }
     int32_t CanvasToolMode() {
-        return dynamic_cast<TCanvasManagerStandIn*>(fmContainerCanvasManager->GetCanvasManager(1))->GetToolMode();
+        return dynamic_cast<THostedSlotFrame*>(fmContainerCanvasManager->GetCanvasManager(1))->Frame()->GetToolMode();
     }
     std::string PositionsFile() { return (dir / "config" / "pylaxon" / "PositionForms.pfs").string(); }
 };
@@ -165,7 +165,7 @@ TEST_F(ManagerTest, ToolModesReachEveryCanvasNegativeOnesNothing) {
     EXPECT_EQ(CanvasToolMode(), 8);
     fmContainerCanvasManager->ppmFrame1->mMove->trigger();
     EXPECT_EQ(CanvasToolMode(), 1);
-    EXPECT_EQ(dynamic_cast<TCanvasManagerStandIn*>(fmContainerCanvasManager->GetCanvasManager(2))->GetToolMode(), 1);
+    EXPECT_EQ(dynamic_cast<THostedSlotFrame*>(fmContainerCanvasManager->GetCanvasManager(2))->Frame()->GetToolMode(), 1);
     QApplication::sendEvent(fmNavigator, &activate);
     EXPECT_EQ(CanvasToolMode(), 10);
     QApplication::sendEvent(fmInfo, &activate);  // no tool-mode handler

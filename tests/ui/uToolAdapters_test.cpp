@@ -11,7 +11,7 @@
 #include <QToolButton>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/TCanvasManagerStandIn.h"
+#include "ui/THostedSlotFrame.h"
 #include "ui/TfmCanvasViewStatusForm.h"
 #include "ui/TfmContainerCanvasManager.h"
 #include "ui/TfmMatrixForm.h"
@@ -183,8 +183,8 @@ TEST_F(AdapterTest, CanvasAndMatrixAdapters) {
     canvas.SetCanvasMask("1200");
     canvas.SetLocation(2);
     EXPECT_EQ(canvas.GetLocation(), 2);
-    EXPECT_TRUE(dynamic_cast<TCanvasManagerStandIn*>(host.GetCanvasManager(2))->isVisibleTo(&host));
-    dynamic_cast<TCanvasManagerStandIn*>(host.GetCanvasManager(2))->CloseButton()->click();
+    EXPECT_TRUE(dynamic_cast<THostedSlotFrame*>(host.GetCanvasManager(2))->Frame()->GetMainPanel()->isVisibleTo(&host));
+    dynamic_cast<THostedSlotFrame*>(host.GetCanvasManager(2))->Frame()->GetCloseButton()->click();
 
     matrix.OnChangeMatrix.Set<&AdapterTest::OnChangeMatrix>(this);
     matrix.SetMatrix(12, 10, 2, 3);
