@@ -6,12 +6,14 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageService.h"
 #include "sources/SourceManagerLinks.h"
+#include "sources/TeqViewerManager.h"
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/uFileSetCatalogue.h"
 #include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
 #include "ui/uPylaxonUserInterfaceLib.h"
+#include "viewer/uAvailableDicomObjectUsual.h"
 
 namespace app {
 
@@ -30,6 +32,9 @@ void ShowException(const std::string& what) {
 
 int RunPylaxon(int& argc, char** argv) {
     platform::Application application(argc, argv);
+    // The image objects of the packages, drawn with the plain overlays; it
+    // outlives the main form and so the viewer manager.
+    viewer::TyxAvailableDicomObjectFactory images;
     std::unique_ptr<TUserInterface> form;
     try {
         platform::Application::SetTitle("  Pylaxon  ");
@@ -45,6 +50,8 @@ int RunPylaxon(int& argc, char** argv) {
         sources::UserInterfaceComponent::CurrentMaker() = [] {
             return std::make_unique<ui::TurPylaxonUserInterfaseComponent>();
         };
+        // The images of the packages the viewer manager makes.
+        sources::TeqViewerManager::SetImageMaker(&images);
         form = std::make_unique<TUserInterface>();
         UserInterface = form.get();
         form->show();
@@ -55,6 +62,7 @@ int RunPylaxon(int& argc, char** argv) {
         ShowException("");
     }
     UserInterface = nullptr;
+    sources::TeqViewerManager::SetImageMaker(nullptr);
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
     sources::SourceManagerUILink::SetCurrent(nullptr);
     sources::TojDicomDirReader::SetCurrent(nullptr);

@@ -14,7 +14,9 @@
 #include "sources/TeqDicomPackageManager.h"
 #include "sources/TeqQueueLoadFromFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "viewer/qt/ScreenServices.h"
 #include "viewer/uMemoryManager.h"
+#include "viewer/uShowDicomPackageManager.h"
 #include "widgets/TfmLoadingMPR.h"
 #include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/TezLogFile.h"
@@ -36,9 +38,6 @@ viewer::TyxAvailableDicomObjectMaker*& ImageMakerSlot() {
 void TeqViewerManager::SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker) { ImageMakerSlot() = maker; }
 
 TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(mainForm) {
-    // Seam: clear the component globals (ShowDicomPackageManager,
-    // DicomPackageManager, MainMemoryManager, QueueLoadFromFile,
-    // LocolizerComponent, UserInterfaseComponent) as they come to exist.
     FReadZoomState();
 }
 
@@ -104,15 +103,15 @@ std::string TeqViewerManager::Initialization() {
     FSourceManager->OnSendToView.Set<&TeqViewerManager::FOnSendToView>(this);
     FSourceManager->OnSendToLocalizer.Set<&TeqViewerManager::FOnSendToLocalizer>(this);
     FSourceManager->OnBeforeSendToView.Set<&TeqViewerManager::FOnBeforeSendToView>(this);
-    // Seam: OnStopCinemator, OnSetMatrix and OnClearLocalizer with the
-    // package display manager and the localizer component.
+    FSourceManager->OnStopCinemator.Set<&TeqViewerManager::FOnStopCinemator>(this);
+    FSourceManager->OnSetMatrix.Set<&TeqViewerManager::FOnSetMatrix>(this);
+    // Seam: OnClearLocalizer with the localizer component.
 
     // 9. The memory manager (its result is always empty).
     FMemory = std::make_unique<viewer::TyxMainMemoryManager>();
     FMemory->Initialization(1000);
 
     // 10. The DICOM package manager, when the program has an image maker.
-    //     Seam: OnDicomPackageReplaced with the package display manager.
     if (ImageMakerSlot() != nullptr) {
         FPackages = std::make_unique<TeqDicomPackageManager>(FMemory.get(), ImageMakerSlot());
         FPackages->Initialization();
@@ -120,20 +119,36 @@ std::string TeqViewerManager::Initialization() {
         FPackages->OnLoadFilePartWithProgress.Set<&TeqViewerManager::FOnLoadFilePartWithProgress>(this);
         FPackages->OnDicomPackageLoaded.Set<&TeqViewerManager::FOnDicomPackageLoaded>(this);
         FPackages->OnForgetRequesters.Set<&TeqViewerManager::FOnForgetRequesters>(this);
+        FPackages->OnDicomPackageReplaced.Set<&TeqViewerManager::FOnDicomPackageReplaced>(this);
     }
 
     // 11. The read time-out of the file-load queue.
     FBuffersTimeOut = sources::ClientSettingsFile().ReadBuffersTimeOut(0);
 
-    // 12. The file-load queue (it reads its time-out itself). Seam:
-    //     OnBusyChanged with the package display manager.
+    // 12. The file-load queue (it reads its time-out itself).
     FQueue = std::make_unique<TeqQueueLoadFromFile>(*FSourceManager);
+    FQueue->OnBusyChanged.Set<&TeqViewerManager::FOnQueueBusyChanged>(this);
     FQueue->SetTimeOut(FBuffersTimeOut);
     // 13. Seam: create LocolizerComponent, SetMemoryManager, clear its first
     //     closure, bind OnRefreshMemory.
-    // 14. Seam: create ShowDicomPackageManager, Initialization; bind
-    //     OnCanvasStateChanged, OnHidePreselect, OnLoadFileInfo,
-    //     OnDeleteDicomPackage, OnCanvasClosed.
+    // 14. The package display manager with its four slots, when there are
+    //     packages to show.
+    if (FPackages != nullptr) {
+        FScreenCursor = std::make_unique<viewer::qt::ScreenCursor>();
+        FLoadingCover = std::make_unique<viewer::qt::LoadingCover>(FSourceManager->GetLoadingForm());
+        viewer::TeqShowDicomPackageManager::Services services;
+        services.Interface = tools;
+        services.Memory = FMemory.get();
+        services.Loading = FLoadingCover.get();
+        services.Cursor = FScreenCursor.get();
+        FShow = std::make_unique<viewer::TeqShowDicomPackageManager>(services);
+        FShow->Initialization();
+        FShow->OnCanvasStateChanged.Set<&TeqViewerManager::FOnCanvasStateChanged>(this);
+        FShow->OnHidePreselect.Set<&TeqViewerManager::FOnHidePreselect>(this);
+        FShow->OnLoadFileInfo.Set<&TeqViewerManager::FOnLoadFileInfo>(this);
+        FShow->OnDeleteDicomPackage.Set<&TeqViewerManager::FOnDeleteDicomPackage>(this);
+        FShow->OnCanvasClosed.Set<&TeqViewerManager::FOnCanvasClosed>(this);
+    }
     // 15. Every tab queries its source; the browser window is shown.
     FSourceManager->DefaultLoading();
     FSourceManager->ShowPreselect();
@@ -144,7 +159,7 @@ std::string TeqViewerManager::Initialization() {
 }
 
 TeqViewerManager::~TeqViewerManager() {
-    // Seam: ShowDicomPackageManager first.
+    FShow.reset();
     FPackages.reset();
     FMemory.reset();
     FQueue.reset();
@@ -163,29 +178,34 @@ TeqViewerManager::~TeqViewerManager() {
         FMainForm.OnCloseApplication.Clear();
 }
 
+void TeqViewerManager::FStopCinemator() {
+    if (FShow != nullptr) FShow->StopCinemator();
+}
+
 void TeqViewerManager::FOnShowPreselect() {
-    // Seam: StopCinemator on the package display manager.
+    FStopCinemator();
     if (FSourceManager) FSourceManager->ShowPreselect();
 }
 
 void TeqViewerManager::FOnCloseApplication() {
     if (FClosing) return;
     FClosing = true;
-    // Seam: StopCinemator on the package display manager.
+    FStopCinemator();
     FMainForm.BeginClose();
 }
 
 // The view path
 
 int TeqViewerManager::FSlotOf(int position) const {
-    // Seam: the package display manager's first shown slot; 1 until it joins.
-    const int first = 1;
+    const int first = FShow != nullptr ? FShow->GetFirstShownCanvas() : 1;
     return first + position - 1;
 }
 
 void TeqViewerManager::FOnBeforeSendToView() {
     platform::SetScreenCursor(viewer::kHourglassCursor);
-    // Seam: StopCinemator, ResetLink and the localizer's Close.
+    FStopCinemator();
+    if (FShow != nullptr) FShow->ResetLink();
+    // Seam: the localizer's Close.
     FMainForm.ShowForm();
 }
 
@@ -204,7 +224,8 @@ void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContai
 
 void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&,
                                           viewer::TyxRecordList& records, int position) {
-    // Seam: StopCinemator and ResetLink.
+    FStopCinemator();
+    if (FShow != nullptr) FShow->ResetLink();
     FTargetSlot = FSlotOf(position);
     if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(records), FTargetSlot);
 }
@@ -229,15 +250,73 @@ void TeqViewerManager::FOnLoadFilePartWithProgress(const std::string& fileName, 
 void TeqViewerManager::FOnDicomPackageLoaded(viewer::TyxDicomPackageBasis* package) {
     platform::SetScreenCursor(platform::kDefaultCursor);
     FMemory->PrepareDicomPackage(package);
-    // Seam: the package display manager shows it in the target slot, the
-    // browser's buttons learn the slots' state, the tool windows are shown,
-    // the main form hidden, the browser hidden when every shown slot is busy.
-    (void)package;
+    if (FShow != nullptr) {
+        FShow->ShowDicomPackage(package, FTargetSlot);
+        FSourceManager->SetParametersForButtons(FCanvasState());
+    }
+    if (FUserInterface != nullptr) FUserInterface->GetManager()->Show();
+    FMainForm.HideForm();
+    if (FShow != nullptr && FShow->IsAllShownCanvasesBusy())
+        FSourceManager->HidePreselect();
+    else
+        FSourceManager->ShowPreselect();
     platform::SetScreenCursor(platform::kDefaultCursor);
 }
 
 void TeqViewerManager::FOnForgetRequesters(const std::vector<const void*>& requesters) {
     if (FQueue != nullptr) FQueue->ForgetRequesters(requesters);
 }
+
+}  // namespace sources
+
+namespace sources {
+
+std::string TeqViewerManager::FCanvasState() const {
+    return std::to_string(FShow->GetLocation()) + FShow->GetCanvasMask();
+}
+
+void TeqViewerManager::FOnDicomPackageReplaced(const void* package) {
+    // Only the identity is compared: the old package is gone already.
+    if (FShow != nullptr)
+        FShow->ForgetDicomPackage(static_cast<viewer::TyxDicomPackageBasis*>(const_cast<void*>(package)));
+}
+
+void TeqViewerManager::FOnDeleteDicomPackage(viewer::TyxDicomPackageBasis* package) {
+    if (FPackages != nullptr) FPackages->DeleteDicomPackage(package);
+}
+
+void TeqViewerManager::FOnSetMatrix(int position) {
+    if (FShow != nullptr) FShow->SetMatrix(FSlotOf(position));
+}
+
+void TeqViewerManager::FOnStopCinemator() { FStopCinemator(); }
+
+void TeqViewerManager::FOnQueueBusyChanged(bool idle) {
+    if (FShow == nullptr) return;
+    FShow->SetActiveEnabled(idle);
+    if (idle)
+        FShow->ResumeCinemator();
+    else
+        FShow->SuspendCinemator();
+}
+
+void TeqViewerManager::FOnLoadFileInfo(const std::string& fileName, viewer::TukInfoInterface* info,
+                                       NUV_dicom::TeqSeriesContainerNode* series) {
+    FQueue->LoadFileInfo(fileName, info, series);
+}
+
+void TeqViewerManager::FOnCanvasClosed() {
+    if (FUserInterface != nullptr) FUserInterface->GetManager()->HideAll();
+    // Seam: the localizer's Close.
+    FSourceManager->SetParametersForButtons(FCanvasState());
+    FMainForm.ShowForm();
+}
+
+void TeqViewerManager::FOnCanvasStateChanged(int32_t layout, const std::string& mask) {
+    FSourceManager->SetParametersForButtons(std::to_string(layout) + mask);
+    if (FShow != nullptr && FShow->IsAllShownCanvasesBusy()) FSourceManager->HidePreselect();
+}
+
+void TeqViewerManager::FOnHidePreselect() { FSourceManager->HidePreselect(); }
 
 }  // namespace sources

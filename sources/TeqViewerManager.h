@@ -7,14 +7,14 @@
 // fixed order.
 //
 // Built so far: the view path from the source manager through the DICOM
-// package manager and the file-load queue (the package display manager, the
-// localizer component and their handlers are still to join), the zoom state, the shared character set, the main form's
-// closures, the user-interface component with the tool windows (when the
-// program has put in its maker), the hourglass cursor, the source manager,
-// the read time-out and the orderly close.
-// The components that do not exist yet have their place marked "Seam" in
-// Initialization, in the destructor and in the handler list below, in the
-// order they take.
+// package manager and the file-load queue into the package display manager's
+// slots (the localizer component is still to join), the zoom state, the
+// shared character set, the main form's closures, the user-interface
+// component with the tool windows (when the program has put in its maker),
+// the hourglass cursor, the source manager, the read time-out and the
+// orderly close.
+// The localizer component's place is marked "Seam" in Initialization, in the
+// destructor and in the handlers that reach it.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +25,12 @@
 namespace viewer {
 class TyxMainMemoryManager;
 class TukShowPortBasis;
+class TeqShowDicomPackageManager;
+class TukInfoInterface;
+namespace qt {
+class ScreenCursor;
+class LoadingCover;
+}  // namespace qt
 }  // namespace viewer
 
 namespace sources {
@@ -58,6 +64,8 @@ public:
     // Null before step 10, and while the program has put in no image maker.
     TeqDicomPackageManager* GetDicomPackageManager() const { return FPackages.get(); }
     TeqQueueLoadFromFile* GetQueue() const { return FQueue.get(); }
+    // The four viewing slots, made by step 14 when the package manager is.
+    viewer::TeqShowDicomPackageManager* GetShowDicomPackageManager() const { return FShow.get(); }
     int GetTargetSlot() const { return FTargetSlot; }
 
     // The maker of the packages' image objects that the program puts in
@@ -66,14 +74,8 @@ public:
     static void SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker);
 
 private:
-    // Handlers bound now. Seam: the view handlers of the source manager, the DICOM
-    // package manager, the file-load queue, the localizer object and the
-    // package display manager (FOnSendToView, FOnSendToLocalizer,
-    // FOnBeforeSendToView, FOnSetMatrix, FOnClearLocalizer, FOnStopCinemator,
-    // FOnLoadFilePart, FOnLoadFilePartWithProgress, FOnLoadFileInfo,
-    // FOnQueueBusyChanged, FOnDicomPackageLoaded, FOnDicomPackageReplaced,
-    // FOnDeleteDicomPackage, FOnCanvasClosed, FOnCanvasStateChanged,
-    // FOnHidePreselect, FOnRefreshMemory) join them with their components.
+    // Seam: FOnClearLocalizer and FOnRefreshMemory join with the localizer
+    // component.
     void FOnShowPreselect();
     void FOnCloseApplication();
     void FReadZoomState();
@@ -90,6 +92,19 @@ private:
                                      NUV_dicom::TeqSeriesContainerNode* series);
     void FOnDicomPackageLoaded(viewer::TyxDicomPackageBasis* package);
     void FOnForgetRequesters(const std::vector<const void*>& requesters);
+    void FOnDicomPackageReplaced(const void* package);
+    void FOnDeleteDicomPackage(viewer::TyxDicomPackageBasis* package);
+    void FOnSetMatrix(int position);
+    void FOnStopCinemator();
+    void FOnQueueBusyChanged(bool idle);
+    void FOnLoadFileInfo(const std::string& fileName, viewer::TukInfoInterface* info,
+                         NUV_dicom::TeqSeriesContainerNode* series);
+    void FOnCanvasClosed();
+    void FOnCanvasStateChanged(int32_t layout, const std::string& mask);
+    void FOnHidePreselect();
+    // The layout index followed by the state mask, for the browser's buttons.
+    std::string FCanvasState() const;
+    void FStopCinemator();
     // The slot of position n counted from the first shown slot.
     int FSlotOf(int position) const;
 
@@ -99,6 +114,9 @@ private:
     std::unique_ptr<viewer::TyxMainMemoryManager> FMemory;
     std::unique_ptr<TeqDicomPackageManager> FPackages;
     std::unique_ptr<TeqQueueLoadFromFile> FQueue;
+    std::unique_ptr<viewer::qt::ScreenCursor> FScreenCursor;
+    std::unique_ptr<viewer::qt::LoadingCover> FLoadingCover;
+    std::unique_ptr<viewer::TeqShowDicomPackageManager> FShow;
     // The process-wide work log (LogFileManager) while this manager lives.
     std::unique_ptr<TezLogFile> FLogFile;
     bool FClosing = false;

@@ -1,8 +1,10 @@
-// The program on a virtual X display: the backdrop with its two buttons, and
-// the close button ending the process with status 0.
+// The program on a virtual X display: the backdrop with its two buttons, the
+// close button ending the process with status 0, the browser over a file set
+// and a series ticked and viewed in the first slot.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "tests/app/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -81,6 +83,19 @@ bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, 
     return false;
 }
 
+// The shell lines that start the program in the demo folder (its process
+// id in $pid) and define probe, waitfor and waitoff: screenshots into
+// `screen` until the pixel at ($1, $2) has the colour $3, or (waitoff) has it
+// no more, up to 20 s on a busy machine.
+std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen) {
+    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
+           " 2>/dev/null & pid=$!\n"
+           "probe() { import -window root " + screen + "; convert " + screen +
+           " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
+           "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n";
+}
+
 TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
@@ -93,16 +108,7 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     const std::string screen = shellQuote((dir / "screen.png").string());
     auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     const std::string band = at(kTreeColumn, kFirstRow + 10);
-    const std::string script =
-        "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
-        " 2>/dev/null & pid=$!\n"
-        // Screenshots until the pixel has the colour, or (waitoff) has it no
-        // more, up to 20 s on a busy machine.
-        "probe() { import -window root " + screen + "; convert " + screen +
-        " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-        "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-        "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
-        "waitfor " + band + " 808080; cp " + screen + " " + shot(1) + "\n"
+    const std::string script = StartInDemo(program, demo, screen) + "waitfor " + band + " 808080; cp " + screen + " " + shot(1) + "\n"
         "xdotool mousemove " + at(kCloseX, kCloseY) + " click 1\n"
         "waitfor " + band + " C0C0C0; cp " + screen + " " + shot(2) + "\n"
         // The main form's browser button at (2,2).
@@ -153,6 +159,42 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     EXPECT_FALSE(HasNot(viewBefore, kSilver, 0, 0, 60, 80));
     EXPECT_TRUE(HasNot(viewAfter, kSilver, 0, 0, 60, 80)) << image(4);
     EXPECT_EQ(first, kFirstRow);
+}
+
+// The demonstration file set: tick the chest patient, press View's cell and
+// the slot shows its image over the whole screen: the body grey, the white
+// disc below its middle, the slot's background black.
+TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    const std::string shot = (dir / "shot.png").string();
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    constexpr int kDiscX = 511, kDiscY = 530;
+    const std::string script =
+        StartInDemo(program, demo, screen) + "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
+        "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
+        "waitoff " + at(kViewLeft + 30, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+        // Onto View's one cell, then the click.
+        "xdotool mousemove " + at(kViewLeft + 30, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n"
+        "waitfor " + at(kDiscX, kDiscY) + " FFFFFF; sleep 0.5\n"
+        "import -window root " + shellQuote(shot) + "\n"
+        "kill $pid; wait $pid\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+
+    auto region = ReadRegion(shot, 0, 0, 1024, 768);
+    ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;
+    EXPECT_EQ(region[kDiscY][kDiscX], (Pixel{255, 255, 255})) << "no image in the slot: " << shot;
+    const Pixel body = region[420][kDiscX];
+    EXPECT_FALSE(body == kSilver || body == (Pixel{0, 0, 0}) || body == (Pixel{255, 255, 255})) << shot;
+    EXPECT_EQ(region[300][20], (Pixel{0, 0, 0})) << "the slot's background is not black: " << shot;
+    EXPECT_EQ(region[410][411], (Pixel{0, 0, 0})) << "no lung in the body: " << shot;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "sources/TeqQueueLoadFromFile.h"
 #include "tests/viewer/PackageFixture.h"
 #include "viewer/uMemoryManager.h"
+#include "viewer/uShowDicomPackageManager.h"
 #include "platform/qt/Cursors.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/localdb/TezLogFile.h"
@@ -29,9 +30,10 @@ using testsupport::writeText;
 // Stands in for the main form.
 struct FakeMainForm : sources::MainFormLink {
     int closeRequests = 0;
+    bool shown = true;
     void BeginClose() override { ++closeRequests; }
-    void ShowForm() override {}
-    void HideForm() override {}
+    void ShowForm() override { shown = true; }
+    void HideForm() override { shown = false; }
 };
 
 TEST(TeqViewerManager, ReadsTheZoomStateFromTheCurrentFolder) {
@@ -142,6 +144,72 @@ TEST(TeqViewerManager, APreparedSelectionBecomesThePackageOfItsSlot) {
         EXPECT_TRUE(manager.GetQueue()->IsBusy());
     }
     sources::SetFatalHandler(previous);
+    TeqViewerManager::SetImageMaker(nullptr);
+}
+
+TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    packagetest::FakeMaker maker;
+    TeqViewerManager::SetImageMaker(&maker);
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        ASSERT_EQ(manager.Initialization(), "");
+        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
+        sources::TeqDicomPackageManager& packages = *manager.GetDicomPackageManager();
+        viewer::TeqShowDicomPackageManager* display = manager.GetShowDicomPackageManager();
+        ASSERT_NE(display, nullptr);
+        ASSERT_NE(display->GetSlot(4), nullptr) << "the four display are made at start";
+        ASSERT_EQ(display->GetFirstShownCanvas(), 1);
+
+        // Position 1 of the one-slot layout: slot 1, the only one shown, so
+        // the browser goes; so does the main form.
+        packagetest::Series first("CT");
+        for (int i = 0; i < 2; ++i) first.Add().SliceLocation = float(i);
+        browser.OnSendToView(first.patient, first.records, 1, false);
+        viewer::TyxDicomPackageBasis* shown = packages.GetDicomPackage(1);
+        ASSERT_NE(shown, nullptr);
+        packages.OnDicomPackageLoaded(shown);
+        EXPECT_EQ(display->GetSlot(1)->GetDicomPackage(), shown);
+        EXPECT_EQ(display->GetActive(), display->GetSlot(1));
+        EXPECT_TRUE(display->IsAllShownCanvasesBusy());
+        EXPECT_FALSE(form.shown) << "the main form stayed with a package on screen";
+        EXPECT_FALSE(browser.GetWindow().isVisible());
+
+        // A new View into slot 1 frees the old package; the slot lets it go.
+        packagetest::Series again("MR");
+        again.Add();
+        browser.OnSendToView(again.patient, again.records, 1, false);
+        viewer::TyxDicomPackageBasis* replacing = packages.GetDicomPackage(1);
+        ASSERT_NE(replacing, nullptr);
+        EXPECT_EQ(display->GetActive(), nullptr) << "the active slot kept the replaced package";
+        packages.OnDicomPackageLoaded(replacing);
+        EXPECT_EQ(display->GetSlot(1)->GetDicomPackage(), replacing);
+
+        // Three slots shown: position 2 is slot 2, and with slot 3 free the
+        // browser stays for the next choice.
+        display->FOnChangeLocation(3);
+        form.OnShowPreselect();
+        packagetest::Series second("CT");
+        second.Add();
+        browser.OnSendToView(second.patient, second.records, 2, false);
+        EXPECT_EQ(manager.GetTargetSlot(), 2);
+        viewer::TyxDicomPackageBasis* beside = packages.GetDicomPackage(2);
+        ASSERT_NE(beside, nullptr);
+        packages.OnDicomPackageLoaded(beside);
+        EXPECT_EQ(display->GetSlot(2)->GetDicomPackage(), beside);
+        EXPECT_TRUE(browser.GetWindow().isVisible());
+
+        // Closing a slot deletes its package; closing the last one brings
+        // the main form back.
+        display->FOnCloseCanvas(1);
+        EXPECT_EQ(packages.GetDicomPackage(1), nullptr);
+        EXPECT_FALSE(form.shown);
+        display->FOnCloseCanvas(2);
+        EXPECT_EQ(packages.GetDicomPackage(2), nullptr);
+        EXPECT_TRUE(form.shown);
+    }
     TeqViewerManager::SetImageMaker(nullptr);
 }
 
