@@ -4,12 +4,19 @@
 #include <QEvent>
 #include <QObject>
 #include <atomic>
+#include <cstdint>
 
 namespace platform {
 
 namespace {
 
 const QEvent::Type kCallEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Every post bumps this counter with a release after its event is made, and
+// the receiver acquires it before it reads any event, so that even the event's
+// own fields (its type, read before the event is known to be ours) are handed
+// over in a way that a thread checker sees.
+std::atomic<uint64_t> postedEvents{0};
 
 // The posting thread publishes the call with a release store, and the
 // user-interface thread acquires it before running or freeing it, so that
@@ -35,6 +42,7 @@ private:
 class CallReceiver : public QObject {
 public:
     bool event(QEvent* event) override {
+        postedEvents.load(std::memory_order_acquire);
         if (event->type() != kCallEvent) return QObject::event(event);
         static_cast<CallEvent*>(event)->Run();
         return true;
@@ -62,6 +70,7 @@ void UiThreadCalls::Post(std::function<void()> call) {
     if (!receiver_ || !QCoreApplication::instance()) return;  // dropped, `call` freed here
     auto* event = new CallEvent(std::move(call));
     event->Publish();
+    postedEvents.fetch_add(1, std::memory_order_release);
     QCoreApplication::postEvent(receiver_, event);
 }
 
