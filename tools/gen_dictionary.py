@@ -104,6 +104,11 @@ NAME_OVERRIDES = {
     0x300A0082: "Beam Dose Point",
     0x300A00A2: "Brachy Application Setup Dose Point",
 }
+# Constant names that follow the table's names above rather than the registry's keywords.
+KEYWORD_OVERRIDES = {
+    0x300A0082: "BeamDosePoint",
+    0x300A00A2: "BrachyApplicationSetupDosePoint",
+}
 
 # Windows-1252 bytes for the registry's typography.
 APOSTROPHE = "\x92"
@@ -354,7 +359,7 @@ def emit_tags(rows, path):
     ]
     seen = {}
     for tag, *_ in rows:
-        keyword = registry[tag][4] if tag in registry else ""
+        keyword = KEYWORD_OVERRIDES.get(tag) or (registry[tag][4] if tag in registry else "")
         if not keyword:
             continue
         if keyword in seen:
