@@ -43,16 +43,17 @@ std::string TeqDicomPackageManager::CreateDicomPackage(std::unique_ptr<NUV_dicom
     package->OnDicomPackageLoaded.Set<&TeqDicomPackageManager::FOnDicomPackageLoaded>(this);
 
     TyxDicomPackageBasis* made = package.get();
-    const void* replaced = nullptr;
     if (slot >= 1 && slot <= kSlotCount) {
         std::unique_ptr<TyxDicomPackageBasis>& held = FPackages[size_t(slot - 1)];
-        replaced = held.get();
+        // The owner lets go of the old package while it still exists: the
+        // slot that shows it would otherwise reach freed memory until the
+        // new package has loaded.
+        if (held != nullptr) OnDicomPackageReplaced(static_cast<const void*>(held.get()));
         FFreeDicomPackage(std::move(held));
         held = std::move(package);
     } else {
         FUnslotted.push_back(std::move(package));
     }
-    if (replaced != nullptr) OnDicomPackageReplaced(replaced);
     made->SetDicomFileInfoList(std::move(patient), std::move(records));
     return "";
 }

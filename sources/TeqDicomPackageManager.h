@@ -45,7 +45,7 @@ public:
     // in no slot) from the copy of the selected patient and the series'
     // records, both taken over. An MPR package needs the MPR check to pass:
     // else its message is returned and nothing changes. The package that
-    // held the slot is freed before OnDicomPackageReplaced fires. "" when
+    // held the slot is told by OnDicomPackageReplaced, then freed. "" when
     // the package was made.
     std::string CreateDicomPackage(std::unique_ptr<NUV_dicom::TeqPatientContainerNode> patient, TyxRecordList records,
                                    int slot, bool mpr, viewer::TyxMagnifierView* magnifierImage);
@@ -72,7 +72,8 @@ public:
                            NUV_dicom::TeqSeriesContainerNode*>
         OnLoadFilePartWithProgress;
     platform::EventClosure<TyxDicomPackageBasis*> OnDicomPackageLoaded;
-    // The identity of a package that was replaced and is gone: to compare only.
+    // The identity of a package that was replaced and is about to be freed:
+    // to compare only; whoever shows it lets go of it now.
     platform::EventClosure<const void*> OnDicomPackageReplaced;
     // Requesters whose requests must be forgotten: a package (or its scouts)
     // is about to go.

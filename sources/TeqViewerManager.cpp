@@ -276,7 +276,8 @@ std::string TeqViewerManager::FCanvasState() const {
 }
 
 void TeqViewerManager::FOnDicomPackageReplaced(const void* package) {
-    // Only the identity is compared: the old package is gone already.
+    // Only the identity is compared; the slot that shows the old package
+    // lets it go before it is freed.
     if (FShow != nullptr)
         FShow->ForgetDicomPackage(static_cast<viewer::TyxDicomPackageBasis*>(const_cast<void*>(package)));
 }

@@ -187,9 +187,7 @@ void TeqShowDicomPackageManager::FOnCloseCanvas(int32_t number) {
     ResetLink();
     TyxDicomPackageBasis* package = slot->GetDicomPackage();
     // Nothing of the slot may reach the package once it is handed out.
-    slot->StopCinemator();
-    slot->SetActive(false);
-    slot->SetDicomPackage(nullptr);
+    FDetach(*slot);
     if (package != nullptr) OnDeleteDicomPackage(package);
     if (!FAnyBusy()) {
         FActive = nullptr;
@@ -261,7 +259,19 @@ void TeqShowDicomPackageManager::ResetLink() {
 }
 
 void TeqShowDicomPackageManager::ForgetDicomPackage(TyxDicomPackageBasis* package) {
-    if (FActive != nullptr && FActive->GetDicomPackage() == package) FActive = nullptr;
+    if (package == nullptr) return;
+    for (auto& slot : FSlots) {
+        if (slot == nullptr || slot->GetDicomPackage() != package) continue;
+        ResetLink();
+        FDetach(*slot);
+        if (slot.get() == FActive) FActive = nullptr;
+    }
+}
+
+void TeqShowDicomPackageManager::FDetach(TyxShowDicomPackage& slot) {
+    slot.StopCinemator();
+    slot.SetActive(false);
+    slot.SetDicomPackage(nullptr);
 }
 
 void TeqShowDicomPackageManager::SetActiveEnabled(bool enabled) {

@@ -66,7 +66,9 @@ public:
 
     // Slot 1..4; other numbers are ignored.
     void ShowDicomPackage(TyxDicomPackageBasis* package, int32_t slot);
-    // The active slot is let go when it shows this package.
+    // The package is about to be freed: a slot that shows it lets it go as
+    // a closed one does (cine stopped, tools off, package cleared) and is no
+    // longer the active one.
     void ForgetDicomPackage(TyxDicomPackageBasis* package);
     // False (the load queue works): the hourglass and the active slot's
     // tools off; true: the tools on and the saved cursor back.
@@ -115,6 +117,8 @@ private:
     bool FCanLink();
     TeqCanvasManagerProcess* FCanvasManager(int32_t slot);
     bool FAnyBusy() const;
+    // Cine stopped, tools off, package cleared.
+    static void FDetach(TyxShowDicomPackage& slot);
 
     Services FServices;
     int32_t FLocation = 0;

@@ -119,18 +119,20 @@ TEST_F(PackageManagerTest, APackageTakesItsSlotAndRelaysItsRequestsAndCompletion
     EXPECT_EQ(owner.frames, 1);
 }
 
-TEST_F(PackageManagerTest, AReplacedPackageIsGoneBeforeItsIdentityIsTold) {
+TEST_F(PackageManagerTest, AReplacedPackageIsToldWhileItStillExistsThenFreed) {
     ASSERT_EQ(Create(MakeSeries(2), 1), "");
     TyxDicomPackageBasis* first = manager.GetDicomPackage(1);
     memory.SetCurrentPackage(first);
+    memory.PrepareDicomPackage(first);
     const std::vector<const void*> requesters = TeqDicomPackageManager::RequestersOf(first);
     EXPECT_FALSE(requesters.empty());
 
     ASSERT_EQ(Create(MakeSeries(2), 1), "");
     EXPECT_NE(manager.GetDicomPackage(1), nullptr);
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"forget " + std::to_string(requesters.size()), "replaced"}));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"replaced", "forget " + std::to_string(requesters.size())}));
     EXPECT_EQ(owner.replaced, std::vector<const void*>{first});
-    EXPECT_FALSE(owner.replacedWasInMemory);
+    EXPECT_TRUE(owner.replacedWasInMemory) << "the package was freed before its owner could let it go";
+    for (auto* p : memory.GetPackages()) EXPECT_NE(p, static_cast<const void*>(first)) << "left in the memory manager";
     EXPECT_EQ(owner.forgotten, requesters);
 }
 

@@ -213,4 +213,44 @@ TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
     TeqViewerManager::SetImageMaker(nullptr);
 }
 
+TEST(TeqViewerManager, AReplacedSlotHoldsNothingOfTheOldPackageUntilTheNewOneLoads) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    packagetest::FakeMaker maker;
+    TeqViewerManager::SetImageMaker(&maker);
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        ASSERT_EQ(manager.Initialization(), "");
+        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
+        sources::TeqDicomPackageManager& packages = *manager.GetDicomPackageManager();
+        viewer::TeqShowDicomPackageManager& display = *manager.GetShowDicomPackageManager();
+        packagetest::Series first("CT");
+        for (int i = 0; i < 2; ++i) first.Add().SliceLocation = float(i);
+        browser.OnSendToView(first.patient, first.records, 1, false);
+        packages.OnDicomPackageLoaded(packages.GetDicomPackage(1));
+        ASSERT_NE(display.GetSlot(1)->GetDicomPackage(), nullptr);
+
+        // The old package is freed at once; until the new one has loaded a
+        // repaint and a close of the slot must reach nothing of it.
+        packagetest::Series again("MR");
+        again.Add();
+        browser.OnSendToView(again.patient, again.records, 1, false);
+        viewer::TyxDicomPackageBasis* replacing = packages.GetDicomPackage(1);
+        ASSERT_NE(replacing, nullptr);
+        EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), nullptr);
+        EXPECT_EQ(display.GetActive(), nullptr);
+        display.GetSlot(1)->Repaint();
+        display.GetSlot(1)->StartShow();
+        display.FOnCloseCanvas(1);
+        EXPECT_EQ(packages.GetDicomPackage(1), replacing) << "closing the emptied slot deleted the package to come";
+        EXPECT_TRUE(form.shown);
+
+        packages.OnDicomPackageLoaded(replacing);
+        EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), replacing);
+        EXPECT_EQ(display.GetActive(), display.GetSlot(1));
+    }
+    TeqViewerManager::SetImageMaker(nullptr);
+}
+
 }  // namespace
