@@ -134,8 +134,12 @@ void TyxCanvasLocalizerOld::Clear() {
 }
 
 void TyxCanvasLocalizerOld::DrawScreen(const TyxScreenBuffer& screen) {
-    const int32_t width = screen.GetRenderedWidth(), height = screen.GetRenderedHeight();
-    const int32_t bytes = screen.GetRenderedBytesPerPixel();
+    DrawScreenBuffer(screen.GetBytes(), screen.GetRenderedWidth(), screen.GetRenderedHeight(),
+                     screen.GetRenderedBytesPerPixel());
+}
+
+void TyxCanvasLocalizerOld::DrawScreenBuffer(const uint8_t* pixels, int32_t width, int32_t height, int32_t bytes) {
+    if (pixels == nullptr || width < 0 || height < 0) return;
     SetImageWidth(width);
     SetImageHeight(height);
     if (bytes != 1 && bytes != 3) return;
@@ -143,7 +147,7 @@ void TyxCanvasLocalizerOld::DrawScreen(const TyxScreenBuffer& screen) {
     const bool grey = FFormat == QImage::Format_Indexed8;
     for (int32_t y = 0; y < h; ++y) {
         // The screen buffer holds the bottom row first.
-        const uint8_t* from = screen.GetBytes() + size_t(height - 1 - y) * size_t(width) * size_t(bytes);
+        const uint8_t* from = pixels + size_t(height - 1 - y) * size_t(width) * size_t(bytes);
         uchar* to = FBitmap.scanLine(y);
         if (bytes == 1 && grey) {
             std::memcpy(to, from, size_t(w));

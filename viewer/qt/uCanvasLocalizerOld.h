@@ -60,25 +60,28 @@ public:
     void SetCaption(const std::string& caption) override;
     void SetWidth(int32_t width);
     void SetHeight(int32_t height);
-    int32_t GetWidth() const;
-    int32_t GetHeight() const;
+    int32_t GetWidth() const override;
+    int32_t GetHeight() const override;
     void SetLeft(int32_t left);
     void SetTop(int32_t top);
-    int32_t GetAvailableWidth() const { return GetWidth(); }
-    int32_t GetAvailableHeight() const { return GetHeight(); }
+    int32_t GetAvailableWidth() override { return GetWidth(); }
+    int32_t GetAvailableHeight() override { return GetHeight(); }
     // Image size, cut to the drawing area; the bitmap follows it.
-    void SetImageWidth(int32_t width);
-    void SetImageHeight(int32_t height);
-    int32_t GetImageWidth() const { return FBitmap.width(); }
-    int32_t GetImageHeight() const { return FBitmap.height(); }
+    void SetImageWidth(int32_t width) override;
+    void SetImageHeight(int32_t height) override;
+    int32_t GetImageWidth() override { return FBitmap.width(); }
+    int32_t GetImageHeight() override { return FBitmap.height(); }
     // Format_RGB888 on a 24-bit screen, else Format_Indexed8 with the grey palette.
     QImage::Format GetBitmapFormat() const { return FFormat; }
     const QImage& GetBitmap() const { return FBitmap; }
     QWidget* GetPanel() const { return FPanel; }
     QWidget* GetImage() const { return FImage; }
-    void Repaint();
+    void Repaint() override;
     // Fills the image with black.
-    void Clear();
+    void Clear() override;
+    // A render (rows bottom first, 3 bytes blue, green, red or 1 grey byte a
+    // pixel) becomes the image.
+    void DrawScreenBuffer(const uint8_t* bytes, int32_t width, int32_t height, int32_t bytesPerPixel) override;
     // The show port's drawing: the last render of the screen buffer (rows
     // bottom first) becomes the image.
     void DrawScreen(const TyxScreenBuffer& screen);
