@@ -146,9 +146,6 @@ public:
     std::vector<uint8_t> FBitmapBytes();
     std::vector<uint8_t> FJpegBytes();
 
-    // Fired at the end of every draw.
-    platform::EventClosure<TukShowPortBasis*> OnDrawn;
-
 protected:
     // The pixel buffer of the image by its photometric kind and sample
     // size; none for other kinds (palette, HSV, ARGB, CMYK, subsampled YBR)

@@ -4,13 +4,15 @@
 // (0, 0, -1), 2 mm pixels, origin (0, 0, 0)), so that slice i, at z = -(10 +
 // 10 i) by default, crosses the scout along image row 5 + 5 i. The scouts'
 // show ports draw into the localizer canvas as the real ones do: render the
-// visible rectangle, copy the screen buffer into the canvas, fire OnDrawn.
+// visible rectangle, copy the screen buffer into the canvas, fire OnDrawn;
+// or, given the program's own image maker, they are the real ones.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "tests/viewer/PackageFixture.h"
 #include "viewer/qt/uCanvasLocalizerOld.h"
+#include "viewer/uAvailableDicomObjectUsual.h"
 
 namespace localizertest {
 
@@ -74,7 +76,8 @@ struct ScoutPackage {
     // `slices` axial slices at z = -(10 + 10 i) over `scouts` coronal
     // scouts; reversed, slice i lies where slice (slices - 1 - i) would.
     explicit ScoutPackage(int32_t slices = 6, int32_t scouts = 1, const std::string& modality = "CT",
-                          bool reversed = false) {
+                          bool reversed = false, TyxAvailableDicomObjectMaker* realMaker = nullptr)
+        : real(realMaker != nullptr), package(&screen, nullptr, real ? realMaker : &maker) {
         Series series(modality);
         for (int32_t i = 0; i < slices; ++i) {
             TojDICOMFileInfoWithPixelRepresentation& r = series.Add(1, 16, 16, 1);
@@ -96,6 +99,10 @@ struct ScoutPackage {
         }
         queue.Listen(package);
         Load(package, series);
+        if (!real) return;
+        // What the memory manager grants the real images.
+        for (int32_t i = 0; i < package.GetLocalizerCount(); ++i)
+            package.GetLocalizerObject(i)->GetShowPort()->GetPixelsBuffer()->AllocateMainBuffer();
     }
 
     ScoutImage& Scout(int32_t index) { return *static_cast<ScoutImage*>(package.GetLocalizerObject(index)); }
@@ -105,13 +112,19 @@ struct ScoutPackage {
         std::vector<TukShowPortBasis*> ports;
         for (const FakeLoadQueue::Frame& f : queue.Frames) ports.push_back(f.port);
         queue.DeliverFrames(kScoutGrey);
-        for (TukShowPortBasis* port : ports) static_cast<DrawingPort*>(port)->Draw();
+        for (TukShowPortBasis* port : ports) {
+            if (real)
+                port->Update();
+            else
+                static_cast<DrawingPort*>(port)->Draw();
+        }
     }
 
     TyxScreenBuffer screen;
     ScoutMaker maker;
     FakeLoadQueue queue;
-    TyxDicomPackageUsual package{&screen, nullptr, &maker};
+    bool real;
+    TyxDicomPackageUsual package;
 };
 
 }  // namespace localizertest

@@ -88,6 +88,34 @@ TEST(TyxCanvasLocalizerOld, AxialSlicesCrossACoronalScoutAlongAWhiteRow) {
     EXPECT_EQ(WhitePixels(c.canvas.GetBitmap()), kScoutColumns) << "the previous line is put back";
 }
 
+// The scout's own show port, as the program makes it, draws into the canvas
+// through the canvas interface: its render is the image, the line over it.
+TEST(TyxCanvasLocalizerOld, TheProgramsShowPortDrawsTheScoutUnderTheLine) {
+    TyxAvailableDicomObjectFactory factory;
+    ScoutPackage scouts(6, 1, "CT", false, &factory);
+    Canvas c(scouts);
+    scouts.package.GetNavigator()->GoToImage(2);
+    c.canvas.LoadPackage(&scouts.package);
+    ASSERT_FALSE(scouts.queue.Frames.empty()) << "the port asked for no frame";
+    EXPECT_TRUE(c.canvas.AreLinesPending());
+    scouts.Arrive();
+    EXPECT_FALSE(c.canvas.AreLinesPending());
+    const QImage& image = c.canvas.GetBitmap();
+    ASSERT_EQ(image.width(), kScoutColumns / 2);
+    ASSERT_EQ(image.height(), kScoutRows / 2);
+    EXPECT_EQ(WhiteRows(image), std::vector<int>{7});
+    // Samples of 100 at window 128 / 256: a mid grey, the same all over.
+    const QColor grey = image.pixelColor(10, 10);
+    EXPECT_EQ(grey.red(), grey.blue());
+    EXPECT_GT(grey.red(), 60);
+    EXPECT_LT(grey.red(), 140);
+    EXPECT_EQ(image.pixelColor(kScoutColumns / 2 - 1, kScoutRows / 2 - 1), grey);
+
+    c.canvas.Zoom100();
+    EXPECT_EQ(WhiteRows(c.canvas.GetBitmap()), std::vector<int>{15});
+    EXPECT_EQ(c.canvas.GetBitmap().pixelColor(kScoutColumns - 1, kScoutRows - 1), grey);
+}
+
 TEST(TyxCanvasLocalizerOld, SegmentsFollowTheEdgeRules) {
     ScoutPackage scouts(2);
     Canvas c(scouts);
