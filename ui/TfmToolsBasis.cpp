@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/TUserInterface.h"
+#include "ui/TeqMonitorSettings.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/TitleDrag.h"
@@ -78,6 +80,10 @@ TfmToolsBasis::TfmToolsBasis(QWidget* owner)
 }
 
 void TfmToolsBasis::SetCaption(const QString& text) { lbCaption->setText(text); }
+
+void TfmToolsBasis::MoveToDesignLeft(int designLeft) {
+    move((FullScreenForm ? FullScreenForm->GetLeft() : 0) + designLeft, y());
+}
 
 void TfmToolsBasis::SetMaximized(bool open) {
     if (!FMaximizeEnabled) return;

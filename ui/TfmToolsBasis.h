@@ -59,6 +59,8 @@ public:
 
     // The text of the caption bar.
     void SetCaption(const QString& text);
+    // Left becomes the monitor area's Left plus the window's design Left.
+    void MoveToDesignLeft(int designLeft);
     // The caption bar's drag.
     widgets::TitleDrag* GetDrag() const { return FDrag; }
 

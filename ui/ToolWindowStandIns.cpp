@@ -44,17 +44,11 @@ TfmNavigator::TfmNavigator(QWidget* owner) : TfmToolsBasis(owner) {
 
 TfmWindowLevel::TfmWindowLevel(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " WindowLevel", 7, false, 770); }
 
-TfmMPRAlgorithmForm::TfmMPRAlgorithmForm(QWidget* owner) : TfmToolsBasis(owner) {
-    Shape(*this, " MPR View", -1, false, 686);
-}
-
 TfmMeasurement::TfmMeasurement(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Measurement", 3, true, 0); }
 
 TfmMagnifier::TfmMagnifier(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Magnifier", 2, true, 211); }
 
 TfmRotation::TfmRotation(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Rotation", -1, false, 838); }
-
-TfmInfo::TfmInfo(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Info", -1, false, 0); }
 
 TfmUserInterfaceShowForm::TfmUserInterfaceShowForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {

@@ -54,12 +54,6 @@ public:
     explicit TfmWindowLevel(QWidget* owner = nullptr);
 };
 
-class TfmMPRAlgorithmForm : public TfmToolsBasis {
-    Q_OBJECT
-public:
-    explicit TfmMPRAlgorithmForm(QWidget* owner = nullptr);
-};
-
 class TfmMeasurement : public TfmToolsBasis {
     Q_OBJECT
 public:
@@ -76,12 +70,6 @@ class TfmRotation : public TfmToolsBasis {
     Q_OBJECT
 public:
     explicit TfmRotation(QWidget* owner = nullptr);
-};
-
-class TfmInfo : public TfmToolsBasis {
-    Q_OBJECT
-public:
-    explicit TfmInfo(QWidget* owner = nullptr);
 };
 
 // The viewer tool bar: a strip across the top of the monitor area.

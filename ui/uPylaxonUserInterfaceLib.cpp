@@ -19,9 +19,12 @@
 #include "ui/TMagnifierImage.h"
 #include "ui/TfmCanvasViewStatusForm.h"
 #include "ui/TfmContainerCanvasManager.h"
+#include "ui/TfmInfo.h"
+#include "ui/TfmMPRAlgorithmForm.h"
 #include "ui/TfmMatrixForm.h"
 #include "ui/ToolWindowStandIns.h"
 #include "ui/TppmFrame.h"
+#include "ui/TurInfoManager.h"
 #include "ui/uToolAdapterStandIns.h"
 #include "ui/uToolAdapters.h"
 
@@ -194,8 +197,8 @@ void TurPylaxonUserInterfaceManager::Initialization() {
     FMagnifierManager = std::make_unique<TurMagnifierManager>(fmContainerCanvasManager->imMagnfierImage);
     FLocalizerManager = std::make_unique<TurLocalizerManager>();
     FCinematorManager = std::make_unique<TurCinematorManager>(*fmNavigator, *fmUserInterfaceShowForm, popup);
-    FInfoManager = std::make_unique<TurInfoManager>();
-    FMPRProcessingManager = std::make_unique<TojMPRProcessingManager>();
+    FInfoManager = std::make_unique<TurInfoManager>(*fmInfo);
+    FMPRProcessingManager = std::make_unique<TojMPRProcessingManager>(*fmMPRAlgorithmForm);
 
     // 4. The connect steps: General, Canvas, Matrix, Navigator, ImageProcessing,
     //    Measurement, WindowLevel, Magnifier, Localizer, Cinemator, Info, MPR
@@ -206,6 +209,8 @@ void TurPylaxonUserInterfaceManager::Initialization() {
     FStackNavigatorManager->Connect();
     FImageProcessingManager->Connect();
     FCinematorManager->Connect();
+    FInfoManager->Connect();
+    FMPRProcessingManager->Connect();
 
     // 5. - 8.
     fmUserInterfaceShowForm->Initialization();

@@ -73,25 +73,4 @@ private:
     TMagnifierImage* FImage;
 };
 
-// The localizer window is the engine's own: this adapter has no effect.
-class TurLocalizerManager : public viewer::TurILocalizer {
-public:
-    virtual ~TurLocalizerManager() = default;
-};
-
-class TurInfoManager : public viewer::TurIInfo {
-public:
-    virtual ~TurInfoManager() = default;
-    bool IsVisible() override { return false; }
-    void ShowDicomFileInfo(viewer::TurDicomFileObjectInfo*) override {}
-};
-
-class TojMPRProcessingManager : public viewer::TojIMPRProcessing {
-public:
-    virtual ~TojMPRProcessingManager() = default;
-    void SetTopAlgorithm(viewer::TojMPRSingleAlgorithmContainer*) override {}
-    void SetFrontAlgorithm(viewer::TojMPRSingleAlgorithmContainer*) override {}
-    void SetSideAlgorithm(viewer::TojMPRSingleAlgorithmContainer*) override {}
-};
-
 }  // namespace ui

@@ -22,6 +22,8 @@
 #include "ui/TfmCanvasViewStatusForm.h"
 #include "ui/TfmContainerCanvasManager.h"
 #include "ui/TfmMatrixForm.h"
+#include "ui/TfmInfo.h"
+#include "ui/TfmMPRAlgorithmForm.h"
 #include "ui/ToolWindowStandIns.h"
 #include "ui/TppmFrame.h"
 
