@@ -12,6 +12,7 @@
 #include "sources/localdb/uFileSetCatalogue.h"
 #include "ui/TPreselectFrame.h"
 #include "ui/TUserInterface.h"
+#include "ui/TfmLocalizer.h"
 #include "ui/uPylaxonUserInterfaceLib.h"
 #include "viewer/uAvailableDicomObjectUsual.h"
 
@@ -52,6 +53,8 @@ int RunPylaxon(int& argc, char** argv) {
         };
         // The images of the packages the viewer manager makes.
         sources::TeqViewerManager::SetImageMaker(&images);
+        // The localizer component's window.
+        sources::TeqViewerManager::SetLocalizerWindowMaker([] { return ui::TfmLocalizer::Create(); });
         form = std::make_unique<TUserInterface>();
         UserInterface = form.get();
         form->show();
@@ -63,6 +66,7 @@ int RunPylaxon(int& argc, char** argv) {
     }
     UserInterface = nullptr;
     sources::TeqViewerManager::SetImageMaker(nullptr);
+    sources::TeqViewerManager::SetLocalizerWindowMaker(nullptr);
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
     sources::SourceManagerUILink::SetCurrent(nullptr);
     sources::TojDicomDirReader::SetCurrent(nullptr);

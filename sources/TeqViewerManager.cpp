@@ -15,6 +15,7 @@
 #include "sources/TeqQueueLoadFromFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "viewer/qt/ScreenServices.h"
+#include "viewer/uLocalizerObject.h"
 #include "viewer/uMemoryManager.h"
 #include "viewer/uShowDicomPackageManager.h"
 #include "widgets/TfmLoadingMPR.h"
@@ -33,9 +34,18 @@ viewer::TyxAvailableDicomObjectMaker*& ImageMakerSlot() {
     return maker;
 }
 
+TeqViewerManager::LocalizerWindowMaker& LocalizerWindowMakerSlot() {
+    static TeqViewerManager::LocalizerWindowMaker maker;
+    return maker;
+}
+
 }  // namespace
 
 void TeqViewerManager::SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker) { ImageMakerSlot() = maker; }
+
+void TeqViewerManager::SetLocalizerWindowMaker(LocalizerWindowMaker maker) {
+    LocalizerWindowMakerSlot() = std::move(maker);
+}
 
 TeqViewerManager::TeqViewerManager(sources::MainFormLink& mainForm) : FMainForm(mainForm) {
     FReadZoomState();
@@ -105,7 +115,7 @@ std::string TeqViewerManager::Initialization() {
     FSourceManager->OnBeforeSendToView.Set<&TeqViewerManager::FOnBeforeSendToView>(this);
     FSourceManager->OnStopCinemator.Set<&TeqViewerManager::FOnStopCinemator>(this);
     FSourceManager->OnSetMatrix.Set<&TeqViewerManager::FOnSetMatrix>(this);
-    // Seam: OnClearLocalizer with the localizer component.
+    FSourceManager->OnClearLocalizer.Set<&TeqViewerManager::FOnClearLocalizer>(this);
 
     // 9. The memory manager (its result is always empty).
     FMemory = std::make_unique<viewer::TyxMainMemoryManager>();
@@ -129,8 +139,13 @@ std::string TeqViewerManager::Initialization() {
     FQueue = std::make_unique<TeqQueueLoadFromFile>(*FSourceManager);
     FQueue->OnBusyChanged.Set<&TeqViewerManager::FOnQueueBusyChanged>(this);
     FQueue->SetTimeOut(FBuffersTimeOut);
-    // 13. Seam: create LocolizerComponent, SetMemoryManager, clear its first
-    //     closure, bind OnRefreshMemory.
+    // 13. The localizer component with its window; its slice event is bound
+    //     by the active slot's navigator, not here.
+    const LocalizerWindowMaker& makeWindow = LocalizerWindowMakerSlot();
+    FLocalizer = std::make_unique<viewer::TurOldLocolizerObject>(makeWindow ? makeWindow() : nullptr);
+    FLocalizer->SetMemoryManager(FMemory.get());
+    FLocalizer->OnSelectImage.Clear();
+    FLocalizer->OnRefreshMemory.Set<&TeqViewerManager::FOnRefreshMemory>(this);
     // 14. The package display manager with its four slots, when there are
     //     packages to show.
     if (FPackages != nullptr) {
@@ -139,6 +154,7 @@ std::string TeqViewerManager::Initialization() {
         viewer::TeqShowDicomPackageManager::Services services;
         services.Interface = tools;
         services.Memory = FMemory.get();
+        services.Localizer = FLocalizer.get();
         services.Loading = FLoadingCover.get();
         services.Cursor = FScreenCursor.get();
         FShow = std::make_unique<viewer::TeqShowDicomPackageManager>(services);
@@ -163,7 +179,7 @@ TeqViewerManager::~TeqViewerManager() {
     FPackages.reset();
     FMemory.reset();
     FQueue.reset();
-    // Seam: LocolizerComponent.
+    FLocalizer.reset();
     FSourceManager.reset();
     // Last: the user-interface component with the tool windows.
     if (UserInterfaseComponent == FUserInterface.get()) UserInterfaseComponent = nullptr;
@@ -205,7 +221,7 @@ void TeqViewerManager::FOnBeforeSendToView() {
     platform::SetScreenCursor(viewer::kHourglassCursor);
     FStopCinemator();
     if (FShow != nullptr) FShow->ResetLink();
-    // Seam: the localizer's Close.
+    FCloseLocalizer();
     FMainForm.ShowForm();
 }
 
@@ -308,7 +324,7 @@ void TeqViewerManager::FOnLoadFileInfo(const std::string& fileName, viewer::TukI
 
 void TeqViewerManager::FOnCanvasClosed() {
     if (FUserInterface != nullptr) FUserInterface->GetManager()->HideAll();
-    // Seam: the localizer's Close.
+    FCloseLocalizer();
     FSourceManager->SetParametersForButtons(FCanvasState());
     FMainForm.ShowForm();
 }
@@ -319,5 +335,17 @@ void TeqViewerManager::FOnCanvasStateChanged(int32_t layout, const std::string& 
 }
 
 void TeqViewerManager::FOnHidePreselect() { FSourceManager->HidePreselect(); }
+
+void TeqViewerManager::FOnClearLocalizer() {
+    if (FLocalizer != nullptr) FLocalizer->ClearCanvas();
+}
+
+void TeqViewerManager::FOnRefreshMemory() {
+    if (FMemory != nullptr) FMemory->RefreshCurrentPackage();
+}
+
+void TeqViewerManager::FCloseLocalizer() {
+    if (FLocalizer != nullptr) FLocalizer->Close();
+}
 
 }  // namespace sources

@@ -8,14 +8,13 @@
 //
 // Built so far: the view path from the source manager through the DICOM
 // package manager and the file-load queue into the package display manager's
-// slots (the localizer component is still to join), the zoom state, the
-// shared character set, the main form's closures, the user-interface
-// component with the tool windows (when the program has put in its maker),
-// the hourglass cursor, the source manager, the read time-out and the
-// orderly close.
-// The localizer component's place is marked "Seam" in Initialization, in the
-// destructor and in the handlers that reach it.
+// slots, the localizer component with its window (when the program has put
+// in the window's maker), the zoom state, the shared character set, the main
+// form's closures, the user-interface component with the tool windows (when
+// the program has put in its maker), the hourglass cursor, the source
+// manager, the read time-out and the orderly close.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +26,8 @@ class TyxMainMemoryManager;
 class TukShowPortBasis;
 class TeqShowDicomPackageManager;
 class TukInfoInterface;
+class TfmLocalizer;
+class TurOldLocolizerObject;
 namespace qt {
 class ScreenCursor;
 class LoadingCover;
@@ -66,16 +67,20 @@ public:
     TeqQueueLoadFromFile* GetQueue() const { return FQueue.get(); }
     // The four viewing slots, made by step 14 when the package manager is.
     viewer::TeqShowDicomPackageManager* GetShowDicomPackageManager() const { return FShow.get(); }
+    // The localizer component made by step 13; null before.
+    viewer::TurOldLocolizerObject* GetLocalizer() const { return FLocalizer.get(); }
     int GetTargetSlot() const { return FTargetSlot; }
 
     // The maker of the packages' image objects that the program puts in
     // (not owned; it outlives every viewer manager made while it is set).
     // Without one no package is made.
     static void SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker);
+    // The maker of the localizer window that the program puts in; without
+    // one the localizer component has no window and shows nothing.
+    using LocalizerWindowMaker = std::function<std::unique_ptr<viewer::TfmLocalizer>()>;
+    static void SetLocalizerWindowMaker(LocalizerWindowMaker maker);
 
 private:
-    // Seam: FOnClearLocalizer and FOnRefreshMemory join with the localizer
-    // component.
     void FOnShowPreselect();
     void FOnCloseApplication();
     void FReadZoomState();
@@ -102,6 +107,9 @@ private:
     void FOnCanvasClosed();
     void FOnCanvasStateChanged(int32_t layout, const std::string& mask);
     void FOnHidePreselect();
+    void FOnClearLocalizer();
+    void FOnRefreshMemory();
+    void FCloseLocalizer();
     // The layout index followed by the state mask, for the browser's buttons.
     std::string FCanvasState() const;
     void FStopCinemator();
@@ -114,6 +122,7 @@ private:
     std::unique_ptr<viewer::TyxMainMemoryManager> FMemory;
     std::unique_ptr<TeqDicomPackageManager> FPackages;
     std::unique_ptr<TeqQueueLoadFromFile> FQueue;
+    std::unique_ptr<viewer::TurOldLocolizerObject> FLocalizer;
     std::unique_ptr<viewer::qt::ScreenCursor> FScreenCursor;
     std::unique_ptr<viewer::qt::LoadingCover> FLoadingCover;
     std::unique_ptr<viewer::TeqShowDicomPackageManager> FShow;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/qt/Screens.h"
+#include "ui/TUserInterface.h"
+#include "ui/TeqMonitorSettings.h"
 #include "viewer/uAvailableDicomObject.h"
 #include "viewer/uDicomPackage.h"
 #include "viewer/uDicomProcessing.h"
@@ -96,7 +98,9 @@ TfmLocalizer::~TfmLocalizer() {
 
 std::unique_ptr<TfmLocalizer> TfmLocalizer::Create() {
     const platform::ScreenRect screen = PrimaryScreen();
-    return std::make_unique<TfmLocalizer>(screen.width / 2, screen.height / 2);
+    auto window = std::make_unique<TfmLocalizer>(screen.width / 2, screen.height / 2);
+    if (FullScreenForm != nullptr) window->SetDisplayArea(FullScreenForm->GetLeft(), FullScreenForm->GetHeight());
+    return window;
 }
 
 void TfmLocalizer::FormCreate() {

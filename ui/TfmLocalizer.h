@@ -30,7 +30,8 @@ public:
     TfmLocalizer(int left, int top);
     ~TfmLocalizer() override;
 
-    // A window at the middle of the primary screen.
+    // A window at the middle of the primary screen, over the program's
+    // display area once the main form has read it.
     static std::unique_ptr<TfmLocalizer> Create();
 
     bool IsLocalizerLoaded() override;

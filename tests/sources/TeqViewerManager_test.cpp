@@ -3,20 +3,26 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/uPatientList.h"
+#include "platform/Timer.h"
 #include "platform/qt/MessageService.h"
 #include "sources/FatalExit.h"
 #include "sources/TeqDicomPackageManager.h"
 #include "sources/TeqQueueLoadFromFile.h"
 #include "tests/viewer/PackageFixture.h"
+#include "tests/viewer/ToolFakes.h"
 #include "viewer/uMemoryManager.h"
 #include "viewer/uShowDicomPackageManager.h"
 #include "platform/qt/Cursors.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/TezLogFile.h"
 #include "sources/localdb/uLocalDBFolders.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/ZoomState.h"
+#include "viewer/uLocalizerObject.h"
+#include "viewer/uNavigatorManager.h"
+#include "viewer/uShowDicomPackage.h"
 
 using sources::TeqViewerManager;
 using viewer::ZoomState;
@@ -250,6 +256,97 @@ TEST(TeqViewerManager, AReplacedSlotHoldsNothingOfTheOldPackageUntilTheNewOneLoa
         EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), replacing);
         EXPECT_EQ(display.GetActive(), display.GetSlot(1));
     }
+    TeqViewerManager::SetImageMaker(nullptr);
+}
+
+// Stands in for the localizer window: records what it is told.
+struct FakeLocalizerWindow : viewer::TfmLocalizer {
+    std::vector<std::string>* log;
+    viewer::TyxMemoryManager* memory = nullptr;
+    viewer::TyxDicomPackageBasis* package = nullptr;
+    explicit FakeLocalizerWindow(std::vector<std::string>* log) : log(log) {}
+    bool IsLocalizerLoaded() override { return package != nullptr; }
+    void SetLocalizerPackage(viewer::TyxDicomPackageBasis* p, bool) override {
+        package = p;
+        log->push_back("package");
+    }
+    void SetMemoryManager(viewer::TyxMemoryManager* m) override { memory = m; }
+    void Show() override { log->push_back("show"); }
+    void Close() override { log->push_back("close"); }
+    void ClearCanvas() override { log->push_back("clear"); }
+};
+
+// The tool windows as the engine sees them, so that the active slot's tools attach.
+struct FakeUserInterfaceComponent : sources::UserInterfaceComponent {
+    tooltest::Log log;
+    tooltest::FakeUserInterface manager{&log};
+    viewer::TurPylaxonUserInterface* GetManager() override { return &manager; }
+};
+
+TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    platform::ManualClock clock;
+    packagetest::FakeMaker maker;
+    TeqViewerManager::SetImageMaker(&maker);
+    sources::UserInterfaceComponent::CurrentMaker() = [] { return std::make_unique<FakeUserInterfaceComponent>(); };
+    std::vector<std::string> log;
+    FakeLocalizerWindow* window = nullptr;
+    TeqViewerManager::SetLocalizerWindowMaker([&] {
+        auto made = std::make_unique<FakeLocalizerWindow>(&log);
+        window = made.get();
+        return made;
+    });
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        ASSERT_EQ(manager.Initialization(), "");
+        ASSERT_NE(manager.GetLocalizer(), nullptr);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->memory, manager.GetMemoryManager());
+        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
+        viewer::TeqShowDicomPackageManager& display = *manager.GetShowDicomPackageManager();
+
+        // Slices with two scouts: the slot shows them and the localizer
+        // gets the package.
+        packagetest::Series series("CT");
+        for (int i = 0; i < 4; ++i) series.Add().SliceLocation = float(i);
+        for (int i = 0; i < 2; ++i) series.Add().ImageType = "ORIGINAL\\PRIMARY\\LOCALIZER";
+        browser.OnBeforeSendToView();
+        EXPECT_EQ(log, std::vector<std::string>{"close"});
+        browser.OnSendToView(series.patient, series.records, 1, false);
+        auto* package = static_cast<viewer::TyxDicomPackageUsual*>(manager.GetDicomPackageManager()->GetDicomPackage(1));
+        ASSERT_NE(package, nullptr);
+        ASSERT_EQ(package->GetLocalizerCount(), 2);
+        manager.GetDicomPackageManager()->OnDicomPackageLoaded(package);
+        clock.Advance(viewer::TyxShowDicomPackage::kShowInterval);
+        EXPECT_EQ(window->package, package);
+        EXPECT_EQ(log.back(), "show");
+
+        // Another scout chosen in the window: the memory manager loads it.
+        const int32_t other = 1 - package->GetCurrentLocalizer();
+        viewer::TyxPixelsBuffer* pixels = package->GetLocalizerObject(other)->GetShowPort()->GetPixelsBuffer();
+        ASSERT_EQ(pixels->GetMainBuffer(), nullptr);
+        package->SetCurrentLocalizer(other);
+        window->OnRefreshMemory();
+        EXPECT_NE(pixels->GetMainBuffer(), nullptr) << "the chosen scout was not loaded";
+
+        // A line dragged to a slice: the active slot goes there.
+        window->OnSliceSelected(3);
+        EXPECT_EQ(package->GetNavigator()->GetCurrentIndex(), 3);
+
+        // The Localizer action clears the window's canvas.
+        log.clear();
+        browser.OnClearLocalizer();
+        EXPECT_EQ(log, std::vector<std::string>{"clear"});
+
+        // The last slot closed: the localizer goes with the tool windows.
+        log.clear();
+        display.FOnCloseCanvas(1);
+        EXPECT_EQ(log, std::vector<std::string>{"close"});
+    }
+    TeqViewerManager::SetLocalizerWindowMaker(nullptr);
+    sources::UserInterfaceComponent::CurrentMaker() = nullptr;
     TeqViewerManager::SetImageMaker(nullptr);
 }
 
