@@ -17,6 +17,9 @@ class TeqSeriesContainerNode;
 
 namespace viewer {
 
+class TyxGlyphTarget;
+class TyxOverlayCanvas;
+
 // One canvas cell; a show port draws its image into it. As the magnifier
 // sees it, its left, top, width and height are those of the cell.
 class TeqCanvasBasis : public TyxMagnifierCanvas {
@@ -43,6 +46,10 @@ public:
     virtual void ClearShapeBackgrounds() {}
     // Shows the image black.
     virtual void Clear() {}
+    // What the engine draws over the image: the measurements' figures and
+    // labels, and the orientation letters. None on a cell without overlays.
+    virtual TyxOverlayCanvas* GetOverlayCanvas() { return nullptr; }
+    virtual TyxGlyphTarget* GetGlyphTarget() { return nullptr; }
 
     int32_t GetLeft() const override { return 0; }
     int32_t GetTop() const override { return 0; }

@@ -12,9 +12,11 @@
 #include "viewer/uCanvasManager.h"
 #include "viewer/uDisplayTools.h"
 #include "viewer/uLUTProcessing.h"
+#include "viewer/uLabelsOrientation.h"
 #include "viewer/uMPRProcessing.h"
 #include "viewer/uMonochromBuffer.h"
 #include "viewer/uMonochromBufferMPR.h"
+#include "viewer/uOverlayCanvas.h"
 #include "viewer/uScreenBuffer.h"
 #include "viewer/uThreeChanelGroup.h"
 
@@ -100,21 +102,44 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* bits, int32_t width, int32_t heig
 
 }  // namespace
 
-// The plain overlays.
+// The program's overlays.
 
-void TyxMeasurementStandIn::SetSpacing(float rowSpacing, float columnSpacing, const std::string& unit) {
-    FRowSpacing = rowSpacing > 0 ? rowSpacing : 1.0f;
-    FColumnSpacing = columnSpacing > 0 ? columnSpacing : 1.0f;
-    FUnit = unit;
+std::unique_ptr<TyxMeasurement> TukImageOverlays::MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis* port) {
+    return std::make_unique<TyxMeasurement>(record, port);
 }
 
-std::unique_ptr<TyxMeasurementBasis> TukPortOverlays::MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis*) {
-    return std::make_unique<TyxMeasurementStandIn>(IsGreyKind(record));
+std::unique_ptr<TukOKMERA> TukImageOverlays::MakeMarks(TeqDICOMFileInfo* record, TukShowPortBasis* port) {
+    if (record == nullptr || record->OkmeraResults.empty()) return nullptr;
+    return std::make_unique<TukOKMERA>(record, port, record->OkmeraResults);
 }
 
-TukPortOverlays* TukPortOverlays::Plain() {
-    static TukPortOverlays plain;
-    return &plain;
+void TukImageOverlays::SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
+    TyxOverlayCanvas* overlay = canvas != nullptr ? canvas->GetOverlayCanvas() : nullptr;
+    if (TyxMeasurement* list = port->GetMeasurement()) list->SetCanvas(overlay);
+    if (TukOKMERA* marks = port->GetMarks()) marks->SetCanvas(overlay);
+}
+
+void TukImageOverlays::DrawLabels(TukShowPortCommon* port) {
+    TeqCanvasBasis* canvas = port->GetCanvasCell();
+    if (canvas == nullptr || canvas->GetGlyphTarget() == nullptr) return;
+    SharedLabelsOrientation()->Draw(port->GetAvailableObject() != nullptr ? port->GetAvailableObject()->GetFileInfo()
+                                                                          : nullptr,
+                                    canvas->GetGlyphTarget(), port->GetPixelsBuffer());
+}
+
+void TukImageOverlays::RedrawMeasurements(TukShowPortCommon* port) {
+    if (TyxMeasurement* list = port->GetMeasurement()) list->Redraw();
+}
+
+void TukImageOverlays::RedrawMarks(TukShowPortCommon* port) {
+    if (TukOKMERA* marks = port->GetMarks()) marks->Redraw();
+}
+
+void TukImageOverlays::PortDeleted(TukShowPortCommon*) { DeleteSharedLabelsOrientation(); }
+
+TukImageOverlays* TukImageOverlays::Program() {
+    static TukImageOverlays overlays;
+    return &overlays;
 }
 
 // The common port.
@@ -123,7 +148,7 @@ TukShowPortCommon::TukShowPortCommon(TyxAvailableDicomObjectBasis* object, TyxSc
                                      TukPortOverlays* overlays)
     : FObject(object),
       FScreen(screen),
-      FOverlays(overlays != nullptr ? overlays : TukPortOverlays::Plain()),
+      FOverlays(overlays != nullptr ? overlays : TukImageOverlays::Program()),
       FMultiFrame(object != nullptr ? object->GetFileInfo() : nullptr) {
     FMeasurement = FOverlays->MakeMeasurement(FRecord(), this);
     TyxDisplayTools tools;
@@ -302,6 +327,10 @@ void TukShowPortCommon::SaveToFile(const std::string& fileName) {
 
 TukShowPortUsual::TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen,
                                    TukPortOverlays* overlays)
+    : TukShowPortUsual(object, screen, overlays, true) {}
+
+TukShowPortUsual::TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen,
+                                   TukPortOverlays* overlays, bool marks)
     : TukShowPortCommon(object, screen, overlays) {
     const TeqDICOMFileInfo* record = FRecord();
     FSetDicomProcessing(std::make_unique<TyxDicomProcessingUsual>(record != nullptr ? record->Columns : 0,
@@ -309,6 +338,7 @@ TukShowPortUsual::TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScre
                                                                   ZoomState == "MAX"));
     FCreatePixelsBuffer();
     FCreateWindowLevel();
+    if (marks) FMarks = FOverlays->MakeMarks(FRecord(), this);
 }
 
 void TukShowPortMPRContainer::Update() {

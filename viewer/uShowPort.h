@@ -11,7 +11,7 @@
 //   TukShowPortMPR            one MPR plane over the source slices
 //
 // What is drawn over the image (orientation labels, measurements, lung CAD
-// marks) comes from TukPortOverlays; the plain one draws nothing.
+// marks) comes from TukPortOverlays; the program's are TukImageOverlays.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -22,7 +22,9 @@
 #include "viewer/uAvailableDicomObject.h"
 #include "viewer/uCanvasManager.h"
 #include "viewer/uDicomProcessing.h"
+#include "viewer/uMeasurement.h"
 #include "viewer/uMultiFrame.h"
+#include "viewer/uOKMERA.h"
 #include "viewer/uWindowLevel.h"
 
 namespace viewer {
@@ -32,57 +34,46 @@ class TyxLUTProcessing;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
 
-// A measurement list that measures nothing: the one a port has until the
-// measurement shapes are given to it.
-class TyxMeasurementStandIn : public TyxMeasurementBasis {
-public:
-    explicit TyxMeasurementStandIn(bool grey) : FGrey(grey) {}
-    int32_t GetCount() const override { return 0; }
-    int32_t GetKind() const override { return FKind; }
-    void SetKind(int32_t kind) override { FKind = kind < 1 || kind > 4 ? 1 : kind; }
-    void SetMonochrome(bool) override {}
-    bool IsMonochromeImage() const override { return FGrey; }
-    bool IsCurrentLine() const override { return false; }
-    std::string GetUnit() const override { return FUnit; }
-    float GetRowSpacing() const override { return FRowSpacing; }
-    float GetColumnSpacing() const override { return FColumnSpacing; }
-    void SetSpacing(float rowSpacing, float columnSpacing, const std::string& unit) override;
-    void Calibrate(float, const std::string&) override {}
-    void DeleteCurrent() override {}
-    void ClearAll() override {}
-    void MouseDown(int32_t, int32_t) override {}
-    void MouseMove(int32_t, int32_t) override {}
-    void MouseUp() override {}
-
-private:
-    bool FGrey;
-    int32_t FKind = 1;
-    float FRowSpacing = 1.0f;
-    float FColumnSpacing = 1.0f;
-    std::string FUnit = "pix";
-};
+class TukShowPortCommon;
 
 // What is drawn over the images of the ports: one object for every port of
-// the program. The plain kind makes measurement lists that measure nothing
-// and draws nothing.
+// the program.
 class TukPortOverlays {
 public:
     virtual ~TukPortOverlays() = default;
     // The measurement list of a port's image.
-    virtual std::unique_ptr<TyxMeasurementBasis> MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis* port);
-    // The port shows its image in this cell from now on.
-    virtual void SetCanvas(TukShowPortBasis*, TeqCanvasBasis*) {}
+    virtual std::unique_ptr<TyxMeasurement> MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis* port) = 0;
+    // The lung CAD marks of a 2-D image; none when it has no results.
+    virtual std::unique_ptr<TukOKMERA> MakeMarks(TeqDICOMFileInfo* record, TukShowPortBasis* port) = 0;
+    // The port shows its image in this cell from now on (null: in none).
+    virtual void SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) = 0;
     // After the image was copied into its cell, before the repaint.
-    virtual void DrawLabels(TukShowPortBasis*) {}
+    virtual void DrawLabels(TukShowPortCommon* port) = 0;
     // After a draw: the port's measurements, and its lung CAD marks while
     // the view shows them.
-    virtual void RedrawMeasurements(TukShowPortBasis*) {}
-    virtual void RedrawMarks(TukShowPortBasis*) {}
+    virtual void RedrawMeasurements(TukShowPortCommon* port) = 0;
+    virtual void RedrawMarks(TukShowPortCommon* port) = 0;
     // A port goes: anything shared that it drew with is let go.
-    virtual void PortDeleted(TukShowPortBasis*) {}
+    virtual void PortDeleted(TukShowPortCommon* port) = 0;
+};
 
-    // The plain overlays of the program.
-    static TukPortOverlays* Plain();
+// The program's overlays: the measurement list of each image, the lung CAD
+// marks of the images that have results, and the orientation letters, all
+// drawn on the cell's overlay canvas. One object serves every port.
+class TukImageOverlays : public TukPortOverlays {
+public:
+    std::unique_ptr<TyxMeasurement> MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis* port) override;
+    std::unique_ptr<TukOKMERA> MakeMarks(TeqDICOMFileInfo* record, TukShowPortBasis* port) override;
+    void SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) override;
+    // The shared orientation letters (made again after a port deleted them).
+    void DrawLabels(TukShowPortCommon* port) override;
+    void RedrawMeasurements(TukShowPortCommon* port) override;
+    void RedrawMarks(TukShowPortCommon* port) override;
+    // Deletes the shared orientation letters.
+    void PortDeleted(TukShowPortCommon* port) override;
+
+    // The overlays of a port made without any.
+    static TukImageOverlays* Program();
 };
 
 // What every port has.
@@ -96,7 +87,7 @@ public:
     static constexpr int32_t kPixelsPerMetre = 29993;
 
     // object: the image this port shows (not owned); screen: the program's
-    // render area; overlays: null for the plain ones.
+    // render area; overlays: null for the program's.
     TukShowPortCommon(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays);
     ~TukShowPortCommon() override;
     TukShowPortCommon(const TukShowPortCommon&) = delete;
@@ -105,7 +96,9 @@ public:
     TyxDicomProcessingBasis* GetDicomProcessing() override { return FGeometry.get(); }
     TyxMultiFrame* GetMultiFrame() override { return &FMultiFrame; }
     TyxWindowLevel* GetWindowLevel() override { return FWindowLevel.get(); }
-    TyxMeasurementBasis* GetMeasurement() override { return FMeasurement.get(); }
+    TyxMeasurement* GetMeasurement() override { return FMeasurement.get(); }
+    // The lung CAD marks; null unless the image has results.
+    TukOKMERA* GetMarks() { return FMarks.get(); }
     TyxPixelsBuffer* GetPixelsBuffer() override { return FPixels.get(); }
     void SetZoomMode(int32_t mode) override;
     TyxMagnifierCanvas* GetCanvas() override { return FCanvas; }
@@ -167,7 +160,8 @@ protected:
     std::unique_ptr<TyxDicomProcessingBasis> FGeometry;
     TyxMultiFrame FMultiFrame;
     std::unique_ptr<TyxWindowLevel> FWindowLevel;
-    std::unique_ptr<TyxMeasurementBasis> FMeasurement;
+    std::unique_ptr<TyxMeasurement> FMeasurement;
+    std::unique_ptr<TukOKMERA> FMarks;
     TeqCanvasBasis* FCanvas = nullptr;
     int32_t FZoomMode = 1;
     int32_t FBitsPerPixel = 24;
@@ -185,13 +179,20 @@ private:
 class TukShowPortUsual : public TukShowPortCommon {
 public:
     // The view fits the image both ways when the zoom state is "MAX".
+    // The lung CAD marks come from the record's results.
     TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays);
     TyxDicomProcessingUsual* GetDicomProcessingUsual() { return static_cast<TyxDicomProcessingUsual*>(FGeometry.get()); }
+
+protected:
+    TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays,
+                     bool marks);
 };
 
 class TukShowPortMPRContainer : public TukShowPortUsual {
 public:
-    using TukShowPortUsual::TukShowPortUsual;
+    // No lung CAD marks: a source slice is never drawn.
+    TukShowPortMPRContainer(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays)
+        : TukShowPortUsual(object, screen, overlays, false) {}
     // Only the frame steps: a source slice is never drawn itself.
     void Update() override;
 };

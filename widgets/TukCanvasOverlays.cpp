@@ -33,8 +33,12 @@ struct TukCanvasOverlays::Shared {
     QImage* image = nullptr;
     QFont font;
     std::vector<Background*> live;
+    TukCanvasOverlays* owner = nullptr;
 
     QImage* Image() const { return image != nullptr && !image->isNull() ? image : nullptr; }
+    void Changed() const {
+        if (owner != nullptr) owner->OnChanged();
+    }
     void Add(Background* item) { live.push_back(item); }
     void Remove(Background* item) { live.erase(std::remove(live.begin(), live.end(), item), live.end()); }
 };
@@ -78,10 +82,12 @@ public:
             return;
         }
         FShape->Show();
+        FShared->Changed();
     }
     void RestoreBackground() override {
         if (FShared->Image() == nullptr) return;
         FShape->RestoreBackground();
+        FShared->Changed();
     }
     void Forget() override { FShape->ClearBackground(); }
 
@@ -121,10 +127,12 @@ public:
         painter.SetBrushStyle(BrushStyle::Solid);
         painter.TextOut(left, top, shown);
         painter.SetBrushStyle(brush);
+        FShared->Changed();
     }
     void Hide() override {
         if (FShared->Image() == nullptr) return;
         FSaver.RestoreBackground();
+        FShared->Changed();
     }
     void Forget() override { FSaver.Clear(); }
 
@@ -138,11 +146,13 @@ private:
 TukCanvasOverlays::TukCanvasOverlays(QImage* image, const QFont& font) : FShared(std::make_shared<Shared>()) {
     FShared->image = image;
     FShared->font = font;
+    FShared->owner = this;
 }
 
 TukCanvasOverlays::~TukCanvasOverlays() {
     // What was made here stays with its owners and does nothing from now on.
     FShared->image = nullptr;
+    FShared->owner = nullptr;
 }
 
 void TukCanvasOverlays::SetImage(QImage* image) { FShared->image = image; }
@@ -174,6 +184,7 @@ void TukCanvasOverlays::CopyGlyph(const std::string& glyph, const viewer::TRect&
     if (pixmap.isNull()) return;
     WinPainter(image).CopyRect(QRect(target.left, target.top, target.Width(), target.Height()), pixmap.toImage(),
                                QRect(0, 0, kGlyphSize, kGlyphSize));
+    FShared->Changed();
 }
 
 }  // namespace widgets

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/EventClosure.h"
 #include "viewer/uLabelsOrientation.h"
 #include "viewer/uOverlayCanvas.h"
 
@@ -41,6 +42,10 @@ public:
     int32_t GetImageWidth() override;
     int32_t GetImageHeight() override;
     void CopyGlyph(const std::string& glyph, const viewer::TRect& target) override;
+
+    // Fired after a figure, a label or a glyph was drawn on the image or
+    // taken off it.
+    platform::EventClosure<> OnChanged;
 
     struct Shared;
 

@@ -64,16 +64,17 @@ public:
     int32_t IndicatorPosition = -1, IndicatorMax = -1;
 };
 
-class RecordingOverlays : public TukPortOverlays {
+// The program's measurement lists and marks; the drawing steps only logged.
+class RecordingOverlays : public TukImageOverlays {
 public:
     explicit RecordingOverlays(std::vector<std::string>* log) : Log(log) {}
-    void SetCanvas(TukShowPortBasis*, TeqCanvasBasis* canvas) override {
+    void SetCanvas(TukShowPortCommon*, TeqCanvasBasis* canvas) override {
         Log->push_back(canvas != nullptr ? "overlays canvas" : "overlays no canvas");
     }
-    void DrawLabels(TukShowPortBasis*) override { Log->push_back("labels"); }
-    void RedrawMeasurements(TukShowPortBasis*) override { Log->push_back("measurements"); }
-    void RedrawMarks(TukShowPortBasis*) override { Log->push_back("marks"); }
-    void PortDeleted(TukShowPortBasis*) override { ++Deleted; }
+    void DrawLabels(TukShowPortCommon*) override { Log->push_back("labels"); }
+    void RedrawMeasurements(TukShowPortCommon*) override { Log->push_back("measurements"); }
+    void RedrawMarks(TukShowPortCommon*) override { Log->push_back("marks"); }
+    void PortDeleted(TukShowPortCommon*) override { ++Deleted; }
 
     std::vector<std::string>* Log;
     int32_t Deleted = 0;

@@ -13,6 +13,7 @@
 #include "viewer/qt/CanvasCursors.h"
 #include "viewer/uDisplayTools.h"
 #include "widgets/Colors.h"
+#include "widgets/TukCanvasOverlays.h"
 #include "widgets/TukIndicator.h"
 #include "widgets/TyxPaletteManager.h"
 #include "widgets/TyxShape.h"
@@ -86,9 +87,22 @@ TeqCanvasBasis::TeqCanvasBasis(QWidget* parent) {
     FScreenBits = tools.GetBitsPerPixel();
     if (FScreenBits != 24) FPalette = std::make_unique<widgets::TyxPaletteManager>();
     FResizeBitmap();
+    FOverlays = std::make_unique<widgets::TukCanvasOverlays>(&FBitmap, FImage->font());
+    FOverlays->OnChanged.Set<&TeqCanvasBasis::FOnOverlaysChanged>(this);
 }
 
-TeqCanvasBasis::~TeqCanvasBasis() { delete FPanelAlive.data(); }
+TeqCanvasBasis::~TeqCanvasBasis() {
+    FOverlays.reset();
+    delete FPanelAlive.data();
+}
+
+viewer::TyxOverlayCanvas* TeqCanvasBasis::GetOverlayCanvas() { return FOverlays.get(); }
+
+viewer::TyxGlyphTarget* TeqCanvasBasis::GetGlyphTarget() { return FOverlays.get(); }
+
+void TeqCanvasBasis::FOnOverlaysChanged() {
+    if (FPanelAlive != nullptr) FImage->update();
+}
 
 void TeqCanvasBasis::FResizeBitmap() {
     const int32_t w = std::max(1, FImage->width()), h = std::max(1, FImage->height());
@@ -195,6 +209,7 @@ void TeqCanvasBasis::Repaint() { FImage->repaint(); }
 
 void TeqCanvasBasis::ClearShapeBackgrounds() {
     for (widgets::TyxShape* shape : FShapes) shape->ClearBackground();
+    FOverlays->ClearBackgrounds();
 }
 
 void TeqCanvasBasis::Clear() {

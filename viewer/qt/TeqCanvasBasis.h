@@ -24,6 +24,7 @@
 class QMenu;
 
 namespace widgets {
+class TukCanvasOverlays;
 class TukIndicator;
 class TyxShape;
 class TyxShapeLine;
@@ -113,9 +114,15 @@ public:
     void SetImageHeight(int32_t height) override;
     void DrawScreenBuffer(const uint8_t* bits, int32_t width, int32_t height, int32_t bytesPerPixel) override;
     void Repaint() override;
+    // The overlay shapes and the engine's overlays forget what they saved.
     void ClearShapeBackgrounds() override;
     // The image visible and black.
     void Clear() override;
+    // The engine's overlays on this canvas's image, in the image's font; the
+    // image is repainted after each change they make.
+    viewer::TyxOverlayCanvas* GetOverlayCanvas() override;
+    viewer::TyxGlyphTarget* GetGlyphTarget() override;
+    widgets::TukCanvasOverlays* GetOverlays() const { return FOverlays.get(); }
 
     // Overlay shapes drawn on this canvas (not owned).
     void AddShape(widgets::TyxShape* shape);
@@ -137,6 +144,7 @@ public:
 protected:
     // The bitmap at the image's size in the screen's format.
     void FResizeBitmap();
+    void FOnOverlaysChanged();
 
     std::unique_ptr<widgets::TyxPaletteManager> FPalette;
     int32_t FScreenBits = 24;
@@ -150,6 +158,7 @@ protected:
     QImage FBitmap;
     int32_t FBottomReserve = 0;
     std::vector<widgets::TyxShape*> FShapes;
+    std::unique_ptr<widgets::TukCanvasOverlays> FOverlays;
     std::string FCaptionText;
     int32_t FCursor = 0;
     bool FCurrent = false;

@@ -1,7 +1,8 @@
 // A package shown in a slot, end to end on the offscreen screen: the display
 // manager, Qt canvas managers in a stand-in canvas host, the real displayable
 // objects and show ports, frames read from the file by a stand-in load
-// queue; the canvas must hold what `dicomtool render` makes of the frame.
+// queue; the canvas must hold what `dicomtool render` makes of the frame,
+// with the orientation letters, measurements and lung CAD marks over it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "viewer/qt/TeqCanvasManagerBasis.h"
 #include "viewer/uAvailableDicomObjectUsual.h"
 #include "viewer/uDicomPackage.h"
+#include "viewer/uLabelsOrientation.h"
 #include "viewer/uMemoryManager.h"
 #include "viewer/uShowDicomPackageManager.h"
 
@@ -147,12 +149,14 @@ protected:
         for (auto& package : packages) memory.RemoveDicomPackage(package.get());
     }
     // A package of one file of pydicom's samples.
-    TyxDicomPackageUsual* Load(const std::string& name, int32_t pixelRepresentation) {
+    TyxDicomPackageUsual* Load(const std::string& name, int32_t pixelRepresentation,
+                               const std::vector<NUV_dicom::TojOKMERAInfo>& results = {}) {
         const fs::path folder = pydicomDataDir() / "test_files";
         packagetest::Series series("CT", folder.string() + "/");
         NUV_dicom::TurImageDicomFileInfo read(folder.string(), name);
         auto record = std::make_unique<TojDICOMFileInfoWithPixelRepresentation>(read);
         record->PixelRepresentation = pixelRepresentation;
+        record->OkmeraResults = results;
         record->Owner = series.node;
         series.records.push_back(std::move(record));
         auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), nullptr, &factory);
@@ -191,9 +195,30 @@ TEST_F(SlotsOnScreen, TheCanvasHoldsTheRenderOfTheFramePlacedInTheMiddle) {
         const QImage* image = canvas->GetBitmap();
         ASSERT_EQ(image->width(), reference.width);
         ASSERT_EQ(image->height(), reference.height);
+        // The orientation letters stand over the render in their squares.
+        const TeqDICOMFileInfo* record = package->GetImage(0)->GetFileInfo();
+        const auto letters = TyxLabelsOrientation::Place(
+            TyxLabelsOrientation::SidesFromDirections(record->RowCosines, record->ColumnCosines), reference.width,
+            reference.height);
+        EXPECT_EQ(letters.size(), c.representation == 1 ? 4u : 0u) << "CT_small is axial, the RGB sample has no plane";
+        const auto inLetter = [&](int32_t x, int32_t y) {
+            for (const auto& letter : letters)
+                if (x >= letter.target.left && x < letter.target.right && y >= letter.target.top &&
+                    y < letter.target.bottom)
+                    return true;
+            return false;
+        };
+        for (const auto& letter : letters) {
+            int32_t white = 0;
+            for (int32_t y = letter.target.top; y < letter.target.bottom; ++y)
+                for (int32_t x = letter.target.left; x < letter.target.right; ++x)
+                    white += image->pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+            EXPECT_GT(white, 10) << letter.glyph;
+        }
         int32_t differences = 0;
         for (int32_t y = 0; y < reference.height; ++y)
             for (int32_t x = 0; x < reference.width; ++x) {
+                if (inLetter(x, y)) continue;
                 const QRgb pixel = image->pixel(x, y);
                 const uint8_t* ref = &reference.bytes[(size_t(y) * size_t(reference.width) + size_t(x)) *
                                                       size_t(reference.channels)];
@@ -229,6 +254,67 @@ TEST_F(SlotsOnScreen, TheWindowLevelDragChangesTheActiveSlotsWindow) {
     QTest::mouseRelease(image, Qt::LeftButton, {}, {5, 10});
     EXPECT_LT(package->GetWindowLevelManager()->GetWindow(), before) << "an upward drag narrows the window";
     EXPECT_EQ(frame->GetProcessCanvas(0)->GetCursor(), 21);
+}
+
+// Pixels of the canvas image of one colour, inside a box and outside it.
+struct ColourCount {
+    int32_t inside = 0, outside = 0;
+};
+ColourCount CountColour(const QImage& image, QRgb colour, const QRect& box) {
+    ColourCount count;
+    for (int32_t y = 0; y < image.height(); ++y)
+        for (int32_t x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) ++(box.contains(x, y) ? count.inside : count.outside);
+    return count;
+}
+
+TEST_F(SlotsOnScreen, LungCadMarksShowOnlyWhileSwitchedOn) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1, {{"CT_small.dcm", 100, 80, 10, "nodule"}});
+    ShowAndDeliver(package, 1);
+    const QImage* image = interface.host.Frame(1)->GetProcessCanvas(0)->GetBitmap();
+    ASSERT_EQ(image->width(), 128) << "zoom 1: image pixels are canvas pixels";
+    const QRgb green = qRgb(0, 255, 0);
+    const QRect box(QPoint(90, 70), QPoint(110, 90));
+    EXPECT_EQ(CountColour(*image, green, box).inside, 0) << "off until switched on";
+    interface.ImageProcessing.OnOkmera(true);
+    const ColourCount on = CountColour(*image, green, box);
+    EXPECT_GT(on.inside, 40);
+    EXPECT_EQ(on.outside, 0);
+    EXPECT_NE(image->pixel(100, 80), green) << "a ring: the finding itself stays visible";
+    interface.ImageProcessing.OnOkmera(false);
+    const ColourCount off = CountColour(*image, green, box);
+    EXPECT_EQ(off.inside + off.outside, 0);
+}
+
+TEST_F(SlotsOnScreen, ALineDrawnWithTheMouseShowsOnTheCanvasUntilDeleted) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetToolMode(3);
+    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+    const QImage before = canvas->GetBitmap()->copy();
+    QWidget* image = canvas->GetImage();
+    QTest::mousePress(image, Qt::LeftButton, {}, {20, 30});
+    for (const QPoint at : {QPoint(30, 36), QPoint(45, 45), QPoint(60, 54)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), image->mapToGlobal(QPointF(at)), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QApplication::sendEvent(image, &move);
+    }
+    QTest::mouseRelease(image, Qt::LeftButton, {}, {60, 54});
+    auto* port = static_cast<TukShowPortCommon*>(package->GetImage(0)->GetShowPort());
+    ASSERT_EQ(port->GetMeasurement()->GetCount(), 1);
+    const QImage& drawn = *canvas->GetBitmap();
+    EXPECT_GT(CountColour(drawn, qRgb(255, 45, 45), drawn.rect()).inside, 30) << "the line";
+    int32_t labelWhite = 0;
+    for (int32_t y = 0; y < drawn.height(); ++y)
+        for (int32_t x = 0; x < drawn.width(); ++x)
+            labelWhite += drawn.pixel(x, y) == qRgb(255, 255, 255) && before.pixel(x, y) != drawn.pixel(x, y);
+    EXPECT_GT(labelWhite, 30) << "the label's white box";
+    interface.Measurement.OnDelete();
+    EXPECT_EQ(port->GetMeasurement()->GetCount(), 0);
+    EXPECT_TRUE(*canvas->GetBitmap() == before) << "deleting gives the canvas back byte for byte";
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+// Speed of a slot's redraw on the offscreen screen: a 512 x 512 16-bit CT
+// shown by a real show port in a 1024 x 768 canvas.
+//   - the render alone (the visible part into the screen buffer);
+//   - the whole redraw without measurements: render, copy into the canvas
+//     image, orientation letters, repaint;
+//   - the whole redraw with 20 measurements, five of each kind (line, angle,
+//     pixel value, ellipse), labels shown.
+// After the runs it prints each redraw against the render alone (goals: the
+// plain redraw at most 1.15 times the render; the measurements add at most
+// 25 % of the render).
+#include <benchmark/benchmark.h>
+
+#include <QWidget>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/qt/Application.h"
+#include "viewer/qt/TeqCanvasBasis.h"
+#include "viewer/uAvailableDicomObjectUsual.h"
+#include "viewer/uMeasurement.h"
+#include "viewer/uScreenBuffer.h"
+#include "viewer/uShowPort.h"
+
+namespace {
+
+using namespace viewer;
+
+constexpr int kSize = 512;
+constexpr int kSlotWidth = 1024;
+constexpr int kSlotHeight = 768;
+
+// A CT-like frame: a disc of soft tissue with a bright structure and noise.
+std::vector<uint8_t> MakeFrame() {
+    std::vector<uint8_t> bytes(size_t(kSize) * kSize * 2);
+    uint32_t state = 2463534242u;
+    size_t i = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const double dx = x - kSize / 2.0, dy = y - kSize / 2.0, r = kSize * 0.4;
+            int v = dx * dx + dy * dy < r * r ? 1040 + int(state % 64) : 24;
+            if ((dx - r / 3) * (dx - r / 3) + dy * dy < r * r / 25) v = 2200;
+            bytes[i++] = uint8_t(v);
+            bytes[i++] = uint8_t(v >> 8);
+        }
+    return bytes;
+}
+
+TojDICOMFileInfoWithPixelRepresentation MakeRecord() {
+    TojDICOMFileInfoWithPixelRepresentation record;
+    record.FileName = "CT1";
+    record.Columns = record.Rows = kSize;
+    record.BytesPerSample = 2;
+    record.BitsStored = 12;
+    record.HighBit = 11;
+    record.SamplesPerPixel = 1;
+    record.Photometric = kMonochrome2;
+    record.FrameCount = 1;
+    record.FrameOffsets = {0};
+    record.FrameLengths = {kSize * kSize * 2};
+    record.RescaleIntercept = -1024.0f;
+    record.RescaleSlope = 1.0f;
+    record.WindowCount = 1;
+    record.WindowCenters[0] = 40;
+    record.WindowWidths[0] = 400;
+    record.RowSpacing = record.ColumnSpacing = 0.7f;
+    record.SpacingUnit = "mm";
+    record.RowCosines = {1.0f, 0.0f, 0.0f};
+    record.ColumnCosines = {0.0f, 1.0f, 0.0f};
+    return record;
+}
+
+// One slot: a canvas of 1024 x 768 and the port showing the CT in it.
+class Slot {
+public:
+    Slot() : record(MakeRecord()), image(&record, &screen), canvas(&window, 0) {
+        window.resize(kSlotWidth, kSlotHeight);
+        canvas.SetWidth(kSlotWidth);
+        canvas.SetHeight(kSlotHeight);
+        window.show();
+        port()->SetCanvas(&canvas);
+        port()->OnLoadFrame.Set<&Slot::FOnLoad>(this);
+        port()->AllocatePixels();
+        port()->Redraw();  // asks for the frame
+        const std::vector<uint8_t> frame = MakeFrame();
+        if (port()->GetPixelsBuffer()->DeliverFrame(ticket, frame.data(), frame.size())) port()->Update();
+    }
+    TukShowPortUsual* port() { return image.GetShowPortUsual(); }
+    bool Render() {
+        const TRect rect =
+            port()->GetDicomProcessing()->ComputeVisibleRect(canvas.GetAvailableWidth(), canvas.GetAvailableHeight());
+        return port()->GetPixelsBuffer()->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    // Five of each kind over the image, made and dragged as the mouse makes them.
+    void AddMeasurements() {
+        TyxMeasurement* list = port()->GetMeasurement();
+        const int32_t width = canvas.GetImageWidth(), height = canvas.GetImageHeight();
+        for (int32_t kind = 1; kind <= 4; ++kind)
+            for (int32_t i = 0; i < 5; ++i) {
+                list->SetKind(kind);
+                list->MouseDown(width / 8 + i * width / 6, height / 10 + (kind - 1) * height / 5);
+                list->MouseMove(40, 30);
+                list->MouseUp();
+            }
+        port()->Redraw();
+    }
+
+    TojDICOMFileInfoWithPixelRepresentation record;
+    TyxScreenBuffer screen;
+    TyxAvailableDicomObjectUsual image;
+    QWidget window;
+    viewer::qt::TeqCanvasProcessUsual canvas;
+    uint64_t ticket = 0;
+
+private:
+    void FOnLoad(const std::string&, int32_t, int32_t, TukShowPortBasis*, uint64_t t, TeqSeriesContainerNode*) {
+        ticket = t;
+    }
+};
+
+void BM_RenderAlone(benchmark::State& state) {
+    Slot slot;
+    for (auto _ : state) benchmark::DoNotOptimize(slot.Render());
+}
+
+void BM_RedrawPlain(benchmark::State& state) {
+    Slot slot;
+    for (auto _ : state) slot.port()->Redraw();
+}
+
+void BM_Redraw20Measurements(benchmark::State& state) {
+    Slot slot;
+    slot.AddMeasurements();
+    if (slot.port()->GetMeasurement()->GetCount() != 20) state.SkipWithError("not 20 measurements");
+    for (auto _ : state) slot.port()->Redraw();
+}
+
+BENCHMARK(BM_RenderAlone)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RedrawPlain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Redraw20Measurements)->Unit(benchmark::kMicrosecond);
+
+// Keeps each run's time per iteration for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    platform::Application app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto render = reporter.seconds.find("BM_RenderAlone");
+    const auto plain = reporter.seconds.find("BM_RedrawPlain");
+    const auto measured = reporter.seconds.find("BM_Redraw20Measurements");
+    if (render != reporter.seconds.end() && plain != reporter.seconds.end() && measured != reporter.seconds.end()) {
+        std::printf("\nredraw / render alone (goal: at most 1.15)                 %6.2f\n",
+                    plain->second / render->second);
+        std::printf("redraw with 20 measurements / render alone                  %6.2f\n",
+                    measured->second / render->second);
+        std::printf("what the measurements add, of the render (goal: at most 25 %%) %5.1f %%\n",
+                    100.0 * (measured->second - plain->second) / render->second);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
