@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "viewer/uDicomProcessing.h"
 #include "viewer/uMagnifier.h"
 #include "viewer/uMonochromBuffer.h"
@@ -29,24 +30,7 @@ namespace {
 
 using namespace viewer;
 
-// A CT-like frame: a disc of soft tissue with a bright structure and noise.
-std::vector<uint8_t> MakeFrame(int size) {
-    std::vector<uint8_t> bytes(size_t(size) * size * 2);
-    uint32_t state = 2463534242u;
-    size_t i = 0;
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const double dx = x - size / 2.0, dy = y - size / 2.0, r = size * 0.4;
-            int v = dx * dx + dy * dy < r * r ? 1040 + int(state % 64) : 24;
-            if ((dx - r / 3) * (dx - r / 3) + dy * dy < r * r / 25) v = 2200;
-            bytes[i++] = uint8_t(v);
-            bytes[i++] = uint8_t(v >> 8);
-        }
-    return bytes;
-}
+using benchsupport::MakeCtFrame;
 
 // One image shown the way a show port shows it, the frame delivered at once.
 class Port : public TyxPixelsBufferOwner {
@@ -72,7 +56,7 @@ public:
         buffer = std::make_unique<TyxMonochromBuffer>(&record, this, &screen, nullptr);
         buffer->OnRequestFrame.Set<&Port::OnRequest>(this);
         buffer->AllocateMainBuffer();
-        frame = MakeFrame(size);
+        frame = MakeCtFrame(size);
         const TRect rect = geometry->ComputeVisibleRect(canvasWidth, canvasHeight);
         buffer->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
         buffer->DeliverFrame(ticket, frame.data(), frame.size());
@@ -176,7 +160,7 @@ BENCHMARK(BM_MemsetWindowTable16);
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--write-frame") {
-        const std::vector<uint8_t> frame = MakeFrame(2048);
+        const std::vector<uint8_t> frame = MakeCtFrame(2048);
         std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(frame.data()),
                                                         std::streamsize(frame.size()));
         return 0;

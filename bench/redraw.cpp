@@ -10,13 +10,16 @@
 // 25 % of the render).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "platform/qt/Application.h"
 #include "viewer/qt/TeqCanvasBasis.h"
 #include "viewer/uAvailableDicomObjectUsual.h"
@@ -32,24 +35,6 @@ constexpr int kSize = 512;
 constexpr int kSlotWidth = 1024;
 constexpr int kSlotHeight = 768;
 
-// A CT-like frame: a disc of soft tissue with a bright structure and noise.
-std::vector<uint8_t> MakeFrame() {
-    std::vector<uint8_t> bytes(size_t(kSize) * kSize * 2);
-    uint32_t state = 2463534242u;
-    size_t i = 0;
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const double dx = x - kSize / 2.0, dy = y - kSize / 2.0, r = kSize * 0.4;
-            int v = dx * dx + dy * dy < r * r ? 1040 + int(state % 64) : 24;
-            if ((dx - r / 3) * (dx - r / 3) + dy * dy < r * r / 25) v = 2200;
-            bytes[i++] = uint8_t(v);
-            bytes[i++] = uint8_t(v >> 8);
-        }
-    return bytes;
-}
 
 TojDICOMFileInfoWithPixelRepresentation MakeRecord() {
     TojDICOMFileInfoWithPixelRepresentation record;
@@ -83,11 +68,14 @@ public:
         canvas.SetWidth(kSlotWidth);
         canvas.SetHeight(kSlotHeight);
         window.show();
+        // Repaints reach the screen only once the window is exposed.
+        for (int i = 0; i < 100 && (window.windowHandle() == nullptr || !window.windowHandle()->isExposed()); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         port()->SetCanvas(&canvas);
         port()->OnLoadFrame.Set<&Slot::FOnLoad>(this);
         port()->AllocatePixels();
         port()->Redraw();  // asks for the frame
-        const std::vector<uint8_t> frame = MakeFrame();
+        const std::vector<uint8_t> frame = benchsupport::MakeCtFrame(kSize);
         if (port()->GetPixelsBuffer()->DeliverFrame(ticket, frame.data(), frame.size())) port()->Update();
     }
     TukShowPortUsual* port() { return image.GetShowPortUsual(); }
@@ -144,17 +132,6 @@ BENCHMARK(BM_RenderAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RedrawPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Redraw20Measurements)->Unit(benchmark::kMicrosecond);
 
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds[run.benchmark_name()] = run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -162,7 +139,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto render = reporter.seconds.find("BM_RenderAlone");
     const auto plain = reporter.seconds.find("BM_RedrawPlain");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "catalogue/uPatientList.h"
 #include "platform/qt/Application.h"
 #include "ui/TeqContainsFrame.h"
@@ -229,16 +230,6 @@ BENCHMARK(BM_QTreeWidgetSelectAll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursScroll)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTreeWidgetScroll)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
 
 }  // namespace
 
@@ -246,7 +237,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     platform::Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    benchsupport::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nours / QTreeWidget (goal: at most 2)\n");
     for (const char* name : {"Fill", "Refill", "SelectAll", "Scroll"}) {

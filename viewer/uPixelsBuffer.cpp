@@ -74,6 +74,11 @@ int32_t TyxOneChanelGroup::GetBytesPerPixel() const {
     return samples * bytes;
 }
 
+void TyxPixelsBuffer::FValuesChanged() {
+    static uint64_t versions = 0;
+    FValuesVersion = ++versions;
+}
+
 void TyxPixelsBuffer::FReport(const std::string& text) const { platform::ReportMessage(text); }
 
 TyxDicomProcessingBasis* TyxPixelsBuffer::FGeometry() const {
@@ -115,6 +120,7 @@ uint64_t TyxPixelsBuffer::AllocateMainBuffer() {
     const uint64_t size = GetMemorySize();
     FState = kNoFrame;
     FTicket = 0;
+    FValuesChanged();
     if (size == 0) return 0;
     if (size <= kLargestFrame) FMainBuffer = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
     if (FMainBuffer == nullptr) FReport("MainBuffer = NULL!");
@@ -127,6 +133,7 @@ uint64_t TyxPixelsBuffer::FreeMainBuffer() {
     std::free(FMainBuffer);
     FMainBuffer = nullptr;
     FState = kNoFrame;
+    FValuesChanged();
     FCompressed.clear();
     FCompressed.shrink_to_fit();
     return GetMemorySize();
@@ -152,6 +159,7 @@ bool TyxPixelsBuffer::RequestFrame() {
     TeqSeriesContainerNode* series = FRecord->Owner;
     const std::string path = (series != nullptr ? series->Folder : std::string()) + FRecord->FileName;
     FState = kNoFrame;
+    FValuesChanged();
     FTicket = ++FLastTicket;
     FRequestedFrame = frames->GetFrame();
     OnRequestFrame(path, offset, length, FTicket, series);
@@ -184,6 +192,7 @@ bool TyxPixelsBuffer::DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t
 
 void TyxPixelsBuffer::FrameLoaded() {
     FState = kFrameArrived;
+    FValuesChanged();
     FFlipColumns = 0;
     FFlipRows = 1;
     FTurn90 = FTurn270 = 0;
@@ -196,6 +205,7 @@ void TyxPixelsBuffer::FrameLoaded() {
 void TyxPixelsBuffer::SetLUTProcessing(const TyxLUTProcessing* lookupTable) {
     FLookupTable = lookupTable;
     if (FState != kNoFrame) FState = kNoFrame;
+    FValuesChanged();
     FTicket = 0;
 }
 
@@ -213,6 +223,7 @@ void TyxPixelsBuffer::PrepareFrame(bool keepRowOrder) {
     FCompressed.clear();
     if (!FBlack && !keepRowOrder) FReverseRows();
     FState = kPrepared;
+    FValuesChanged();
 }
 
 bool TyxPixelsBuffer::FDecode(int32_t bytesPerSample, int32_t samplesPerPixel) {
@@ -267,6 +278,7 @@ void TyxPixelsBuffer::FProcessFrame() {
     FBlack = !FConvertFrame(true);
     FCompressed.clear();
     FState = kPrepared;
+    FValuesChanged();
     if (FBlack) return;
     FReverseRows();
     const TyxDicomProcessingBasis* geometry = FGeometry();
@@ -292,6 +304,7 @@ void TyxPixelsBuffer::FReverseRows() {
     }
     FFlipRows ^= 1;
     FState = kPrepared;
+    FValuesChanged();
 }
 
 void TyxPixelsBuffer::FMirrorRows() {
@@ -304,6 +317,7 @@ void TyxPixelsBuffer::FMirrorRows() {
     }
     FFlipColumns ^= 1;
     FState = kPrepared;
+    FValuesChanged();
 }
 
 bool TyxPixelsBuffer::FTurn(bool left) {
@@ -330,6 +344,7 @@ bool TyxPixelsBuffer::FTurn(bool left) {
     FMainBuffer = turned;
     (left ? FTurn90 : FTurn270) = 1;
     FState = kPrepared;
+    FValuesChanged();
     return true;
 }
 

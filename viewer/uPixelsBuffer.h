@@ -112,7 +112,13 @@ public:
     // (the frame memory and the pixel representation stay).
     void SetLUTProcessing(const TyxLUTProcessing* lookupTable);
 
-    void SetPixelRepresentation(int32_t representation) { FSigned = representation; }
+    void SetPixelRepresentation(int32_t representation) {
+        FSigned = representation;
+        FValuesChanged();
+    }
+    // Unique to the values GetPixelValue reads out now: it changes with the
+    // frame memory, the frame, its state, the lookup table and the sign.
+    uint64_t GetValuesVersion() const { return FValuesVersion; }
     int32_t GetPixelRepresentation() const { return FSigned; }
     int32_t GetState() const { return FState; }
     uint8_t* GetMainBuffer() { return FMainBuffer; }
@@ -165,6 +171,7 @@ protected:
     // The frame memory index of a frame point under the buffer's orientation; -1 outside.
     int64_t FIndexOf(int32_t column, int32_t row) const;
     void FReport(const std::string& text) const;
+    void FValuesChanged();
     TyxDicomProcessingBasis* FGeometry() const;
     int32_t FCurrentFrame() const;
 
@@ -184,6 +191,7 @@ protected:
     TyxDisplayTools FDisplayTools;
     TukJEPGDecompression FJpeg;
     int32_t FSigned = 0;
+    uint64_t FValuesVersion = 0;
 
     std::vector<uint8_t> FCompressed;  // a compressed frame until it is decoded
     uint64_t FTicket = 0;              // the request whose bytes are awaited; 0 none

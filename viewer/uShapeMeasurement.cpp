@@ -363,7 +363,12 @@ void TyxEllipseMeasurement::AfterPointMoved() {
 }
 
 void TyxEllipseMeasurement::ComputeStatistics() {
-    const int64_t minX = GetMinX(), maxX = GetMaxX(), minY = GetMinY(), maxY = GetMaxY();
+    const TyxPixelsBuffer* buffer = FPort != nullptr ? FPort->GetPixelsBuffer() : nullptr;
+    const StatisticsKey key{buffer, buffer != nullptr ? buffer->GetValuesVersion() : 0, GetMinX(), GetMaxX(),
+                            GetMinY(), GetMaxY()};
+    if (FStatisticsOf == key) return;
+    FStatisticsOf = key;
+    const int64_t minX = key.minX, maxX = key.maxX, minY = key.minY, maxY = key.maxY;
     const int64_t w = maxX - minX, h = maxY - minY;
     const bool wide = w >= h;
     const double major = double(wide ? w : h);

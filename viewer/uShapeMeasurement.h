@@ -10,6 +10,7 @@
 // integers, written the same in every locale; the degree sign is byte 176.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "viewer/TRect.h"
@@ -224,7 +225,8 @@ public:
 
     // Mean and standard deviation (n - 1) of the pixels strictly inside the
     // ellipse whose foci lie on the longer axis of the points' box; pixels
-    // without a value are left out; 0 and 0 without pixels.
+    // without a value are left out; 0 and 0 without pixels. Kept while the
+    // box and the pixel buffer's values stay the same.
     void ComputeStatistics();
     float GetMean() const { return FMean; }
     float GetDeviation() const { return FDeviation; }
@@ -238,6 +240,14 @@ private:
     float FMean = 0.0f;
     float FDeviation = 0.0f;
     int64_t FCount = 0;
+    // What the statistics were computed over.
+    struct StatisticsKey {
+        const TyxPixelsBuffer* buffer = nullptr;
+        uint64_t values = 0;
+        int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+        friend bool operator==(const StatisticsKey&, const StatisticsKey&) = default;
+    };
+    std::optional<StatisticsKey> FStatisticsOf;
 };
 
 }  // namespace viewer

@@ -113,10 +113,20 @@ std::unique_ptr<TukOKMERA> TukImageOverlays::MakeMarks(TeqDICOMFileInfo* record,
     return std::make_unique<TukOKMERA>(record, port, record->OkmeraResults);
 }
 
-void TukImageOverlays::SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
+void TukImageOverlays::FAttach(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
     TyxOverlayCanvas* overlay = canvas != nullptr ? canvas->GetOverlayCanvas() : nullptr;
     if (TyxMeasurement* list = port->GetMeasurement()) list->SetCanvas(overlay);
     if (TukOKMERA* marks = port->GetMarks()) marks->SetCanvas(overlay);
+}
+
+void TukImageOverlays::SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
+    std::erase_if(FShown, [&](const auto& shown) { return shown.second == port && shown.first != canvas; });
+    if (canvas != nullptr) {
+        TukShowPortCommon*& shown = FShown[canvas];
+        if (shown != nullptr && shown != port) FAttach(shown, nullptr);
+        shown = port;
+    }
+    FAttach(port, canvas);
 }
 
 void TukImageOverlays::DrawLabels(TukShowPortCommon* port) {
@@ -135,7 +145,10 @@ void TukImageOverlays::RedrawMarks(TukShowPortCommon* port) {
     if (TukOKMERA* marks = port->GetMarks()) marks->Redraw();
 }
 
-void TukImageOverlays::PortDeleted(TukShowPortCommon*) { DeleteSharedLabelsOrientation(); }
+void TukImageOverlays::PortDeleted(TukShowPortCommon* port) {
+    std::erase_if(FShown, [&](const auto& shown) { return shown.second == port; });
+    DeleteSharedLabelsOrientation();
+}
 
 TukImageOverlays* TukImageOverlays::Program() {
     static TukImageOverlays overlays;

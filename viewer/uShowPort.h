@@ -14,6 +14,7 @@
 // marks) comes from TukPortOverlays; the program's are TukImageOverlays.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,14 @@ public:
 
     // The overlays of a port made without any.
     static TukImageOverlays* Program();
+
+private:
+    // A cell shows one image at a time: the measurements and marks of the
+    // image that showed there before leave it, so that drawing them (a
+    // monochrome switch, a calibration of every image) never paints them
+    // over another image.
+    static void FAttach(TukShowPortCommon* port, TeqCanvasBasis* canvas);
+    std::map<TeqCanvasBasis*, TukShowPortCommon*> FShown;
 };
 
 // What every port has.

@@ -111,16 +111,13 @@ public:
         // The system's 8-bit text; the degree sign is byte 176.
         const QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
         // The text may reach beyond the box: what it covers is saved too.
-        QFont font = FShared->font;
-        font.setStyleStrategy(QFont::NoAntialias);
-        const QFontMetrics metrics(font);
-        const int left = Near(box.left), top = Near(box.top);
-        const int right = std::max(Near(box.right), left + metrics.horizontalAdvance(shown));
-        const int bottom = std::max(Near(box.bottom), top + metrics.height());
-        const QPoint corners[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
-        FSaver.SaveBackground(corners, 4);
         WinPainter painter(image);
         painter.SetFont(FShared->font);
+        const int left = Near(box.left), top = Near(box.top);
+        const int right = std::max(Near(box.right), left + painter.TextWidth(shown));
+        const int bottom = std::max(Near(box.bottom), top + painter.TextHeight());
+        const QPoint corners[4] = {{left, top}, {right, top}, {left, bottom}, {right, bottom}};
+        FSaver.SaveBackground(corners, 4);
         painter.SetBkColor(clWhite);
         painter.SetTextColor(clBlack);
         const BrushStyle brush = painter.GetBrushStyle();

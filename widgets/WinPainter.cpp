@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "widgets/Colors.h"
 
@@ -104,27 +107,64 @@ void WinPainter::Stroke(Pixels pixels) {
         }
         pixels.swap(wide);
     }
-    std::sort(pixels.begin(), pixels.end(), [](const QPoint& a, const QPoint& b) {
-        return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
-    });
-    pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    // Each pixel once: inverting twice would undo the first. A copy may
+    // land twice on a pixel without harm, and skips the sorting.
+    if (penMode_ != PenMode::Copy) {
+        std::sort(pixels.begin(), pixels.end(), [](const QPoint& a, const QPoint& b) {
+            return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
+        });
+        pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
+    }
     for (const QPoint& p : pixels) Plot(p.x(), p.y(), penColor_, penMode_);
 }
 
-void WinPainter::Plot(int x, int y, int color, PenMode mode) {
-    if (!image_ || x < 0 || y < 0 || x >= image_->width() || y >= image_->height()) return;
-    const QColor c = WinColor(color);
-    if (image_->format() == QImage::Format_Indexed8) {
-        uchar* pixel = image_->scanLine(y) + x;
-        const int grey = qGray(c.rgb());
-        switch (mode) {
-            case PenMode::Copy: *pixel = static_cast<uchar>(grey); break;
-            case PenMode::Not: *pixel = static_cast<uchar>(255 - *pixel); break;
-            case PenMode::Xor: *pixel = static_cast<uchar>(*pixel ^ grey); break;
-        }
-        return;
+bool WinPainter::FTarget() {
+    if (!image_ || image_->isNull()) return false;
+    // The image may have been given new pixels, or shared them with a copy,
+    // since the last look.
+    if (target_.bits == nullptr || target_.bits != image_->constBits() || !image_->isDetached()) {
+        target_.bits = image_->bits();  // detaches once
+        target_.bytesPerLine = image_->bytesPerLine();
+        target_.width = image_->width();
+        target_.height = image_->height();
+        target_.format = image_->format();
     }
-    QRgb value = c.rgb();
+    return true;
+}
+
+void WinPainter::Plot(int x, int y, int color, PenMode mode) {
+    if (!FTarget() || x < 0 || y < 0 || x >= target_.width || y >= target_.height) return;
+    const uchar red = uchar(color & 0xFF), green = uchar((color >> 8) & 0xFF), blue = uchar((color >> 16) & 0xFF);
+    uchar* line = target_.bits + qsizetype(y) * target_.bytesPerLine;
+    switch (target_.format) {
+        case QImage::Format_Indexed8: {
+            uchar* pixel = line + x;
+            const int grey = qGray(red, green, blue);
+            switch (mode) {
+                case PenMode::Copy: *pixel = static_cast<uchar>(grey); break;
+                case PenMode::Not: *pixel = static_cast<uchar>(255 - *pixel); break;
+                case PenMode::Xor: *pixel = static_cast<uchar>(*pixel ^ grey); break;
+            }
+            return;
+        }
+        case QImage::Format_BGR888:
+        case QImage::Format_RGB888: {
+            // Straight into the bytes: this runs for every pixel of every figure and letter.
+            uchar* pixel = line + 3 * x;
+            const bool bgr = target_.format == QImage::Format_BGR888;
+            const uchar channels[3] = {bgr ? blue : red, green, bgr ? red : blue};
+            for (int i = 0; i < 3; ++i) {
+                switch (mode) {
+                    case PenMode::Copy: pixel[i] = channels[i]; break;
+                    case PenMode::Not: pixel[i] = uchar(255 - pixel[i]); break;
+                    case PenMode::Xor: pixel[i] = uchar(pixel[i] ^ channels[i]); break;
+                }
+            }
+            return;
+        }
+        default: break;
+    }
+    QRgb value = qRgb(red, green, blue);
     if (mode != PenMode::Copy) {
         const QRgb old = image_->pixel(x, y);
         value = mode == PenMode::Not ? (~old & 0x00FFFFFF) : ((old ^ value) & 0x00FFFFFF);
@@ -135,28 +175,78 @@ void WinPainter::Plot(int x, int y, int color, PenMode mode) {
 
 int WinPainter::TextHeight() const { return QFontMetrics(font_).height(); }
 
+int WinPainter::TextWidth(const QString& text) const { return FTextMask(text).width; }
+
 void WinPainter::TextOut(int x, int y, const QString& text) {
-    QFont font = font_;
-    font.setStyleStrategy(QFont::NoAntialias);
-    const QFontMetrics metrics(font);
-    const int width = metrics.horizontalAdvance(text), height = metrics.height();
-    if (width <= 0 || height <= 0) return;
-    QImage glyphs(width, height, QImage::Format_ARGB32);
-    glyphs.fill(Qt::transparent);
-    {
-        QPainter painter(&glyphs);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(0, metrics.ascent(), text);
+    const TextMask& mask = FTextMask(text);
+    const bool solid = brushStyle_ == BrushStyle::Solid;
+    if (FTarget() && (target_.format == QImage::Format_BGR888 || target_.format == QImage::Format_RGB888)) {
+        // Whole rows at a time, clipped to the image.
+        const bool bgr = target_.format == QImage::Format_BGR888;
+        const auto bytes = [bgr](int color, uchar out[3]) {
+            const uchar red = uchar(color & 0xFF), green = uchar((color >> 8) & 0xFF), blue = uchar((color >> 16) & 0xFF);
+            out[0] = bgr ? blue : red;
+            out[1] = green;
+            out[2] = bgr ? red : blue;
+        };
+        uchar ink[3], paper[3];
+        bytes(textColor_, ink);
+        bytes(bkColor_, paper);
+        const int c0 = std::max(0, -x), c1 = std::min(mask.width, target_.width - x);
+        const int r0 = std::max(0, -y), r1 = std::min(mask.height, target_.height - y);
+        for (int row = r0; row < r1; ++row) {
+            const uint8_t* inked = mask.ink.data() + size_t(row) * size_t(mask.width);
+            uchar* pixel = target_.bits + qsizetype(y + row) * target_.bytesPerLine + 3 * qsizetype(x + c0);
+            for (int col = c0; col < c1; ++col, pixel += 3) {
+                if (inked[col] != 0)
+                    std::memcpy(pixel, ink, 3);
+                else if (solid)
+                    std::memcpy(pixel, paper, 3);
+            }
+        }
+        return;
     }
-    for (int row = 0; row < height; ++row) {
-        for (int col = 0; col < width; ++col) {
-            if (qAlpha(glyphs.pixel(col, row)) > 127)
+    for (int row = 0; row < mask.height; ++row) {
+        for (int col = 0; col < mask.width; ++col) {
+            if (mask.ink[size_t(row) * size_t(mask.width) + size_t(col)] != 0)
                 Plot(x + col, y + row, textColor_, PenMode::Copy);
-            else if (brushStyle_ == BrushStyle::Solid)
+            else if (solid)
                 Plot(x + col, y + row, bkColor_, PenMode::Copy);
         }
     }
+}
+
+const WinPainter::TextMask& WinPainter::FTextMask(const QString& text) const {
+    // The same few texts are written again at every redraw (measurement
+    // labels): their letters are drawn once per font.
+    static std::map<std::pair<QFont, QString>, TextMask> masks;
+    constexpr size_t kMostMasks = 512;
+    std::pair<QFont, QString> key{font_, text};
+    const auto found = masks.find(key);
+    if (found != masks.end()) return found->second;
+    if (masks.size() >= kMostMasks) masks.clear();
+    QFont font = font_;
+    font.setStyleStrategy(QFont::NoAntialias);
+    const QFontMetrics metrics(font);
+    TextMask mask;
+    const int width = metrics.horizontalAdvance(text), height = metrics.height();
+    if (width > 0 && height > 0) {
+        QImage glyphs(width, height, QImage::Format_ARGB32);
+        glyphs.fill(Qt::transparent);
+        {
+            QPainter painter(&glyphs);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(0, metrics.ascent(), text);
+        }
+        mask.width = width;
+        mask.height = height;
+        mask.ink.resize(size_t(width) * size_t(height));
+        for (int row = 0; row < height; ++row)
+            for (int col = 0; col < width; ++col)
+                mask.ink[size_t(row) * size_t(width) + size_t(col)] = qAlpha(glyphs.pixel(col, row)) > 127 ? 1 : 0;
+    }
+    return masks.emplace(std::move(key), std::move(mask)).first->second;
 }
 
 void WinPainter::CopyRect(const QRect& to, const QImage& source, const QRect& from) {

@@ -21,6 +21,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 namespace widgets {
@@ -66,6 +67,8 @@ public:
     void TextOut(int x, int y, const QString& text);
     // The height of a line of text in the current font (tmHeight).
     int TextHeight() const;
+    // The width TextOut covers with the text.
+    int TextWidth(const QString& text) const;
 
     // Copies source's rectangle `from` into this image's rectangle `to` (same
     // size; parts outside either image are left out). A source of another
@@ -79,8 +82,23 @@ private:
     void AddEllipsePoints(Pixels& pixels, int left, int top, int right, int bottom, double from, double sweep) const;
     void Stroke(Pixels pixels);
     void Plot(int x, int y, int color, PenMode mode);
+    // Which pixels of a text's box the current font inks (1), row by row.
+    struct TextMask {
+        int width = 0, height = 0;
+        std::vector<uint8_t> ink;
+    };
+    const TextMask& FTextMask(const QString& text) const;
+    // The image's pixels, looked up again when they move.
+    bool FTarget();
+    struct Target {
+        uchar* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        int width = 0, height = 0;
+        QImage::Format format = QImage::Format_Invalid;
+    };
 
     QImage* image_;
+    Target target_;
     QPoint pos_;
     int penColor_ = 0;
     int penWidth_ = 1;

@@ -306,4 +306,12 @@ TEST(TyxShapeMeasurement, EdgesZoomsAndMissingFramesAreSafe) {
     ellipse.ComputeStatistics();
     EXPECT_EQ(ellipse.GetPixelCount(), 0);
     EXPECT_EQ(ellipse.GetMean(), 0.0f);
+    // The kept statistics follow the frame's arrival and the samples' sign.
+    waiting.Load(std::vector<uint8_t>(size_t(64) * 48 * 2, 0xFF));
+    ellipse.ComputeStatistics();
+    EXPECT_GT(ellipse.GetPixelCount(), 0);
+    EXPECT_EQ(ellipse.GetMean(), 65535.0f);
+    waiting.image.buffer->SetPixelRepresentation(1);
+    ellipse.ComputeStatistics();
+    EXPECT_EQ(ellipse.GetMean(), -1.0f);
 }

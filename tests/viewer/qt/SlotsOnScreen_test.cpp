@@ -148,17 +148,19 @@ protected:
         manager.reset();
         for (auto& package : packages) memory.RemoveDicomPackage(package.get());
     }
-    // A package of one file of pydicom's samples.
+    // A package of one file of pydicom's samples (`images` times over).
     TyxDicomPackageUsual* Load(const std::string& name, int32_t pixelRepresentation,
-                               const std::vector<NUV_dicom::TojOKMERAInfo>& results = {}) {
+                               const std::vector<NUV_dicom::TojOKMERAInfo>& results = {}, int32_t images = 1) {
         const fs::path folder = pydicomDataDir() / "test_files";
         packagetest::Series series("CT", folder.string() + "/");
         NUV_dicom::TurImageDicomFileInfo read(folder.string(), name);
-        auto record = std::make_unique<TojDICOMFileInfoWithPixelRepresentation>(read);
-        record->PixelRepresentation = pixelRepresentation;
-        record->OkmeraResults = results;
-        record->Owner = series.node;
-        series.records.push_back(std::move(record));
+        for (int32_t i = 0; i < images; ++i) {
+            auto record = std::make_unique<TojDICOMFileInfoWithPixelRepresentation>(read);
+            record->PixelRepresentation = pixelRepresentation;
+            record->OkmeraResults = results;
+            record->Owner = series.node;
+            series.records.push_back(std::move(record));
+        }
         auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), nullptr, &factory);
         queue.Listen(*package);
         packagetest::Load(*package, series);
@@ -287,14 +289,8 @@ TEST_F(SlotsOnScreen, LungCadMarksShowOnlyWhileSwitchedOn) {
     EXPECT_EQ(off.inside + off.outside, 0);
 }
 
-TEST_F(SlotsOnScreen, ALineDrawnWithTheMouseShowsOnTheCanvasUntilDeleted) {
-    NUV_REQUIRE_PYDICOM_FILES();
-    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
-    ShowAndDeliver(package, 1);
-    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
-    frame->SetToolMode(3);
-    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
-    const QImage before = canvas->GetBitmap()->copy();
+// A line measurement drawn with the mouse on a canvas in line mode.
+void DrawLine(viewer::qt::TeqCanvasBasis* canvas) {
     QWidget* image = canvas->GetImage();
     QTest::mousePress(image, Qt::LeftButton, {}, {20, 30});
     for (const QPoint at : {QPoint(30, 36), QPoint(45, 45), QPoint(60, 54)}) {
@@ -303,6 +299,17 @@ TEST_F(SlotsOnScreen, ALineDrawnWithTheMouseShowsOnTheCanvasUntilDeleted) {
         QApplication::sendEvent(image, &move);
     }
     QTest::mouseRelease(image, Qt::LeftButton, {}, {60, 54});
+}
+
+TEST_F(SlotsOnScreen, ALineDrawnWithTheMouseShowsOnTheCanvasUntilDeleted) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetToolMode(3);
+    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+    const QImage before = canvas->GetBitmap()->copy();
+    DrawLine(canvas);
     auto* port = static_cast<TukShowPortCommon*>(package->GetImage(0)->GetShowPort());
     ASSERT_EQ(port->GetMeasurement()->GetCount(), 1);
     const QImage& drawn = *canvas->GetBitmap();
@@ -315,6 +322,30 @@ TEST_F(SlotsOnScreen, ALineDrawnWithTheMouseShowsOnTheCanvasUntilDeleted) {
     interface.Measurement.OnDelete();
     EXPECT_EQ(port->GetMeasurement()->GetCount(), 0);
     EXPECT_TRUE(*canvas->GetBitmap() == before) << "deleting gives the canvas back byte for byte";
+}
+
+TEST_F(SlotsOnScreen, MeasurementsOfAnImageSteppedAwayFromNeverPaintOverTheNextOne) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1, {}, 2);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetToolMode(3);
+    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+    DrawLine(canvas);
+    interface.Navigator.OnStep(1);
+    queue.Deliver();
+    ASSERT_EQ(package->GetNavigator()->GetFirstVisible(), 1);
+    const QImage shown = canvas->GetBitmap()->copy();
+    EXPECT_EQ(CountColour(shown, qRgb(255, 45, 45), shown.rect()).inside, 0);
+    // Every image's list draws itself again in black and white.
+    interface.Measurement.OnChangeMonochrome(true);
+    EXPECT_TRUE(*canvas->GetBitmap() == shown) << "the first image's line stays off the second image";
+    interface.Navigator.OnStep(-1);
+    queue.Deliver();
+    // Both images are the same file: only the line tells them apart.
+    EXPECT_FALSE(*canvas->GetBitmap() == shown) << "back on its own image the line is drawn again";
+    EXPECT_EQ(CountColour(*canvas->GetBitmap(), qRgb(255, 45, 45), canvas->GetBitmap()->rect()).inside, 0)
+        << "in black and white";
 }
 
 }  // namespace
