@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ui/TUserInterface.h"
@@ -127,9 +128,22 @@ void TfmToolsBasis::ToggleHandler(QObject* sender) {
     }
 }
 
+void TfmToolsBasis::ShowWithoutToolMode() {
+    if (isVisible()) return;
+    // The window system may still activate the window after show returns:
+    // that first activation is not reported either (nor one after a second).
+    FQuietShow = true;
+    QTimer::singleShot(1000, this, [this] { FQuietShow = false; });
+    const bool quiet = testAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    setAttribute(Qt::WA_ShowWithoutActivating, quiet);
+}
+
 bool TfmToolsBasis::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        if (!FActivationMuted) OnToolMode(FToolMode);
+        if (!FActivationMuted && !FQuietShow) OnToolMode(FToolMode);
+        FQuietShow = false;
         FSetCaptionColor(widgets::clNavy);
     } else if (event->type() == QEvent::WindowDeactivate) {
         FSetCaptionColor(widgets::clGray);
@@ -150,6 +164,7 @@ void TfmToolsBasis::showEvent(QShowEvent* event) {
 void TfmToolsBasis::hideEvent(QHideEvent* event) {
     // A window the system minimises is not closed: its button stays down.
     if (FToolButton && !event->spontaneous()) FToolButton->setChecked(false);
+    FQuietShow = false;
     QWidget::hideEvent(event);
 }
 

@@ -56,6 +56,9 @@ public:
     // While muted, activation does not report the tool mode.
     void SetActivationMuted(bool muted) { FActivationMuted = muted; }
     bool GetActivationMuted() const { return FActivationMuted; }
+    // Shows the window without activating it and without reporting its tool
+    // mode; nothing when it is visible.
+    void ShowWithoutToolMode();
 
     // The text of the caption bar.
     void SetCaption(const QString& text);
@@ -90,6 +93,7 @@ private:
     bool FMaximizeEnabled = true;
     int32_t FToolMode = -1;
     bool FActivationMuted = false;
+    bool FQuietShow = false;  // shown without reporting: the next activation is not reported
 };
 
 }  // namespace ui

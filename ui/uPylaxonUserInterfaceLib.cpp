@@ -25,7 +25,7 @@
 #include "ui/ToolWindowStandIns.h"
 #include "ui/TppmFrame.h"
 #include "ui/TurInfoManager.h"
-#include "ui/uToolAdapterStandIns.h"
+#include "ui/uImageToolAdapters.h"
 #include "ui/uToolAdapters.h"
 
 namespace ui {
@@ -191,10 +191,12 @@ void TurPylaxonUserInterfaceManager::Initialization() {
     FCanvasManager = std::make_unique<TurCanvasManager>(*fmContainerCanvasManager);
     FMatrixManager = std::make_unique<TurMatrixManager>(*fmMatrixForm);
     FStackNavigatorManager = std::make_unique<TurStackNavigatorManager>(*fmNavigator, *fmContainerCanvasManager);
-    FImageProcessingManager = std::make_unique<TurImageProcessingManager>(popup);
-    FMeasurementManager = std::make_unique<TurMeasurementManager>();
-    FWindowLevelManager = std::make_unique<TurWindowLevelManager>();
-    FMagnifierManager = std::make_unique<TurMagnifierManager>(fmContainerCanvasManager->imMagnfierImage);
+    FImageProcessingManager = std::make_unique<TurImageProcessingManager>(
+        *fmZoom, *fmRotation, *fmUserInterfaceShowForm, popup, *fmContainerCanvasManager);
+    FMeasurementManager = std::make_unique<TurMeasurementManager>(*fmMeasurement, *fmContainerCanvasManager);
+    FWindowLevelManager = std::make_unique<TurWindowLevelManager>(*fmWindowLevel, *fmContainerCanvasManager);
+    FMagnifierManager = std::make_unique<TurMagnifierManager>(*fmMagnifier, *fmContainerCanvasManager,
+                                                              fmContainerCanvasManager->imMagnfierImage);
     FLocalizerManager = std::make_unique<TurLocalizerManager>();
     FCinematorManager = std::make_unique<TurCinematorManager>(*fmNavigator, *fmUserInterfaceShowForm, popup);
     FInfoManager = std::make_unique<TurInfoManager>(*fmInfo);
@@ -208,6 +210,9 @@ void TurPylaxonUserInterfaceManager::Initialization() {
     FMatrixManager->Connect();
     FStackNavigatorManager->Connect();
     FImageProcessingManager->Connect();
+    FMeasurementManager->Connect();
+    FWindowLevelManager->Connect();
+    FMagnifierManager->Connect();
     FCinematorManager->Connect();
     FInfoManager->Connect();
     FMPRProcessingManager->Connect();

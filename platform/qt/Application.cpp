@@ -76,4 +76,20 @@ void TerminateProcess(int exitCode) {
     ::_exit(exitCode);
 }
 
+namespace {
+FakeTerminate* fakeTerminate = nullptr;
+}  // namespace
+
+void Terminate(int exitCode) {
+    if (fakeTerminate) {
+        fakeTerminate->exitCodes.push_back(exitCode);
+        return;
+    }
+    TerminateProcess(exitCode);
+}
+
+FakeTerminate::FakeTerminate() : previous_(fakeTerminate) { fakeTerminate = this; }
+
+FakeTerminate::~FakeTerminate() { fakeTerminate = previous_; }
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/EventClosure.h"
 
@@ -49,5 +50,22 @@ void TerminateApplication();
 // Ends the process at once with the exit code: no handler, destructor or
 // event runs.
 [[noreturn]] void TerminateProcess(int exitCode);
+
+// The program's own way to end at once: TerminateProcess, unless a
+// FakeTerminate lives, which records the exit code instead and returns.
+void Terminate(int exitCode);
+
+class FakeTerminate {
+public:
+    FakeTerminate();
+    ~FakeTerminate();
+    FakeTerminate(const FakeTerminate&) = delete;
+    FakeTerminate& operator=(const FakeTerminate&) = delete;
+
+    std::vector<int> exitCodes;
+
+private:
+    FakeTerminate* previous_;
+};
 
 }  // namespace platform

@@ -38,6 +38,9 @@ struct FakeToolBar : ToolBarView {
     void SetSynchronizeEnabled(bool v) override { log->push_back("bar synchronize enabled " + B(v)); }
     void SetLocalizerEnabled(bool v) override { log->push_back("bar localizer enabled " + B(v)); }
     void SetCinematorEnabled(bool v) override { log->push_back("bar cine enabled " + B(v)); }
+    void SetInvertDown(bool v) override { log->push_back("bar invert " + B(v)); }
+    void SetOkmeraDown(bool v) override { log->push_back("bar okmera " + B(v)); }
+    void SetOkmeraEnabled(bool v) override { log->push_back("bar okmera enabled " + B(v)); }
 };
 
 struct FakeNavigator : NavigatorView {
