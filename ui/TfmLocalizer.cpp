@@ -185,6 +185,11 @@ void TfmLocalizer::Show() {
     move(FDisplayLeft + 1, std::max(10, FDisplayHeight - height()));
     FCanvas->DrawCurrentLine();
     show();
+    // Staying on top needs a window manager; without one the viewer's
+    // windows shown in the same turn (the canvas host) would cover it.
+    FDeferred.Post(0, [this] {
+        if (isVisible()) raise();
+    });
 }
 
 void TfmLocalizer::Close() { close(); }

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <memory>
 
+#include "platform/Timer.h"
 #include "ui/TfmToolsBasisLocalizer.h"
 #include "viewer/qt/uCanvasLocalizerOld.h"
 #include "viewer/uLocalizerObject.h"
@@ -89,6 +90,7 @@ private:
     const char* FStyleGlyph = "STYLE2";
     int FScreenWidth = 0, FScreenHeight = 0;
     int FDisplayLeft = 0, FDisplayHeight = 0;
+    platform::DeferredCalls FDeferred;
 };
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 // The program on a virtual X display: the backdrop with its two buttons, the
 // close button ending the process with status 0, the browser over a file set
-// and a series ticked and viewed in the first slot.
+// and a series ticked and viewed in the first slot, the localizer window over
+// the chest's scout and the three MPR planes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -195,6 +196,119 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     EXPECT_FALSE(body == kSilver || body == (Pixel{0, 0, 0}) || body == (Pixel{255, 255, 255})) << shot;
     EXPECT_EQ(region[300][20], (Pixel{0, 0, 0})) << "the slot's background is not black: " << shot;
     EXPECT_EQ(region[410][411], (Pixel{0, 0, 0})) << "no lung in the body: " << shot;
+}
+
+// The chest patient opened in the tree (its study and both series below it),
+// the series ticked by their rows: 0 the scout, 1 the axial slices.
+std::string TickChestSeries(std::initializer_list<int> series) {
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    std::string script = "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
+                         "xdotool mousemove " + at(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
+    for (int row : series)
+        script += "xdotool mousemove " + at(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
+                  " click 1; sleep 0.3\n";
+    return script;
+}
+
+// Both chest series viewed: the slot shows the first slice and the localizer
+// window, at the bottom left at 50 %, the scout with the slice's white line.
+// Dragging that line up by twelve steps of 4 pixels (past 5 x 0.5 each)
+// moves it twelve slices; the release takes the slot there, into the lungs.
+TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    auto shot = [&](int n) { return (dir / ("shot" + std::to_string(n) + ".png")).string(); };
+    // The first slice's line on the scout (z -100 at 50 %) and the thirteenth's (z -40).
+    constexpr int kLineX = 60, kFirstLineY = 705, kMovedLineY = 662;
+    // Above the right lung of the first slice, inside it from the sixth on.
+    constexpr int kLungX = 611, kLungY = 320;
+    std::string drag = "xdotool mousemove " + std::to_string(kLineX) + " " + std::to_string(kFirstLineY) +
+                       " mousedown 1\n"
+                       "for i in $(seq 12); do sleep 0.05; xdotool mousemove " + std::to_string(kLineX) +
+                       " $((" + std::to_string(kFirstLineY) + " - 4 * i)); done\n"
+                       "sleep 0.1; xdotool mouseup 1\n";
+    const std::string script =
+        StartInDemo(program, demo, screen) + TickChestSeries({0, 1}) +
+        "waitoff " + std::to_string(kViewLeft + 30) + " " + std::to_string(kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+        "xdotool mousemove " + std::to_string(kViewLeft + 30) + " " + std::to_string(kViewTop + 40) +
+        "; sleep 0.3; xdotool click 1\n"
+        "waitfor " + std::to_string(kLineX) + " " + std::to_string(kFirstLineY) + " FFFFFF; sleep 0.5\n"
+        "import -window root " + shellQuote(shot(1)) + "\n" + drag +
+        "waitfor " + std::to_string(kLungX) + " " + std::to_string(kLungY) + " 000000; sleep 0.5\n"
+        "import -window root " + shellQuote(shot(2)) + "\n"
+        "kill $pid; wait $pid\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+
+    const Pixel white{255, 255, 255}, black{0, 0, 0};
+    auto before = ReadRegion(shot(1), 0, 0, 1024, 768);
+    ASSERT_EQ(before.size(), 768u) << "no screenshot\n" << result.output;
+    EXPECT_EQ(before[495][100], (Pixel{0, 0, 128})) << "no localizer title at the bottom left: " << shot(1);
+    EXPECT_EQ(before[kFirstLineY][kLineX], white) << "no slice line: " << shot(1);
+    EXPECT_EQ(before[kFirstLineY][240], white) << "the line does not cross the scout: " << shot(1);
+    const Pixel scout = before[kFirstLineY - 5][kLineX];
+    EXPECT_FALSE(scout == white || scout == black || scout == kSilver) << "no scout under the line: " << shot(1);
+    EXPECT_FALSE(before[kMovedLineY][kLineX] == white) << shot(1);
+    EXPECT_FALSE(before[kLungY][kLungX] == black) << "the slot does not show the first slice: " << shot(1);
+
+    auto after = ReadRegion(shot(2), 0, 0, 1024, 768);
+    ASSERT_EQ(after.size(), 768u) << "no screenshot\n" << result.output;
+    EXPECT_EQ(after[kMovedLineY][kLineX], white) << "the line did not follow the drag: " << shot(2);
+    EXPECT_EQ(after[kFirstLineY][kLineX], scout) << "the old line was not put back: " << shot(2);
+    EXPECT_EQ(after[kLungY][kLungX], black) << "the slot did not go to the chosen slice: " << shot(2);
+}
+
+// MPR of the axial slices: the slot's 2 x 2 matrix holds the axial plane
+// (body and the white spine) and the sagittal and coronal planes (grey bands
+// of the body), the fourth cell black.
+TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    const std::string shot = (dir / "shot.png").string();
+    const int mprX = kViewLeft + 85 + 30;
+    constexpr int kSagittalX = 700, kSagittalY = 215;
+    const std::string script =
+        StartInDemo(program, demo, screen) + TickChestSeries({1}) +
+        "waitoff " + std::to_string(mprX) + " " + std::to_string(kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+        "xdotool mousemove " + std::to_string(mprX) + " " + std::to_string(kViewTop + 40) +
+        "; sleep 0.3; xdotool click 1\n"
+        "waitfor " + std::to_string(kSagittalX) + " " + std::to_string(kSagittalY) + " 7F7F7F; sleep 1\n"
+        "import -window root " + shellQuote(shot) + "\n"
+        "kill $pid; wait $pid\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+
+    auto region = ReadRegion(shot, 0, 0, 1024, 768);
+    ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;
+    const Pixel grey{127, 127, 127}, black{0, 0, 0};
+    auto whiteIn = [&](int left, int top, int width, int height) {
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                if (region[size_t(y)][size_t(x)] == (Pixel{255, 255, 255})) return true;
+        return false;
+    };
+    // Axial (top left): the heart at the middle, the spine's white disc.
+    const Pixel heart = region[240][255];
+    EXPECT_FALSE(heart == black || heart == kSilver || heart == (Pixel{255, 255, 255})) << shot << "\n" << result.output;
+    EXPECT_TRUE(whiteIn(200, 90, 110, 300)) << "no spine in the axial plane: " << shot;
+    // Sagittal (top right) and coronal (bottom left): the body's grey band.
+    EXPECT_EQ(region[kSagittalY][kSagittalX], grey) << shot;
+    EXPECT_EQ(region[565][60], grey) << "no coronal plane: " << shot;
+    EXPECT_EQ(region[300][767], black) << shot;
+    // The fourth cell holds nothing.
+    EXPECT_EQ(region[578][767], black) << shot;
 }
 
 }  // namespace

@@ -335,10 +335,21 @@ TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
         window->OnSliceSelected(3);
         EXPECT_EQ(package->GetNavigator()->GetCurrentIndex(), 3);
 
-        // The Localizer action clears the window's canvas.
+        // The Localizer action: the window's canvas cleared, the chosen
+        // series' images become the slot package's scouts and, once loaded,
+        // the localizer's.
         log.clear();
         browser.OnClearLocalizer();
         EXPECT_EQ(log, std::vector<std::string>{"clear"});
+        packagetest::Series scout("CT");
+        scout.Add().ImageType = "ORIGINAL\\PRIMARY\\LOCALIZER";
+        browser.OnSendToLocalizer(scout.patient, scout.records, 1);
+        ASSERT_EQ(package->GetLocalizerCount(), 1);
+        window->package = nullptr;
+        clock.Advance(50);
+        clock.Advance(viewer::TyxShowDicomPackage::kShowInterval);
+        EXPECT_EQ(window->package, package);
+        EXPECT_EQ(log.back(), "show");
 
         // The last slot closed: the localizer goes with the tool windows.
         log.clear();
