@@ -6,6 +6,8 @@ planes (axial, coronal, sagittal; one slice, or a 50-slice slab by maximum or
 mean, uniform or faded); numpy computes the same planes from the volume, the
 script checks that every plane is identical, then times numpy per case and
 prints our speed as a multiple of numpy's (goal: at least 2x in every case).
+Each side's time is the best of a few batches, a batch timed as the mean of
+its calls. numpy's one-slice planes are copies (as ours are), not views.
 
 numpy's planes, with vol the volume as (slice, row, column), p the plane's
 position and N the slab's length:
@@ -29,6 +31,8 @@ import numpy as np
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MODES = ["one slice", "uniform MIP", "faded MIP", "uniform mean", "faded mean"]
 PLANES = ["axial", "coronal", "sagittal"]
+REPEATS = 5
+BATCH = 0.2
 
 
 def tdiv(a, d):
@@ -88,18 +92,25 @@ def main():
                     sys.exit(f"{PLANES[kind]} {MODES[mode]}: the planes differ (first at {bad})")
         print("every plane equals numpy's")
 
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_min_time=0.5"], check=True,
-                         capture_output=True, text=True).stdout
-    runs = {b["name"]: b for b in json.loads(out)["benchmarks"]}
+    # Both sides alike: the best of REPEATS batches, each timed as the mean of
+    # its calls (a batch of about BATCH seconds), so neither side's figure
+    # is a lucky single call on a busy machine.
+    out = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_min_time={BATCH}",
+                          f"--benchmark_repetitions={REPEATS}"], check=True, capture_output=True, text=True).stdout
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration":
+            name = b.get("run_name", b["name"]).removesuffix("/real_time")
+            seconds = b["real_time"] * scale[b["time_unit"]]
+            best[name] = min(best.get(name, seconds), seconds)
     worst = None
     for kind in range(3):
         for mode in range(5):
-            b = runs.get(f"BM_Fill/{kind}/{mode}/real_time") or runs[f"BM_Fill/{kind}/{mode}"]
-            ours = b["real_time"] * scale[b["time_unit"]]
+            ours = best[f"BM_Fill/{kind}/{mode}"]
             call = lambda: plane(vol, kind, mode, positions[kind], slab)  # noqa: E731
-            repeat = 3 if mode else 10
-            theirs = min(timeit.repeat(call, number=1, repeat=repeat))
+            number = max(1, int(BATCH / min(timeit.repeat(call, number=1, repeat=3))))
+            theirs = min(timeit.repeat(call, number=number, repeat=REPEATS)) / number
             ratio = theirs / ours
             worst = ratio if worst is None else min(worst, ratio)
             print(f"{PLANES[kind]:9s} {MODES[mode]:13s}: ours {ours * 1e3:8.2f} ms, numpy {theirs * 1e3:8.2f} ms: "

@@ -28,6 +28,12 @@ std::optional<SlabMode> ModeOf(const TojMPRSingleAlgorithmContainer* settings, i
     return settings->Uniform != 0 ? SlabMode::UniformMax : SlabMode::FadedMax;
 }
 
+// The bytes the processor reads from memory at a time.
+constexpr int64_t kLineBytes = 64;
+// A copied sample counts as this many in the work that decides the threads
+// of a fill: a copy of a plane of 256 x 256 samples and more is split.
+constexpr int64_t kCopyWeight = 2;
+
 // Slabs up to this many values are summed in 32 bits: 2 x 32768 x (n + 1) stays below 2^31.
 constexpr int64_t kNarrowSlab = 65534;
 
@@ -150,6 +156,19 @@ template <typename T>
 T CombineLeftward(SlabMode mode, int64_t n, const T* v) {
     if (n <= 0) return T(0);
     if (n == 1) return v[0];
+    // The uniform slabs do not depend on the order: their N samples are read
+    // as one run from the leftmost, which the compiler turns into vector code.
+    const T* run = v - (n - 1);
+    if (mode == SlabMode::UniformMax) {
+        T top = run[0];
+        for (int64_t j = 1; j < n; ++j) top = std::max(top, run[j]);
+        return top;
+    }
+    if (mode == SlabMode::UniformMean && n <= kNarrowSlab) {
+        int32_t sum = 0;
+        for (int64_t j = 0; j < n; ++j) sum += int32_t(run[j]);
+        return T(sum / int32_t(n));
+    }
     return n <= kNarrowSlab ? CombineLeftwardWith<int32_t>(mode, n, v) : CombineLeftwardWith<int64_t>(mode, n, v);
 }
 
@@ -165,17 +184,19 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
             SourceSlice<T> slice = SliceAt<T>(sources, position + j);
             slices.push_back(slice.columns >= width && slice.rows >= height ? slice : SourceSlice<T>{});
         }
-        // A copy is bound by memory: threads would only add their start.
-        const int64_t work = mode == SlabMode::Copy || n <= 1 ? 0 : int64_t(width) * height * n;
+        // Threads share the rows of a slab, and of a copy big enough to pay for them.
+        const int64_t work = int64_t(width) * height * (n <= 1 ? kCopyWeight : n);
         // Where every slice is as wide as the plane, a run of rows is one
         // block of memory in each: the slab combines blocks of about 8192
         // samples, each slice read in long runs.
         bool sameWidth = true;
         for (const SourceSlice<T>& slice : slices) sameWidth = sameWidth && (!slice.samples || slice.columns == width);
         const int32_t block = sameWidth && width > 0 ? std::max(1, 8192 / width) : 1;
+        bool missing = false;
+        for (const SourceSlice<T>& slice : slices) missing = missing || slice.samples == nullptr;
         RunInBands(height, work, [&](int32_t from, int32_t to) {
             Scratch<T> scratch;
-            scratch.zeros.assign(size_t(width) * size_t(block), T(0));
+            if (missing) scratch.zeros.assign(size_t(width) * size_t(block), T(0));
             for (int32_t k = from; k < to; k += block) {
                 const int32_t rows = std::min(block, to - k);
                 auto rowOf = [&](int64_t j) {
@@ -196,7 +217,12 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
                                       : slice.rows >= width && position < slice.columns;
         slices.push_back(readable && position >= 0 ? slice : SourceSlice<T>{});
     }
-    const int64_t work = mode == SlabMode::Copy ? 0 : int64_t(width) * height * std::min<int64_t>(depth, 1024);
+    // A sagittal sample is read from a memory line of its own, slab or not;
+    // each row of a coronal copy comes from a slice of its own.
+    const int64_t perSample = kind == TyxAvailableDicomObjectMPR::kSagittal
+                                  ? std::max<int64_t>(kLineBytes / int64_t(sizeof(T)), std::min<int64_t>(depth, 1024))
+                                  : mode == SlabMode::Copy ? 2 * kCopyWeight : std::min<int64_t>(depth, 1024);
+    const int64_t work = int64_t(width) * height * perSample;
     RunInBands(height, work, [&](int32_t from, int32_t to) {
         Scratch<T> scratch;
         for (int32_t k = from; k < to; ++k) {
@@ -213,7 +239,11 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
                 // its N samples read leftward from the position in place.
                 const int64_t n = std::min(depth, position + 1);
                 const T* last = slice.samples + (slice.rows - 1) * slice.columns + position;
-                for (int32_t x = 0; x < width; ++x) row[x] = CombineLeftward(mode, n, last - int64_t(x) * slice.columns);
+                if (n == 1)
+                    for (int32_t x = 0; x < width; ++x) row[x] = last[-int64_t(x) * slice.columns];
+                else
+                    for (int32_t x = 0; x < width; ++x)
+                        row[x] = CombineLeftward(mode, n, last - int64_t(x) * slice.columns);
             }
         }
     });

@@ -29,7 +29,9 @@ template <typename T>
 inline constexpr int32_t kLastSample = int32_t(std::numeric_limits<T>::max());
 
 // Runs body(firstRow, endRow) over bands of `rows` output rows; outputs of
-// many pixels are split over several threads (at most 8).
+// many pixels are split over several threads (at most 8), kept from call to
+// call. Returns when every band is done. A call made while another runs
+// (from a band, or from another thread) runs its bands on its own thread.
 void RunRowBands(int32_t rows, int64_t pixels, void (*band)(const void* context, int32_t from, int32_t to),
                  const void* context);
 

@@ -177,11 +177,45 @@ struct Case {
     int32_t depth, position, first, height;
 };
 
+// Fills a plane per case from the volume and compares it with numpy's.
+void ExpectFillsEqualNumpy(Volume& volume, const std::vector<Case>& cases) {
+    const char* kinds[] = {"axial", "coronal", "sagittal"};
+    const int32_t bytes = volume.Bytes;
+    TempDir dir;
+    testsupport::writeBytes(dir / "vol.raw", volume.Raw());
+    std::ostringstream lines;
+    for (const Case& c : cases)
+        lines << kinds[c.kind] << ' ' << c.mode << ' ' << c.depth << ' ' << c.position << ' ' << c.first << ' '
+              << (c.height > 0 ? c.height : volume.Rows) << '\n';
+    testsupport::writeText(dir / "cases.txt", lines.str());
+    testsupport::writeText(dir / "oracle.py", kOracle);
+    const auto result = testsupport::run(testsupport::python3() + " " + (dir / "oracle.py").string() + " " +
+                                         (dir / "vol.raw").string() + " " + (dir / "cases.txt").string() + " " +
+                                         std::to_string(volume.Count) + " " + std::to_string(volume.Rows) + " " +
+                                         std::to_string(volume.Columns) + " " + std::to_string(bytes));
+    ASSERT_EQ(result.status, 0);
+    size_t at = 0;
+    for (const Case& c : cases) {
+        Plane plane(volume, c.kind, c.height > 0 ? c.height : volume.Rows);
+        const bool uniform = c.mode[0] != 'f', average = std::string(c.mode).find("mean") != std::string::npos;
+        plane.Fill(c.position, c.first, c.depth, uniform, average);
+        const std::vector<int32_t> got = plane.Samples();
+        std::vector<int32_t> expected;
+        for (size_t i = 0; i < got.size(); ++i, at += size_t(bytes)) {
+            ASSERT_LE(at + size_t(bytes), result.output.size());
+            const auto* b = reinterpret_cast<const uint8_t*>(result.output.data()) + at;
+            expected.push_back(bytes == 1 ? b[0] : int32_t(int16_t(uint16_t(b[0] | b[1] << 8))));
+        }
+        EXPECT_EQ(got, expected) << kinds[c.kind] << ' ' << c.mode << " depth " << c.depth << " at " << c.position
+                                 << " bytes " << bytes;
+    }
+    EXPECT_EQ(at, result.output.size());
+}
+
 }  // namespace
 
 TEST(TyxMonochromBufferMPR, FillsEqualNumpyForEveryPlaneSlabAndSampleSize) {
     NUV_REQUIRE_PYTHON_MODULES("numpy");
-    const char* kinds[] = {"axial", "coronal", "sagittal"};
     const std::vector<Case> cases = {
         // depth 1: vol[p], vol[f:f+H, p, :], vol[f:f+H, ::-1, p]
         {0, "copy", 1, 4, 0, 0}, {1, "copy", 1, 3, 2, 7}, {2, "copy", 1, 5, 1, 8},
@@ -195,35 +229,26 @@ TEST(TyxMonochromBufferMPR, FillsEqualNumpyForEveryPlaneSlabAndSampleSize) {
     for (const int32_t bytes : {1, 2}) {
         Volume volume(12, 10, 11, bytes);
         volume.Randomise(uint32_t(bytes) * 977);
-        TempDir dir;
-        testsupport::writeBytes(dir / "vol.raw", volume.Raw());
-        std::ostringstream lines;
-        for (const Case& c : cases)
-            lines << kinds[c.kind] << ' ' << c.mode << ' ' << c.depth << ' ' << c.position << ' ' << c.first << ' '
-                  << (c.height > 0 ? c.height : volume.Rows) << '\n';
-        testsupport::writeText(dir / "cases.txt", lines.str());
-        testsupport::writeText(dir / "oracle.py", kOracle);
-        const auto result = testsupport::run(testsupport::python3() + " " + (dir / "oracle.py").string() + " " +
-                                             (dir / "vol.raw").string() + " " + (dir / "cases.txt").string() +
-                                             " 12 10 11 " + std::to_string(bytes));
-        ASSERT_EQ(result.status, 0);
-        size_t at = 0;
-        for (const Case& c : cases) {
-            Plane plane(volume, c.kind, c.height > 0 ? c.height : volume.Rows);
-            const bool uniform = c.mode[0] != 'f', average = std::string(c.mode).find("mean") != std::string::npos;
-            plane.Fill(c.position, c.first, c.depth, uniform, average);
-            const std::vector<int32_t> got = plane.Samples();
-            std::vector<int32_t> expected;
-            for (size_t i = 0; i < got.size(); ++i, at += size_t(bytes)) {
-                ASSERT_LE(at + size_t(bytes), result.output.size());
-                const auto* b = reinterpret_cast<const uint8_t*>(result.output.data()) + at;
-                expected.push_back(bytes == 1 ? b[0] : int32_t(int16_t(uint16_t(b[0] | b[1] << 8))));
-            }
-            EXPECT_EQ(got, expected) << kinds[c.kind] << ' ' << c.mode << " depth " << c.depth << " at "
-                                     << c.position << " bytes " << bytes;
-        }
-        EXPECT_EQ(at, result.output.size());
+        ExpectFillsEqualNumpy(volume, cases);
     }
+}
+
+TEST(TyxMonochromBufferMPR, LargePlanesSplitOverThreadsEqualNumpy) {
+    NUV_REQUIRE_PYTHON_MODULES("numpy");
+    // Planes large enough for the fill to share their rows among threads,
+    // in bands that do not divide the rows evenly.
+    Volume volume(70, 131, 129, 2);
+    volume.Randomise(31);
+    ExpectFillsEqualNumpy(volume, {
+                                      {0, "umax", 20, 3, 0, 0},
+                                      {0, "fmean", 20, 40, 0, 0},
+                                      {1, "umax", 40, 50, 0, 70},
+                                      {1, "umean", 40, 11, 0, 70},
+                                      {2, "copy", 1, 100, 0, 70},
+                                      {2, "umax", 40, 120, 0, 70},
+                                      {2, "umean", 40, 90, 0, 70},
+                                      {2, "fmax", 40, 128, 0, 70},
+                                  });
 }
 
 TEST(TyxMonochromBufferMPR, SlabsCombineByTheDocumentedWeights) {
