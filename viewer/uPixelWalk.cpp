@@ -60,7 +60,7 @@ public:
         FRows = rows;
         FLeft.store(bands, std::memory_order_relaxed);
         const uint64_t call = (FTicket.load(std::memory_order_relaxed) >> 32) + 1;
-        const uint64_t ticket = call << 32 | uint64_t(std::clamp(threads - 1, 0, kMaxBands)) << 24 |
+        const uint64_t ticket = call << 32 | uint64_t(std::clamp(threads - 1, 0, 255)) << 24 |
                                 uint64_t(bands) << 12;
         FTicket.store(ticket, std::memory_order_release);
         const bool sleepers = FSleepers > 0;
