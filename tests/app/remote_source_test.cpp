@@ -1,6 +1,7 @@
 // The program with a remote server: the connection dialog comes up at
-// start, and after the access word its Remote DB tab lists the patients the
-// test server serves.
+// start, after the access word its Remote DB tab lists the patients the
+// test server serves, and a series viewed from there shows as it does from
+// a local folder.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,12 +12,34 @@
 #include "tests/app/Screenshot.h"
 #include "tests/sources/FileSetFixture.h"
 #include "tests/support/TestSupport.h"
+#include "tests/ui/BrowserFileSet.h"
 
 namespace {
 
 using apptest::Pixel;
 using apptest::ReadRegion;
 using testsupport::shellQuote;
+
+// The shell lines that start the test server on `served` (its process id in
+// $spid), write the station's "VIVAVUvudur.ini" naming it, start the program
+// in `station` (its process id in $pid) and wait until the connection
+// dialog's title bar (navy) is drawn in the middle of the screen.
+std::string StartWithServer(const char* program, const char* server, const testsupport::TempDir& dir,
+                            const std::string& served, const std::string& station, const std::string& shot) {
+    const std::string out = (dir / "server.out").string();
+    return shellQuote(server) + " --address 127.0.0.2 --port 0 " + shellQuote(served) + " > " + shellQuote(out) +
+           " 2>/dev/null & spid=$!\n"
+           "for i in $(seq 100); do grep -q '^listening' " + shellQuote(out) + " && break; sleep 0.05; done\n"
+           "port=$(sed -n 's/^listening on .*:\\([0-9]*\\)$/\\1/p' " + shellQuote(out) + ")\n"
+           "printf '[Vivavuvudur]\\r\\nIPAddress=127.0.0.2\\r\\nPort=%s\\r\\nOwnIPAddress=127.0.0.1\\r\\n"
+           "[Display]\\r\\nLeft=0\\r\\nTop=0\\r\\nWidth=1024\\r\\nHeight=768\\r\\n' \"$port\" > " +
+           shellQuote(station + "/VIVAVUvudur.ini") + "\n"
+           "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
+           "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
+           " 2>/dev/null & pid=$!\n"
+           "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
+           " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n";
+}
 
 // Black text in a band of rows of the region.
 bool HasText(const std::vector<std::vector<Pixel>>& region, int top, int height) {
@@ -43,25 +66,12 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     std::filesystem::create_directories(station);
 
     const std::string shot = (dir / "shot.png").string();
-    const std::string out = (dir / "server.out").string();
     // The browser window (532 x 627) is centred on the 1024 x 768 screen, 121
     // pixels below its top; its tree's rows begin 32 pixels below that, 19
     // pixels each.
     const std::string firstRow = "-crop 1x1+300+162";
     const std::string script =
-        shellQuote(server) + " --address 127.0.0.2 --port 0 " + shellQuote(served) + " > " + shellQuote(out) +
-        " 2>/dev/null & spid=$!\n"
-        "for i in $(seq 100); do grep -q '^listening' " + shellQuote(out) + " && break; sleep 0.05; done\n"
-        "port=$(sed -n 's/^listening on .*:\\([0-9]*\\)$/\\1/p' " + shellQuote(out) + ")\n"
-        "printf '[Vivavuvudur]\\r\\nIPAddress=127.0.0.2\\r\\nPort=%s\\r\\nOwnIPAddress=127.0.0.1\\r\\n"
-        "[Display]\\r\\nLeft=0\\r\\nTop=0\\r\\nWidth=1024\\r\\nHeight=768\\r\\n' \"$port\" > " +
-        shellQuote(station + "/VIVAVUvudur.ini") + "\n"
-        "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
-        "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
-        " 2>/dev/null & pid=$!\n"
-        // The dialog's title bar (navy) in the middle of the screen.
-        "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
-        " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n"
+        StartWithServer(program, server, dir, served, station, shot) +
         "echo dialog-shown\n"
         "xdotool type kelo; xdotool key Return\n"
         // Until the first patient row (grey) is drawn, up to 20 s on a busy machine.
@@ -93,6 +103,65 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
         for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_EQ(text.find("KELO"), std::string::npos) << entry.path();
     }
+}
+
+// The demonstration set, its studies made today's (the tab asks for
+// today's), served by the test server and also opened as a local folder:
+// View of the chest patient shows the same picture in the first slot.
+TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import", "dcmodify"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    const char* server = std::getenv("NUV_TEST_SERVER");
+    ASSERT_TRUE(program && server);
+
+    testsupport::TempDir dir;
+    const std::filesystem::path demo = dir / "served" / "demo";
+    const std::string station = (dir / "station").string();
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
+    const testsupport::CommandResult dated = testsupport::run(
+        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
+        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
+    ASSERT_EQ(dated.status, 0) << dated.output;
+    std::filesystem::create_directories(station);
+
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    const std::string local = (dir / "local.png").string(), remote = (dir / "remote.png").string();
+    constexpr int kDiscX = 511, kDiscY = 530;
+    // The browser centred on the screen: the first patient's tick box, then
+    // View's one cell, which turns from silver once a series is ticked; the
+    // picture is complete once the disc below the body's middle is white.
+    const std::string view =
+        "probe() { import -window root " + screen + "; convert " + screen +
+        " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
+        "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+        "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
+        "view() { waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
+        "  xdotool mousemove 288 643; sleep 0.3; xdotool click 1\n"
+        "  waitfor " + std::to_string(kDiscX) + " " + std::to_string(kDiscY) + " FFFFFF; sleep 0.5\n"
+        "  import -window root \"$1\"; kill $pid; wait $pid; }\n";
+    const std::string script =
+        view + "(cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) +
+        " 2>/dev/null) & pid=$!\n"
+        "view " + shellQuote(local) + "\n" +
+        StartWithServer(program, server, dir, (dir / "served").string(), station, (dir / "shot.png").string()) +
+        "xdotool type kelo; xdotool key Return\n"
+        "view " + shellQuote(remote) + "\n"
+        "kill $spid; wait $spid\n";
+    const testsupport::CommandResult result =
+        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+
+    // The picture: the body grey, the white disc, the lungs and the slot's background black.
+    const auto shown = ReadRegion(remote, 0, 0, 1024, 768);
+    ASSERT_EQ(shown[kDiscY][kDiscX], (Pixel{255, 255, 255})) << "no image in the slot: " << remote << "\n"
+                                                             << result.output;
+    const Pixel body = shown[420][kDiscX];
+    EXPECT_FALSE(body == apptest::kSilver || body == (Pixel{0, 0, 0}) || body == (Pixel{255, 255, 255})) << remote;
+    EXPECT_EQ(shown[300][20], (Pixel{0, 0, 0})) << remote;
+    EXPECT_EQ(shown[410][411], (Pixel{0, 0, 0})) << "no lung in the body: " << remote;
+    // The same pixels over the body as the local folder gives.
+    EXPECT_EQ(ReadRegion(local, 300, 260, 424, 330), ReadRegion(remote, 300, 260, 424, 330))
+        << local << " and " << remote;
 }
 
 }  // namespace

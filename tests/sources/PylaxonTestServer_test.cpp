@@ -174,9 +174,15 @@ TEST(PylaxonTestServer, ServesItsFileSetsPatientsAndFilesInsideItsFolderOnly) {
     ASSERT_TRUE(processUntil([&] { return got.infos == 1; }));
     EXPECT_NE(std::find(got.listing.begin(), got.listing.end(), "(0010,0020) P1"), got.listing.end());
 
-    // Outside the folder, directly or through "..": no answer, and the refusal told.
+    // A missing file inside the folder reads as empty (a series without lung CAD results).
+    client.ReadFile(9, set + "Okmera.dat", route());
+    ASSERT_TRUE(processUntil([&] { return got.files == 2; }));
+    EXPECT_TRUE(got.file.empty());
+
+    // Outside the folder, directly or through "..", present or not: no answer, and the refusal told.
     client.ReadFile(6, (dir / "outside.dcm").string(), route());
     client.ReadFile(7, set + "../../outside.dcm", route());
+    client.ReadFile(10, set + "../../missing/outside.dcm", route());
     client.ReadFilePart(8, image, route(), 0, 10, 49, 50);
     std::string errors;
     const auto refused = [&] {
@@ -184,11 +190,11 @@ TEST(PylaxonTestServer, ServesItsFileSetsPatientsAndFilesInsideItsFolderOnly) {
         size_t count = 0;
         for (size_t at = errors.find("outside.dcm"); at != std::string::npos; at = errors.find("outside.dcm", at + 1))
             ++count;
-        return count == 2;
+        return count == 3;
     };
     ASSERT_TRUE(processUntil([&] { return got.parts == 2 && refused(); })) << errors;
     networktest::processFor(100);
-    EXPECT_EQ(got.files, 1);
+    EXPECT_EQ(got.files, 2);
     EXPECT_EQ(errors.find("kelo"), std::string::npos) << "the password is never told";
 }
 

@@ -89,13 +89,29 @@ Bytes SeriesStore::Records(TeqFiltersContainer filters, size_t& count) const {
     return area.bytes();
 }
 
+namespace {
+
+bool Below(const std::string& root, const std::string& path) {
+    return path.size() > root.size() && path.compare(0, root.size(), root) == 0;
+}
+
+}  // namespace
+
 std::string SeriesStore::Resolve(const std::string& name) const {
     std::error_code failed;
     const fs::path given(name);
     const fs::path real = fs::canonical(given.is_absolute() ? given : fs::path(FRoot) / given, failed);
     if (failed || !fs::is_regular_file(real, failed)) return "";
-    const std::string text = real.string();
-    return text.size() > FRoot.size() && text.compare(0, FRoot.size(), FRoot) == 0 ? text : "";
+    return Below(FRoot, real.string()) ? real.string() : "";
+}
+
+bool SeriesStore::IsMissing(const std::string& name) const {
+    std::error_code failed;
+    const fs::path given(name);
+    const fs::path path = given.is_absolute() ? given : fs::path(FRoot) / given;
+    if (fs::symlink_status(path, failed).type() != fs::file_type::not_found) return false;
+    const fs::path real = fs::weakly_canonical(path, failed);
+    return !failed && Below(FRoot, real.string());
 }
 
 }  // namespace testserver

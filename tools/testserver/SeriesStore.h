@@ -28,6 +28,10 @@ public:
     // from the root); empty when the name leads
     // elsewhere or names no regular file.
     std::string Resolve(const std::string& name) const;
+    // True when the name leads inside the root but nothing is there: such
+    // a file is answered as an empty one, as a server answers for a
+    // series without lung CAD results.
+    bool IsMissing(const std::string& name) const;
 
 private:
     std::string FRoot;  // canonical, ending in '/'

@@ -212,7 +212,8 @@ void TestServer::FAnswer(uint8_t type, const Bytes& body) {
     }
     if (!in.good()) return FRefuse("a request of type " + std::to_string(type) + " shorter than its fields");
     const std::string path = FStore.Resolve(name);
-    if (path.empty()) return FRefuse("a file outside " + FStore.Root() + ": " + name);
+    if (path.empty() && !FStore.IsMissing(name)) return FRefuse("a file outside " + FStore.Root() + ": " + name);
+    // A missing file reads as an empty one.
     if (type == kReadFile) return FReply(returnRoute, kFile, BodyBuilder().block(ReadWhole(path)).bytes());
     if (type == kReadPart) {
         if (length > kMostBody) length = kMostBody;

@@ -3,7 +3,8 @@
 // address and port and answers the program's requests from a SeriesStore.
 // 201 gets 202 on its own connection; 211 gets one 212 whose data route
 // ends in the server's address; 213, 215 and 217 get 214, 216 and 218 for
-// files inside the store's folder. Every reply goes on a new connection to
+// files inside the store's folder (a missing one there reads as empty).
+// Every reply goes on a new connection to
 // the requester's hop, bound to the server's own address. Other requests,
 // files elsewhere and malformed frames get no reply; each refusal is told
 // on standard error without body bytes.
