@@ -81,6 +81,17 @@ int SetIntOption(int socket, int level, int option, int value) {
 
 bool IsTimeout(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
+// A buffer size is only ever raised: a fixed size below the system's own
+// default would hold a loopback connection under one segment (a 512 KB
+// read then takes seconds) and stop the kernel from sizing it itself.
+int RaiseBuffer(int socket, int option, uint32_t bytes) {
+    int current = 0;
+    socklen_t size = sizeof current;
+    if (getsockopt(socket, SOL_SOCKET, option, &current, &size) != 0) return errno;
+    const int wanted = static_cast<int>(std::min<uint32_t>(bytes, 0x7FFFFFFF));
+    return current >= wanted ? 0 : SetIntOption(socket, SOL_SOCKET, option, wanted);
+}
+
 }  // namespace
 
 bool ParseAddress(const std::string& text, uint32_t& networkOrder) {
@@ -207,12 +218,8 @@ uint16_t LocalPort(int socket) {
 
 int SetReceiveTimeout(int socket, uint32_t ms) { return SetTimeout(socket, SO_RCVTIMEO, ms); }
 int SetSendTimeout(int socket, uint32_t ms) { return SetTimeout(socket, SO_SNDTIMEO, ms); }
-int SetReceiveBuffer(int socket, uint32_t bytes) {
-    return SetIntOption(socket, SOL_SOCKET, SO_RCVBUF, static_cast<int>(std::min<uint32_t>(bytes, 0x7FFFFFFF)));
-}
-int SetSendBuffer(int socket, uint32_t bytes) {
-    return SetIntOption(socket, SOL_SOCKET, SO_SNDBUF, static_cast<int>(std::min<uint32_t>(bytes, 0x7FFFFFFF)));
-}
+int SetReceiveBuffer(int socket, uint32_t bytes) { return RaiseBuffer(socket, SO_RCVBUF, bytes); }
+int SetSendBuffer(int socket, uint32_t bytes) { return RaiseBuffer(socket, SO_SNDBUF, bytes); }
 
 int LastSocketError() { return errno; }
 

@@ -80,6 +80,8 @@ bool LocalAddress(int socket, uint32_t& networkOrder);
 uint16_t LocalPort(int socket);
 int SetReceiveTimeout(int socket, uint32_t ms);
 int SetSendTimeout(int socket, uint32_t ms);
+// The buffer sizes are raised to `bytes` where the system's are smaller,
+// never lowered.
 int SetReceiveBuffer(int socket, uint32_t bytes);
 int SetSendBuffer(int socket, uint32_t bytes);
 // The last error of a call on this thread.

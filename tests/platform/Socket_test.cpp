@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -141,6 +144,31 @@ TEST(Socket, BlocksLargerThanAChunkArriveWhole) {
     std::vector<uint8_t> received(block.size());
     EXPECT_EQ(ReceiveAll(pair.ours, received.size(), received.data()), 0);
     EXPECT_EQ(received, block);
+}
+
+// The buffers are raised to a size above the system's, never lowered below it.
+TEST(Socket, BufferSizesAreRaisedButNeverLowered) {
+    struct Case {
+        int option;
+        int (*set)(int, uint32_t);
+    };
+    for (const Case& c : {Case{SO_RCVBUF, SetReceiveBuffer}, Case{SO_SNDBUF, SetSendBuffer}}) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        auto size = [&] {
+            int value = 0;
+            socklen_t length = sizeof value;
+            ::getsockopt(fd, SOL_SOCKET, c.option, &value, &length);
+            return value;
+        };
+        const int system = size();
+        EXPECT_EQ(c.set(fd, 1024), 0);
+        EXPECT_EQ(size(), system) << "option " << c.option;
+        EXPECT_EQ(c.set(fd, uint32_t(system) + 1), 0);
+        EXPECT_GT(size(), system) << "option " << c.option;
+        EXPECT_EQ(c.set(-1, 1024), EBADF);
+        ::close(fd);
+    }
 }
 
 TEST(Socket, SendingToAClosedPeerFailsWithoutASignal) {
