@@ -134,8 +134,11 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     const std::string view =
         "probe() { import -window root " + screen + "; convert " + screen +
         " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-        "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-        "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
+        // Up to 60 s each on a busy machine.
+        "waitfor() { local end=$((SECONDS + 60))\n"
+        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+        "waitoff() { local end=$((SECONDS + 60))\n"
+        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
         "view() { waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
         "  xdotool mousemove 288 643; sleep 0.3; xdotool click 1\n"
         "  waitfor " + std::to_string(kDiscX) + " " + std::to_string(kDiscY) + " FFFFFF; sleep 0.5\n"
@@ -160,8 +163,12 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     EXPECT_EQ(shown[300][20], (Pixel{0, 0, 0})) << remote;
     EXPECT_EQ(shown[410][411], (Pixel{0, 0, 0})) << "no lung in the body: " << remote;
     // The same pixels over the body as the local folder gives.
-    EXPECT_EQ(ReadRegion(local, 300, 260, 424, 330), ReadRegion(remote, 300, 260, 424, 330))
-        << local << " and " << remote;
+    const auto opened = ReadRegion(local, 0, 0, 1024, 768);
+    ASSERT_EQ(opened[kDiscY][kDiscX], (Pixel{255, 255, 255})) << "no image from the local folder: " << local;
+    int differ = 0;
+    for (int y = 260; y < 590; ++y)
+        for (int x = 300; x < 724; ++x) differ += opened[y][x] == shown[y][x] ? 0 : 1;
+    EXPECT_EQ(differ, 0) << "pixels that differ between " << local << " and " << remote;
 }
 
 }  // namespace

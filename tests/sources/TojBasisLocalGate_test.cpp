@@ -523,4 +523,127 @@ TEST(TojLocalDBGate, EditsAndDeletesGoThroughTheEditorAndItsFailuresAreShown) {
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+// The program's own catalogue under an edit and a delete through the gate.
+// The edit writes the seven values into every file of the series, keeps
+// its pixel data byte for byte and rebuilds its file set and record; the
+// delete takes the folder and the record. No file outside the series
+// folder changes on the way.
+TEST(TojLocalDBGate, AnEditAndADeleteOverTheFileSetsChangeOnlyTheirSeries) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    NUV_REQUIRE_TOOL("dcmdump");
+    platform::ManualClock clock;
+    TempDir scripts;
+    localdbtest::Database db;
+    localdbtest::FileSetCatalogueScope catalogue;
+    platform::RecordedMessages messages;
+    {
+        TLocalDBLoader loader;
+        ASSERT_TRUE(loader.Initialization(db.requests, db.table, db.root));
+        localdbtest::WriteSeries(db.requests + "REQ1", "P1", "1.2.3", "1.2.3.4", 3);
+        localdbtest::WriteSeries(db.requests + "REQ2", "P2", "1.2.5", "1.2.5.6", 2, "IMG", 7);
+        writeText(db.requests + "REQ1.0", "");
+        writeText(db.requests + "REQ2.0", "");
+        loader.Scan();
+        loader.Scan();
+    }
+    auto field = [&](const std::string& id, const std::string& name) {
+        TeqIniDataSet table;
+        table.Open(db.table);
+        table.AddFilter("ID", "=", id);
+        table.ApplyFilters();
+        return table.GetRecordCount() == 1 ? table.FieldByName(name) : "<no record>";
+    };
+    TojLocalDBGate gate;
+    ASSERT_EQ(gate.Open(db.table), "");
+    ASSERT_EQ(gate.GetTable().GetRecordCount(), 2) << db.Log();
+    std::string id, other;
+    for (gate.GetTable().First(); gate.GetTable().GetRecNo() < 2; gate.GetTable().Next())
+        (gate.GetTable().FieldByName("PATIENT_ID") == "P1" ? id : other) = gate.GetTable().FieldByName("ID");
+    ASSERT_FALSE(id.empty() || other.empty());
+    const std::string folder = db.root + id + "/";
+
+    // Every file but the series folder's, the table and the work log.
+    auto outside = [&] {
+        auto files = localdbtest::Snapshot(db.dir.path());
+        std::erase_if(files, [&](const auto& entry) {
+            const std::string& name = entry.first;
+            return name == "LocalDB.ini" || name.rfind("logs/", 0) == 0 || name.rfind("series/" + id + "/", 0) == 0;
+        });
+        return files;
+    };
+    const auto kept = outside();
+    ASSERT_GE(kept.size(), 4u) << "the other series' files and its file set";
+
+    // pydicom: the seven values of every image, and its pixel data against
+    // what the folder held before (numpy, byte for byte).
+    const std::string check = (scripts / "check.py").string();
+    writeText(check, R"PY(
+import os, pickle, sys, pydicom, numpy as np
+folder, store, mode = sys.argv[1:4]
+images = {}
+for name in sorted(os.listdir(folder)):
+    if name not in ("DICOMDIR", "StatInfo.dat"):
+        images[name] = pydicom.dcmread(os.path.join(folder, name))
+if mode == "save":
+    pickle.dump({str(ds.SOPInstanceUID): ds.PixelData for ds in images.values()}, open(store, "wb"))
+    sys.exit(0)
+before = pickle.load(open(store, "rb"))
+for ds in sorted(images.values(), key=lambda d: int(d.InstanceNumber)):
+    old = before[str(ds.SOPInstanceUID)]
+    same = np.array_equal(np.frombuffer(ds.PixelData, np.uint8), np.frombuffer(old, np.uint8))
+    print(ds.PatientName, ds.PatientID, ds.PatientBirthDate, ds.PatientSex, ds.AccessionNumber,
+          ds.ReferringPhysicianName, ds.StudyDescription, ds.SOPInstanceUID, same)
+)PY");
+    const std::string pixels = (scripts / "pixels.pkl").string();
+    auto python = [&](const std::string& mode) {
+        return testsupport::run(testsupport::shellQuote(testsupport::python3()) + " " + testsupport::shellQuote(check) +
+                                " " + testsupport::shellQuote(folder) + " " + testsupport::shellQuote(pixels) + " " +
+                                mode + " 2>&1");
+    };
+    ASSERT_EQ(python("save").status, 0);
+
+    auto edit = std::make_unique<NUV_dicom::TeqEditContainer>();
+    edit->PatientName = "Roe^Jane";
+    edit->PatientID = "P9";
+    edit->PatientBirthDate = "19811224";
+    edit->PatientSex = "F";
+    edit->AccessionNumber = "ACC7";
+    edit->ReferringPhysician = "Who^Doctor";
+    edit->StudyDescription = "Edited";
+    gate.EditSeries(1, std::make_unique<FileNames>(FileNames{id}), std::move(edit), nullptr);
+    clock.Advance(50);
+    EXPECT_TRUE(messages.messages.empty()) << messages.messages[0].text;
+    const testsupport::CommandResult edited = python("check");
+    EXPECT_EQ(edited.output, "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 1.2.3.4.1 True\n"
+                             "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 1.2.3.4.2 True\n"
+                             "Roe^Jane P9 19811224 F ACC7 Who^Doctor Edited 1.2.3.4.3 True\n");
+    const testsupport::CommandResult dump = testsupport::run("dcmdump " + testsupport::shellQuote(folder + "DICOMDIR") +
+                                                             " 2>&1");
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("[Roe^Jane]"), std::string::npos) << "the file set was rebuilt:\n" << dump.output;
+    EXPECT_EQ(dump.output.find("[Doe^John]"), std::string::npos) << dump.output;
+    const testsupport::CommandResult records = testsupport::run(testsupport::shellQuote(testsupport::dicomtool()) +
+                                                                " statinfo " +
+                                                                testsupport::shellQuote(folder + "StatInfo.dat"));
+    EXPECT_NE(records.output.find("records\t3"), std::string::npos) << records.output;
+    EXPECT_EQ(field(id, "PATIENT_NAME"), "Roe^Jane");
+    EXPECT_EQ(field(id, "PATIENT_ID"), "P9");
+    EXPECT_EQ(field(id, "PATIENT_BIRTHDAY"), "24/12/1981");
+    EXPECT_EQ(field(id, "PATIENT_SEX"), "F");
+    EXPECT_EQ(field(id, "STUDY_ACCESSNUMBER"), "ACC7");
+    EXPECT_EQ(field(id, "STUDY_REFERRINGPHYSICIAN"), "Who^Doctor");
+    EXPECT_EQ(field(id, "STUDY_DESCRIPTION"), "Edited");
+    EXPECT_TRUE(std::filesystem::is_regular_file(field(id, "FILE_NAME"))) << field(id, "FILE_NAME");
+    EXPECT_EQ(field(other, "PATIENT_NAME"), "Doe^John");
+    EXPECT_TRUE(outside() == kept) << "a file outside the edited series changed";
+
+    gate.DeleteSeries(2, std::make_unique<FileNames>(FileNames{id}), nullptr);
+    clock.Advance(50);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+    EXPECT_EQ(field(id, "ID"), "<no record>");
+    EXPECT_EQ(field(other, "ID"), other);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(outside() == kept) << "a file outside the deleted series changed";
+}
+
 }  // namespace

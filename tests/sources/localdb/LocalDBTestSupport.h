@@ -3,7 +3,7 @@
 // settings file with every fixed folder inside it, an empty table, a series
 // root and a request folder; series written by pydicom; and a catalogue that
 // lists a folder by reading each file's header and writes stand-ins for its
-// "DICOMDIR" and "StatInfo.dat".
+// "DICOMDIR" and "StatInfo.dat", or the program's own.
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@
 #include "dicom/objects/uTags.h"
 #include "platform/DateTime.h"
 #include "sources/localdb/uIniDataSet.h"
+#include "sources/localdb/uFileSetCatalogue.h"
 #include "sources/localdb/uLocalDBCatalogue.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,6 +92,13 @@ struct CatalogueScope {
     std::shared_ptr<sources::TojLocalDBCatalogue> previous;
     CatalogueScope() : previous(sources::TojLocalDBCatalogue::SetCurrent(catalogue)) {}
     ~CatalogueScope() { sources::TojLocalDBCatalogue::SetCurrent(previous); }
+};
+
+// Installs the program's own catalogue, the file sets, for its lifetime.
+struct FileSetCatalogueScope {
+    std::shared_ptr<sources::TojLocalDBCatalogue> previous =
+        sources::TojLocalDBCatalogue::SetCurrent(std::make_shared<sources::TojFileSetCatalogue>());
+    ~FileSetCatalogueScope() { sources::TojLocalDBCatalogue::SetCurrent(previous); }
 };
 
 // The scratch database; the current folder is its root while it lives.

@@ -15,12 +15,6 @@ using testsupport::shellQuote;
 
 namespace {
 
-struct FileSetScope {
-    std::shared_ptr<sources::TojLocalDBCatalogue> previous =
-        sources::TojLocalDBCatalogue::SetCurrent(std::make_shared<sources::TojFileSetCatalogue>());
-    ~FileSetScope() { sources::TojLocalDBCatalogue::SetCurrent(previous); }
-};
-
 std::vector<std::string> Ids(const std::string& path) {
     sources::TeqIniDataSet table;
     table.Open(path);
@@ -34,7 +28,7 @@ TEST(TojFileSetCatalogue, ADroppedSeriesBecomesAFileSetAndASecondCopyIsMerged) {
     NUV_REQUIRE_TOOL("dcmdump");
     platform::ManualClock timers;
     Database db;
-    FileSetScope catalogue;
+    FileSetCatalogueScope catalogue;
     sources::TLocalDBLoader loader;
     ASSERT_TRUE(loader.Initialization(db.requests, db.table, db.root));
     int ms = 7;
