@@ -70,10 +70,13 @@ uint32_t BodyReader::dword() {
     return v;
 }
 
+Bytes frameHeader(uint8_t type, uint32_t n) {
+    return {'N', 'U', 'V', 0, type, 0, 0, 0, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
+            static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+}
+
 Bytes frame(uint8_t type, const Bytes& body) {
-    const auto n = static_cast<uint32_t>(body.size());
-    Bytes bytes = {'N', 'U', 'V', 0, type, 0, 0, 0, static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16),
-                   static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    Bytes bytes = frameHeader(type, static_cast<uint32_t>(body.size()));
     bytes.insert(bytes.end(), body.begin(), body.end());
     return bytes;
 }

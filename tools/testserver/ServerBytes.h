@@ -53,6 +53,8 @@ private:
 // The header ("NUV", a zero byte, the type, three zero bytes, the body
 // length big-endian) and the body.
 Bytes frame(uint8_t type, const Bytes& body);
+// The 12 bytes in front of a body of `length` bytes.
+Bytes frameHeader(uint8_t type, uint32_t length);
 // Of a 12-byte header: whether its first four bytes are the tag, and the body length.
 bool hasFrameTag(const uint8_t* header);
 uint32_t bodyLength(const uint8_t* header);

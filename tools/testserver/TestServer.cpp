@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "dicom/factories/uFileObject.h"
@@ -34,14 +35,24 @@ enum : uint8_t {
 // The status byte of a part that was read.
 constexpr uint8_t kPartRead = 0;
 
-bool SendAll(int fd, const Bytes& bytes) {
+bool SendAll(int fd, const Bytes& bytes, bool more = false) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         sent += static_cast<size_t>(n);
     }
+    return true;
+}
+
+// The pieces as one stream; all but the last are marked as having more to
+// follow, so that the small ones leave together with the data.
+bool SendPieces(int fd, std::initializer_list<const Bytes*> pieces) {
+    size_t left = 0;
+    for (const Bytes* piece : pieces) left += piece->empty() ? 0 : 1;
+    for (const Bytes* piece : pieces)
+        if (!piece->empty() && !SendAll(fd, *piece, --left > 0)) return false;
     return true;
 }
 
@@ -213,16 +224,23 @@ void TestServer::FAnswer(uint8_t type, const Bytes& body) {
     if (!in.good()) return FRefuse("a request of type " + std::to_string(type) + " shorter than its fields");
     const std::string path = FStore.Resolve(name);
     if (path.empty() && !FStore.IsMissing(name)) return FRefuse("a file outside " + FStore.Root() + ": " + name);
-    // A missing file reads as an empty one.
-    if (type == kReadFile) return FReply(returnRoute, kFile, BodyBuilder().block(ReadWhole(path)).bytes());
+    // A missing file reads as an empty one. A file's bytes go out as they
+    // were read, between their length and the status.
+    if (type == kReadFile) {
+        const Bytes data = ReadWhole(path);
+        return FReply(returnRoute, kFile, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data);
+    }
     if (type == kReadPart) {
         if (length > kMostBody) length = kMostBody;
-        return FReply(returnRoute, kPart, BodyBuilder().block(ReadPart(path, offset, length)).byte(kPartRead).bytes());
+        const Bytes data = ReadPart(path, offset, length);
+        return FReply(returnRoute, kPart, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data,
+                      {kPartRead});
     }
     FReply(returnRoute, kInfo, Listing(path));
 }
 
-void TestServer::FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fields) {
+void TestServer::FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fields, const Bytes& data,
+                        const Bytes& tail) {
     std::string address;
     uint16_t port = 0;
     sockaddr_in own{}, where{};
@@ -233,9 +251,11 @@ void TestServer::FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fie
     if (fd < 0) return FRefuse(std::string("no socket: ") + std::strerror(errno));
     const timeval limit{5, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    const Bytes bytes = frame(type, BodyBuilder().block(returnRoute).raw(fields).bytes());
+    const Bytes head = BodyBuilder().block(returnRoute).raw(fields).bytes();
+    const Bytes header = frameHeader(type, static_cast<uint32_t>(head.size() + data.size() + tail.size()));
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 || !SendAll(fd, bytes))
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
+        !SendPieces(fd, {&header, &head, &data, &tail}))
         FRefuse("reply " + std::to_string(type) + " not delivered to " + address + ":" + std::to_string(port));
     ::close(fd);
 }

@@ -42,7 +42,10 @@ private:
     // False when the connection is to be closed.
     bool FReceive(int fd, Connection& connection);
     void FAnswer(uint8_t type, const Bytes& body);
-    void FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fields);
+    // One frame on a new connection: the return route, the fields, then
+    // `data` and `tail` as they are.
+    void FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fields, const Bytes& data = {},
+                const Bytes& tail = {});
     static void FRefuse(const std::string& what);
 
     std::string FAddress;
