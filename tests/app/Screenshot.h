@@ -44,4 +44,12 @@ inline bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left
     return false;
 }
 
+// Black text in a band of rows of the region.
+inline bool HasText(const std::vector<std::vector<Pixel>>& region, int top, int height) {
+    for (int y = top; y < top + height; ++y)
+        for (const Pixel& p : region[y])
+            if (p.r >= 0 && p.r < 64 && p.g < 64 && p.b < 64) return true;
+    return false;
+}
+
 }  // namespace apptest

@@ -16,6 +16,7 @@
 
 namespace {
 
+using apptest::HasText;
 using apptest::Pixel;
 using apptest::ReadRegion;
 using testsupport::shellQuote;
@@ -39,14 +40,6 @@ std::string StartWithServer(const char* program, const char* server, const tests
            " 2>/dev/null & pid=$!\n"
            "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
            " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n";
-}
-
-// Black text in a band of rows of the region.
-bool HasText(const std::vector<std::vector<Pixel>>& region, int top, int height) {
-    for (int y = top; y < top + height; ++y)
-        for (const Pixel& p : region[y])
-            if (p.r >= 0 && p.r < 64 && p.g < 64 && p.b < 64) return true;
-    return false;
 }
 
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
