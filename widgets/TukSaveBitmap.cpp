@@ -26,16 +26,24 @@ void TukSaveBitmap::SaveBackground(const QPoint* points, int count) {
     }
     if (FRight < FLeft) FLeft = FRight;
     if (FBottom < FTop) FTop = FBottom;
-    FBitmap = QImage();
+    FSaved = false;
     if (!FImage || FImage->isNull() || FRight == FLeft || FBottom == FTop) return;
-    FBitmap = QImage(FRight - FLeft, FBottom - FTop, FImage->format());
+    // Figures are saved again at every redraw: a box of the same size reuses its pixels.
+    const QSize size(FRight - FLeft, FBottom - FTop);
+    if (FBitmap.size() != size || FBitmap.format() != FImage->format()) FBitmap = QImage(size, FImage->format());
     if (FImage->format() == QImage::Format_Indexed8) FBitmap.setColorTable(FImage->colorTable());
     widgets::WinPainter(&FBitmap).CopyRect(QRect(0, 0, FBitmap.width(), FBitmap.height()), *FImage,
                                            QRect(FLeft, FTop, FBitmap.width(), FBitmap.height()));
+    FSaved = true;
+}
+
+const QImage& TukSaveBitmap::GetBitmap() const {
+    static const QImage none;
+    return FSaved ? FBitmap : none;
 }
 
 void TukSaveBitmap::RestoreBackground() {
-    if (!FImage || FBitmap.isNull() || FBitmap.width() == 0 || FBitmap.height() == 0) return;
+    if (!FSaved || !FImage || FBitmap.isNull() || FBitmap.width() == 0 || FBitmap.height() == 0) return;
     widgets::WinPainter(FImage).CopyRect(QRect(FLeft, FTop, FBitmap.width(), FBitmap.height()), FBitmap,
                                          QRect(0, 0, FBitmap.width(), FBitmap.height()));
 }

@@ -24,11 +24,12 @@ public:
     // Puts the saved pixels back; nothing when none are saved.
     void RestoreBackground();
     // Forgets the saved pixels, so that the next restore does nothing.
-    void Clear() { FBitmap = QImage(); }
+    void Clear() { FSaved = false; }
 
     // The saved box: left and top included, right and bottom excluded.
     QRect GetBox() const { return QRect(QPoint(FLeft, FTop), QPoint(FRight - 1, FBottom - 1)); }
-    const QImage& GetBitmap() const { return FBitmap; }
+    // The saved pixels; a null image when none are saved.
+    const QImage& GetBitmap() const;
 
 private:
     int FLeft = 0;
@@ -36,6 +37,7 @@ private:
     int FRight = 0;
     int FBottom = 0;
     QImage FBitmap;
+    bool FSaved = false;
     uint8_t FMargin = 0;
     QImage* FImage = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,41 @@ void WinPainter::LineTo(int x, int y) {
 void WinPainter::AddEllipsePoints(Pixels& pixels, int left, int top, int right, int bottom, double from,
                                   double sweep) const {
     if (right - 1 < left || bottom - 1 < top) return;
+    // The same figures are drawn again at every redraw (measurements): the
+    // outlines of the smaller ones are worked out once.
+    struct Key {
+        int left, top, right, bottom;
+        double from, sweep;
+        bool operator<(const Key& other) const {
+            return std::tie(left, top, right, bottom, from, sweep) <
+                   std::tie(other.left, other.top, other.right, other.bottom, other.from, other.sweep);
+        }
+    };
+    static std::map<Key, Pixels> outlines;
+    constexpr size_t kMostOutlines = 64;
+    constexpr int64_t kLargestCached = 4096;  // half the box's width + height
+    const bool cached = std::isfinite(from) && std::isfinite(sweep) &&
+                        int64_t(right) - left + (int64_t(bottom) - top) <= kLargestCached;
+    if (!cached) {
+        AddEllipseOutline(pixels, left, top, right, bottom, from, sweep);
+        return;
+    }
+    const Key key{left, top, right, bottom, from, sweep};
+    auto found = outlines.find(key);
+    if (found == outlines.end()) {
+        if (outlines.size() >= kMostOutlines) outlines.clear();
+        Pixels outline;
+        AddEllipseOutline(outline, left, top, right, bottom, from, sweep);
+        // A pixel repeated next to itself adds nothing: figures are drawn in
+        // one colour, and inverting pens draw each pixel once anyway.
+        outline.erase(std::unique(outline.begin(), outline.end()), outline.end());
+        found = outlines.emplace(key, std::move(outline)).first;
+    }
+    pixels.insert(pixels.end(), found->second.begin(), found->second.end());
+}
+
+void WinPainter::AddEllipseOutline(Pixels& pixels, int left, int top, int right, int bottom, double from,
+                                   double sweep) {
     const double cx = (left + right - 1) / 2.0, cy = (top + bottom - 1) / 2.0;
     const double rx = (right - 1 - left) / 2.0, ry = (bottom - 1 - top) / 2.0;
     const int steps = std::max(16, static_cast<int>(std::ceil(sweep * (rx + ry + 1))));
@@ -115,7 +151,8 @@ void WinPainter::Stroke(Pixels pixels) {
         });
         pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
     }
-    for (const QPoint& p : pixels) Plot(p.x(), p.y(), penColor_, penMode_);
+    if (!FTarget()) return;
+    for (const QPoint& p : pixels) FPlot(p.x(), p.y(), penColor_, penMode_);
 }
 
 bool WinPainter::FTarget() {
@@ -133,7 +170,11 @@ bool WinPainter::FTarget() {
 }
 
 void WinPainter::Plot(int x, int y, int color, PenMode mode) {
-    if (!FTarget() || x < 0 || y < 0 || x >= target_.width || y >= target_.height) return;
+    if (FTarget()) FPlot(x, y, color, mode);
+}
+
+void WinPainter::FPlot(int x, int y, int color, PenMode mode) {
+    if (x < 0 || y < 0 || x >= target_.width || y >= target_.height) return;
     const uchar red = uchar(color & 0xFF), green = uchar((color >> 8) & 0xFF), blue = uchar((color >> 16) & 0xFF);
     uchar* line = target_.bits + qsizetype(y) * target_.bytesPerLine;
     switch (target_.format) {
@@ -144,6 +185,16 @@ void WinPainter::Plot(int x, int y, int color, PenMode mode) {
                 case PenMode::Copy: *pixel = static_cast<uchar>(grey); break;
                 case PenMode::Not: *pixel = static_cast<uchar>(255 - *pixel); break;
                 case PenMode::Xor: *pixel = static_cast<uchar>(*pixel ^ grey); break;
+            }
+            return;
+        }
+        case QImage::Format_RGB32: {
+            QRgb* pixel = reinterpret_cast<QRgb*>(line) + x;
+            const QRgb value = qRgb(red, green, blue);
+            switch (mode) {
+                case PenMode::Copy: *pixel = value; break;
+                case PenMode::Not: *pixel = ~*pixel | 0xFF000000u; break;
+                case PenMode::Xor: *pixel = (*pixel ^ value) | 0xFF000000u; break;
             }
             return;
         }
@@ -180,6 +231,24 @@ int WinPainter::TextWidth(const QString& text) const { return FTextMask(text).wi
 void WinPainter::TextOut(int x, int y, const QString& text) {
     const TextMask& mask = FTextMask(text);
     const bool solid = brushStyle_ == BrushStyle::Solid;
+    const auto qrgb = [](int color) { return qRgb(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); };
+    if (FTarget() && target_.format == QImage::Format_RGB32) {
+        // Whole rows at a time, clipped to the image.
+        const QRgb ink = qrgb(textColor_), paper = qrgb(bkColor_);
+        const int c0 = std::max(0, -x), c1 = std::min(mask.width, target_.width - x);
+        const int r0 = std::max(0, -y), r1 = std::min(mask.height, target_.height - y);
+        for (int row = r0; row < r1; ++row) {
+            const uint8_t* inked = mask.ink.data() + size_t(row) * size_t(mask.width);
+            auto* pixel = reinterpret_cast<QRgb*>(target_.bits + qsizetype(y + row) * target_.bytesPerLine) + (x + c0);
+            for (int col = c0; col < c1; ++col, ++pixel) {
+                if (inked[col] != 0)
+                    *pixel = ink;
+                else if (solid)
+                    *pixel = paper;
+            }
+        }
+        return;
+    }
     if (FTarget() && (target_.format == QImage::Format_BGR888 || target_.format == QImage::Format_RGB888)) {
         // Whole rows at a time, clipped to the image.
         const bool bgr = target_.format == QImage::Format_BGR888;

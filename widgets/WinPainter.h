@@ -80,8 +80,12 @@ private:
     using Pixels = std::vector<QPoint>;
     static void AddLine(Pixels& pixels, QPoint from, QPoint to, bool lastPixel);
     void AddEllipsePoints(Pixels& pixels, int left, int top, int right, int bottom, double from, double sweep) const;
+    static void AddEllipseOutline(Pixels& pixels, int left, int top, int right, int bottom, double from,
+                                  double sweep);
     void Stroke(Pixels pixels);
     void Plot(int x, int y, int color, PenMode mode);
+    // Plot on a target already looked up.
+    void FPlot(int x, int y, int color, PenMode mode);
     // Which pixels of a text's box the current font inks (1), row by row.
     struct TextMask {
         int width = 0, height = 0;

@@ -3,10 +3,14 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/qt/AnsiText.h"
 #include "platform/qt/Cursors.h"
@@ -23,6 +27,38 @@ namespace viewer::qt {
 namespace {
 
 int32_t screenHeight = 0;
+
+// One row of the screen buffer (blue, green, red) as opaque 32-bit pixels.
+void BgrToRgb32(const uint8_t* from, QRgb* to, int32_t count) {
+    for (int32_t x = 0; x < count; ++x, from += 3)
+        to[x] = 0xFF000000u | uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | uint32_t(from[0]);
+}
+
+#if defined(__x86_64__)
+// Four pixels a step with a byte shuffle; it reads 16 bytes for 12, so the
+// last pixels of the row go the plain way.
+__attribute__((target("ssse3"))) void BgrToRgb32Ssse3(const uint8_t* from, QRgb* to, int32_t count) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t x = 0;
+    for (; x + 6 <= count; x += 4, from += 12) {
+        const __m128i bgr = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(_mm_shuffle_epi8(bgr, spread), opaque));
+    }
+    BgrToRgb32(from, to + x, count - x);
+}
+#endif
+
+void BgrRowToRgb32(const uint8_t* from, QRgb* to, int32_t count) {
+#if defined(__x86_64__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) {
+        BgrToRgb32Ssse3(from, to, count);
+        return;
+    }
+#endif
+    BgrToRgb32(from, to, count);
+}
 
 void DrawBevel(QPainter& painter, QRect rect, bool raised) {
     const QColor light(255, 255, 255), dark(128, 128, 128);
@@ -61,7 +97,7 @@ template class CanvasMouse<QWidget, true>;
 template class CanvasMouse<QLabel, false>;
 
 void CanvasPanel::paintEvent(QPaintEvent*) { FCanvas->FPaintPanel(this); }
-void CanvasImage::paintEvent(QPaintEvent*) { FCanvas->FPaintImage(this); }
+void CanvasImage::paintEvent(QPaintEvent* event) { FCanvas->FPaintImage(this, event->rect()); }
 
 // The basis.
 
@@ -107,12 +143,20 @@ void TeqCanvasBasis::FOnOverlaysChanged() {
 void TeqCanvasBasis::FResizeBitmap() {
     const int32_t w = std::max(1, FImage->width()), h = std::max(1, FImage->height());
     if (FScreenBits == 24) {
-        FBitmap = QImage(w, h, QImage::Format_BGR888);
+        // 32 bits a pixel: the layout the paint engine copies without converting.
+        FBitmap = QImage(w, h, QImage::Format_RGB32);
     } else {
         FBitmap = QImage(w, h, QImage::Format_Indexed8);
         FBitmap.setColorTable(widgets::TyxPaletteManager::GreyTable());
     }
-    FBitmap.fill(0);
+    FFillBlack();
+}
+
+void TeqCanvasBasis::FFillBlack() {
+    if (FBitmap.format() == QImage::Format_Indexed8)
+        FBitmap.fill(0);
+    else
+        FBitmap.fill(qRgb(0, 0, 0));
 }
 
 void TeqCanvasBasis::SetWidth(int32_t width) {
@@ -169,9 +213,9 @@ void TeqCanvasBasis::FPaintPanel(QWidget* panel) {
     DrawBevel(painter, panel->rect().adjusted(kBevelWidth, kBevelWidth, -kBevelWidth, -kBevelWidth), false);
 }
 
-void TeqCanvasBasis::FPaintImage(QWidget* image) {
+void TeqCanvasBasis::FPaintImage(QWidget* image, const QRect& dirty) {
     QPainter painter(image);
-    painter.drawImage(0, 0, FBitmap);
+    painter.drawImage(dirty, FBitmap, dirty);
 }
 
 int32_t TeqCanvasBasis::GetImageWidth() { return FImage->width(); }
@@ -201,8 +245,16 @@ void TeqCanvasBasis::DrawScreenBuffer(const uint8_t* bits, int32_t width, int32_
     if (bytesPerPixel != ownBytes) return;
     const int32_t w = std::min(width, FBitmap.width()), h = std::min(height, FBitmap.height());
     const size_t stride = size_t(width) * size_t(bytesPerPixel);
+    // The screen buffer runs bottom-up.
+    if (ownBytes == 1) {
+        for (int32_t y = 0; y < h; ++y)
+            std::memcpy(FBitmap.scanLine(y), bits + size_t(height - 1 - y) * stride, size_t(w));
+        return;
+    }
+    uchar* const top = FBitmap.bits();
+    const qsizetype bytesPerLine = FBitmap.bytesPerLine();
     for (int32_t y = 0; y < h; ++y)
-        std::memcpy(FBitmap.scanLine(y), bits + size_t(height - 1 - y) * stride, size_t(w) * size_t(bytesPerPixel));
+        BgrRowToRgb32(bits + size_t(height - 1 - y) * stride, reinterpret_cast<QRgb*>(top + y * bytesPerLine), w);
 }
 
 void TeqCanvasBasis::Repaint() { FImage->repaint(); }
@@ -214,7 +266,7 @@ void TeqCanvasBasis::ClearShapeBackgrounds() {
 
 void TeqCanvasBasis::Clear() {
     FImage->setVisible(true);
-    FBitmap.fill(0);
+    FFillBlack();
     FImage->update();
 }
 

@@ -139,11 +139,12 @@ public:
     void FMouseMove(QMouseEvent* event, bool onImage);
     void FMouseUp(QMouseEvent* event);
     void FPaintPanel(QWidget* panel);
-    void FPaintImage(QWidget* image);
+    void FPaintImage(QWidget* image, const QRect& dirty);
 
 protected:
-    // The bitmap at the image's size in the screen's format.
+    // The bitmap at the image's size in the screen's format, black.
     void FResizeBitmap();
+    void FFillBlack();
     void FOnOverlaysChanged();
 
     std::unique_ptr<widgets::TyxPaletteManager> FPalette;

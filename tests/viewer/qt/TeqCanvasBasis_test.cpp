@@ -168,6 +168,28 @@ TEST_F(Canvas, StackNavigationStepsByHalfTheScreenForTheSeries) {
     TeqCanvasProcess::SetScreenHeight(0);
 }
 
+TEST_F(Canvas, ScreenBufferRowsLandTopDownInTheirColours) {
+    // Bottom-up rows of blue, green, red; a buffer wider than the image is
+    // cut to it. Odd widths reach the pixels after the last whole step.
+    for (const int32_t bufferWidth : {11, 13, 37}) {
+        SCOPED_TRACE(bufferWidth);
+        const int32_t width = 11, height = 3;
+        canvas.SetImageWidth(width);
+        canvas.SetImageHeight(height);
+        std::vector<uint8_t> bits;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t x = 0; x < bufferWidth; ++x)
+                bits.insert(bits.end(), {uint8_t(x), uint8_t(10 * row), uint8_t(200 + x)});
+        canvas.DrawScreenBuffer(bits.data(), bufferWidth, height, 3);
+        const QImage& image = *canvas.GetBitmap();
+        ASSERT_EQ(image.size(), QSize(width, height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                ASSERT_EQ(image.pixel(x, y), qRgb(200 + x, 10 * (height - 1 - y), x)) << x << "," << y;
+        EXPECT_EQ(canvas.GetImage()->grab().toImage().pixel(width - 1, 0), qRgb(210, 20, 10)) << "painted as held";
+    }
+}
+
 TEST(CanvasMPR, IndicatorIsSetWithoutItsEventAndKeptBelowItsMaximum) {
     QWidget parent;
     TeqCanvasProcessMPR canvas(&parent, 1);
