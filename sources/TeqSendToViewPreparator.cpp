@@ -1,12 +1,19 @@
 #include "sources/TeqSendToViewPreparator.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <charconv>
+#include <filesystem>
 
 #include "catalogue/uDICOMFileWriteRead.h"
 #include "catalogue/uOKMERAInfo.h"
 #include "catalogue/uPatientListTools.h"
 #include "dicom/factories/uDicomFileObjectInfo.h"
+#include "platform/DateTime.h"
 #include "platform/Text.h"
+#include "platform/UserFolders.h"
 #include "sources/TojClientManager.h"
 
 namespace sources {
@@ -32,7 +39,43 @@ bool ReadInteger(const std::string& text, int32_t& value) {
     return error == std::errc() && stop == end;
 }
 
+// The folder the series' index file is asked for in.
+const std::string& IndexFolder(const TeqSeriesContainerNode& series) {
+    return series.FileSetRoot.empty() ? series.Folder : series.FileSetRoot;
+}
+
 }  // namespace
+
+std::string TemporaryIndexFile::For(const TeqSeriesContainerNode& series, std::unique_ptr<TemporaryIndexFile>& temporary) {
+    temporary.reset();
+    const std::string own = IndexFolder(series) + TeqSendToViewPreparator::kIndexFile;
+    std::error_code error;
+    if (series.LocationStatus != NUV_dicom::kLocationLocal || std::filesystem::exists(own, error)) return own;
+    static std::atomic<uint32_t> counter{0};
+    const std::string folder = platform::TemporaryFolder();
+    const std::string stamp = platform::formatDateTime("yyyymmddhhnnsszzz", platform::now());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = folder + stamp + std::to_string(++counter) + kSuffix;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return own;
+        }
+        ::close(fd);
+        std::unique_ptr<TemporaryIndexFile> made(new TemporaryIndexFile(name));
+        NUV_dicom::TeqDICOMFileWriteRead writer;
+        for (const auto& record : series.FileInfos)
+            if (writer.AppendRecord(name, *record) == 0) return own;  // `made` takes the file away
+        temporary = std::move(made);
+        return name;
+    }
+    return own;
+}
+
+TemporaryIndexFile::~TemporaryIndexFile() {
+    std::error_code error;
+    std::filesystem::remove(FName, error);
+}
 
 TeqSendToViewPreparator::TeqSendToViewPreparator(TojClientManager* clients, const std::string& mode)
     : FClients(clients), FMode(mode) {}
@@ -98,8 +141,10 @@ BufferPtr TeqSendToViewPreparator::FRoute() const { return TojClientManager::Cop
 void TeqSendToViewPreparator::FRequestIndex() {
     const TeqSeriesContainerNode& series = *FSeries[FCurrent];
     FStep = Step::Index;
-    const std::string& folder = series.FileSetRoot.empty() ? series.Folder : series.FileSetRoot;
-    FClients->ReadFile(kTag, folder + kIndexFile, FRoute());
+    FTemporary.reset();
+    const std::string name =
+        FMode == "QZ" ? TemporaryIndexFile::For(series, FTemporary) : IndexFolder(series) + kIndexFile;
+    FClients->ReadFile(kTag, name, FRoute());
 }
 
 void TeqSendToViewPreparator::FRequestLungCAD() {
@@ -131,6 +176,7 @@ void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
     if (buffer != nullptr && buffer->Size() > 0)
         records = NUV_dicom::TeqDICOMFileWriteRead().ReadAll(buffer->Buffer(), buffer->Size());
     buffer.reset();
+    FTemporary.reset();
     const int64_t count = series.GetCountFiles();
     const int64_t first = FMode == "QZ" ? 0 : int64_t(series.FirstRecordIndex);
     if (records.empty()) {
@@ -202,6 +248,7 @@ void TeqSendToViewPreparator::FFail(const std::string& step) {
     const std::string folder = FCurrent < FSeries.size() ? FSeries[FCurrent]->Folder : std::string();
     FStep = Step::Idle;
     FGiveEventsBack();
+    FTemporary.reset();
     FRecords.clear();
     OnFailed("The series in \"" + folder + "\" cannot be shown: " + step + ".");
 }
@@ -242,9 +289,8 @@ void TeqSeriesListWithStaticInfoPreparator::FRequest() {
         return;
     }
     const TeqSeriesContainerNode& series = *FSeries[FIndex];
-    const std::string& folder = series.FileSetRoot.empty() ? series.Folder : series.FileSetRoot;
-    FClients->ReadFile(TeqSendToViewPreparator::kTag, folder + TeqSendToViewPreparator::kIndexFile,
-                       TojClientManager::CopyRoute(&series));
+    const std::string name = TemporaryIndexFile::For(series, FTemporary);
+    FClients->ReadFile(TeqSendToViewPreparator::kTag, name, TojClientManager::CopyRoute(&series));
 }
 
 void TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
@@ -253,6 +299,7 @@ void TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded(uint32_t tag, BufferPt
         return;
     }
     BufferPtr taken = std::move(buffer);
+    FTemporary.reset();
     TeqSeriesContainerNode& series = *FSeries[FIndex];
     series.FileInfos.clear();
     if (taken != nullptr && taken->Size() > 0)

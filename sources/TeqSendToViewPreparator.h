@@ -17,6 +17,10 @@
 // Records of a file set name their files relative to the file-set root
 // with '\'; they are made relative to the series folder, and a name that
 // would lie outside it fails the preparation.
+//
+// In the mode "QZ" a series of a local source without an index file is
+// read from a temporary one written from the records the series holds; it
+// lives in the per-user temporary folder until its answer has arrived.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +36,30 @@ namespace sources {
 class TojClientManager;
 
 using SeriesList = std::vector<NUV_dicom::TeqSeriesContainerNode*>;
+
+// An index file written from the records a series holds, for a local series
+// whose folder has none: "yyyymmddhhnnsszzz", a number unique in this
+// process and "_StatInfo.dat" in the per-user temporary folder, made anew
+// (never over another file). Deleted with this object.
+class TemporaryIndexFile {
+public:
+    static constexpr const char* kSuffix = "_StatInfo.dat";
+
+    // The index file the series is read from: its own when it has one or is
+    // not local, else a temporary one kept in `temporary` (left empty when
+    // it cannot be written: the series' own name is returned then).
+    static std::string For(const NUV_dicom::TeqSeriesContainerNode& series,
+                           std::unique_ptr<TemporaryIndexFile>& temporary);
+
+    ~TemporaryIndexFile();
+    TemporaryIndexFile(const TemporaryIndexFile&) = delete;
+    TemporaryIndexFile& operator=(const TemporaryIndexFile&) = delete;
+    const std::string& GetName() const { return FName; }
+
+private:
+    explicit TemporaryIndexFile(std::string name) : FName(std::move(name)) {}
+    std::string FName;
+};
 
 class TeqSendToViewPreparator {
 public:
@@ -85,6 +113,8 @@ private:
 
     TojClientManager* FClients;
     std::string FMode;
+    // The temporary index file of the current series, until it is read.
+    std::unique_ptr<TemporaryIndexFile> FTemporary;
     int FPosition = 0;
     bool FMPR = false;
     bool FView = false;
@@ -128,6 +158,7 @@ private:
 
     TojClientManager* FClients;
     SeriesList FSeries;
+    std::unique_ptr<TemporaryIndexFile> FTemporary;
     size_t FIndex = 0;
     bool FWorking = false;
     platform::EventClosure<uint32_t, BufferPtr&> FHeldFileLoaded;

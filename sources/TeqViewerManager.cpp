@@ -229,9 +229,11 @@ void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContai
                                      viewer::TyxRecordList& records, int position, bool mpr) {
     FTargetSlot = FSlotOf(position);
     if (FPackages == nullptr) return;
-    // Seam: the magnifier adapter's picture.
+    // The package's magnifier draws into the picture of the magnifier adapter.
+    viewer::TyxMagnifierView* magnifier =
+        FUserInterface != nullptr ? FUserInterface->GetManager()->GetMagnifierManager()->GetMagnifierImage() : nullptr;
     const std::string text =
-        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FTargetSlot, mpr, nullptr);
+        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FTargetSlot, mpr, magnifier);
     if (text.empty()) return;
     if (widgets::TfmLoadingMPR* form = FSourceManager->GetLoadingForm()) form->hide();
     platform::SetScreenCursor(platform::kDefaultCursor);

@@ -211,8 +211,9 @@ void TojLocalGate::QueryPatientList(uint32_t tag, FiltersPtr filters) {
 void TojLocalGate::ReadFile(uint32_t tag, const std::string& fileName) { FDeliverFile(tag, ReadFileFromDisk(fileName)); }
 
 void TojLocalGate::ReadFilePart(uint32_t tag, const std::string& fileName, uint32_t offset, uint32_t length) {
-    BufferPtr buffer = ReadFilePartFromDisk(fileName, length, offset);
-    if (buffer->Size() > 0) FDeliverFilePart(tag, std::move(buffer));
+    // An empty part is answered as well: left unanswered, the file-load
+    // queue would wait out its time-outs and end the program.
+    FDeliverFilePart(tag, ReadFilePartFromDisk(fileName, length, offset));
 }
 
 void TojLocalGate::ReadFileInfo(uint32_t tag, const std::string& fileName) {

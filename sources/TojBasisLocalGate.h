@@ -114,7 +114,7 @@ public:
 
     void QueryPatientList(uint32_t tag, FiltersPtr filters) override;
     void ReadFile(uint32_t tag, const std::string& fileName) override;
-    // An empty part (missing file, cancelled disc prompt) is not delivered.
+    // An empty part (missing file, cancelled disc prompt) is delivered too.
     void ReadFilePart(uint32_t tag, const std::string& fileName, uint32_t offset, uint32_t length) override;
     void ReadFileInfo(uint32_t tag, const std::string& fileName) override;
 

@@ -58,6 +58,9 @@ public:
     TyxMagnifier(const TyxMagnifier&) = delete;
     TyxMagnifier& operator=(const TyxMagnifier&) = delete;
 
+    // The picture it draws into (may be null).
+    TyxMagnifierView* GetView() const { return FView; }
+
     // Resamples the region into the bits and draws them.
     virtual void Render();
     // Grey images: the window of the lookup (the image's, or the region's range).

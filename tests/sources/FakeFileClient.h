@@ -1,10 +1,13 @@
 #pragma once
 // A client for tests of what reads files through the client manager: it
 // answers whole files, file parts and element listings from an in-memory
-// folder, 50 ms later on the manual clock, like a local gate; or it keeps
+// folder (a whole file it does not hold is read from disk at the request),
+// 50 ms later on the manual clock, like a local gate; or it keeps
 // silent, or answers a part one byte short or long. Every request is logged.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,7 +34,7 @@ public:
     void ReadFile(uint32_t tag, const std::string& name, sources::BufferPtr) override {
         Log.push_back("file " + std::to_string(tag) + " " + name);
         if (Mode == Answer::Silent) return;
-        const std::string bytes = Files.contains(name) ? Files[name] : std::string();
+        const std::string bytes = Files.contains(name) ? Files[name] : FromDisk(name);
         Later([this, tag, bytes] {
             sources::BufferPtr buffer = Buffer(bytes);
             OnFileLoaded(tag, buffer);
@@ -71,6 +74,10 @@ public:
     std::vector<std::string> Log;
 
 private:
+    static std::string FromDisk(const std::string& name) {
+        std::ifstream file(name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
     static sources::BufferPtr Buffer(const std::string& bytes) {
         auto buffer = std::make_unique<NUV_dicom::TurBufferObject>();
         if (!bytes.empty()) buffer->Append(uint32_t(bytes.size()), bytes.data());

@@ -4,6 +4,7 @@
 
 #include "sources/FatalExit.h"
 #include "sources/TeqSourceDicomFileManager.h"
+#include "sources/TojClientBasis.h"
 #include "tests/sources/FakeFileClient.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
@@ -187,4 +188,30 @@ TEST_F(QueueTest, LookupTablesAreFilledWhenWholeAndMarkedLoadedEitherWay) {
     }
     EXPECT_EQ(whole.object->GetLUTProcessing()->GetTable()[7], 0x2121);
     EXPECT_EQ(cut.object->GetLUTProcessing()->GetTable()[0], 0);
+}
+
+// Through a folder's own client: a file deleted after the series was listed
+// is answered at once with nothing, its image stays black and the queue goes
+// on with the next one; no time-out ends the program.
+TEST_F(QueueTest, AFileGoneFromAFolderLeavesItsImageBlackAndTheQueueGoesOn) {
+    testsupport::TempDir folder;
+    auto local = std::make_unique<TojLocalClient>();
+    ASSERT_EQ(local->Open(folder.path().string() + "/"), "");
+    const uint32_t id = 4711;
+    local->SetClientId(id);
+    sources.GetClientManager().AddClient(std::move(local));
+    series.node->Folder = folder.path().string() + "/";
+    series.node->SetBufferObject(FakeFileClient::Route(id));
+    Image gone = MakeImage(1), kept = MakeImage(2);
+    testsupport::writeText(folder / "IM2", std::string(16, '\2'));  // IM1 is not there (any more)
+    gone.port->Show();
+    kept.port->Show();
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(gone.port, 0));
+    EXPECT_NE(gone.port->GetPixelsBuffer()->GetState(), viewer::TyxPixelsBuffer::kNoFrame) << "left waiting";
+    clock.Advance(50);
+    EXPECT_TRUE(Holds(kept.port, 2));
+    EXPECT_FALSE(queue->IsBusy());
+    clock.Advance(10000);
+    EXPECT_TRUE(fatal.empty());
 }

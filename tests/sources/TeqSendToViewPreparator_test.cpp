@@ -6,6 +6,7 @@
 #include "platform/Timer.h"
 #include "sources/TojClientManager.h"
 #include "tests/sources/FakeFileClient.h"
+#include "tests/support/TestSupport.h"
 
 using namespace sources;
 using NUV_dicom::TeqSeriesContainer;
@@ -155,6 +156,45 @@ TEST_F(PreparatorTest, AFailedStepReportsOnceAndTheNextPreparationWorks) {
     Run();
     EXPECT_EQ(prepared, 1);
     EXPECT_EQ(records.size(), 2u);
+}
+
+// A local series without an index file is read in the mode "QZ" from one
+// written into the private temporary folder; nothing is left there, and a
+// series that has its own index file, or is not local, is read from it.
+TEST_F(PreparatorTest, QZReadsALocalSeriesWithoutIndexFileFromATemporaryOne) {
+    testsupport::TempDir cache, folder;
+    testsupport::EnvScope scope("XDG_CACHE_HOME", cache.path().c_str());
+    const std::string series = folder.path().string() + "/";
+    TeqSeriesContainerNode* local = AddSeries(7, 2, series);
+    local->LocationStatus = NUV_dicom::kLocationLocal;
+    for (const char* name : {"A1", "A2"}) {
+        auto record = std::make_unique<NUV_dicom::TeqDICOMFileInfo>();
+        record->FileName = name;
+        local->AddFileInfo(std::move(record));
+    }
+    client->PixelRepresentation[series + "A1"] = "1";
+    Run(false, "QZ");
+    ASSERT_EQ(prepared, 1) << (failures.empty() ? "" : failures[0]);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]->FileName, "A2");
+    EXPECT_EQ(records[1]->PixelRepresentation, 1);
+    const std::string asked = client->Log.at(0);
+    EXPECT_TRUE(asked.starts_with("file 1 " + cache.path().string() + "/pylaxon/")) << asked;
+    EXPECT_TRUE(asked.ends_with("_StatInfo.dat")) << asked;
+    EXPECT_TRUE(std::filesystem::is_empty(cache / "pylaxon")) << "a temporary index file remains";
+
+    // With its own index file, or away from this machine, the series' own file is asked for.
+    testsupport::writeText(folder / "StatInfo.dat", IndexFile({"B1", "B2"}));
+    client->Log.clear();
+    Run(false, "QZ");
+    local->LocationStatus = NUV_dicom::kLocationOnLine;
+    testsupport::TempDir empty;
+    local->Folder = empty.path().string() + "/";
+    Run(false, "QZ");
+    EXPECT_EQ(client->Log.at(0), "file 1 " + series + "StatInfo.dat");
+    EXPECT_EQ(client->Log.at(2), "file 1 " + local->Folder + "StatInfo.dat");
+    EXPECT_EQ(prepared, 2) << "no records in an absent index file";
+    EXPECT_TRUE(std::filesystem::is_empty(cache / "pylaxon"));
 }
 
 TEST_F(PreparatorTest, OtherAnswersPassToWhoeverHeldTheEvents) {

@@ -16,7 +16,10 @@
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/TezLogFile.h"
+#include "sources/UserInterfaceComponent.h"
 #include "sources/localdb/uLocalDBFolders.h"
+#include "tests/viewer/ToolFakes.h"
+#include "viewer/uMagnifierManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "viewer/ZoomState.h"
@@ -150,6 +153,47 @@ TEST(TeqViewerManager, APreparedSelectionBecomesThePackageOfItsSlot) {
         EXPECT_TRUE(manager.GetQueue()->IsBusy());
     }
     sources::SetFatalHandler(previous);
+    TeqViewerManager::SetImageMaker(nullptr);
+}
+
+// The tool windows of a test: recording adapters.
+struct FakeComponent : sources::UserInterfaceComponent {
+    tooltest::Log log;
+    tooltest::FakeUserInterface tools{&log};
+    viewer::TurPylaxonUserInterface* GetManager() override { return &tools; }
+};
+
+TEST(TeqViewerManager, ThePackagesMagnifierDrawsIntoTheMagnifierAdaptersPicture) {
+    TempDir dir;
+    CurrentDirScope here(dir.path());
+    packagetest::FakeMaker maker;
+    TeqViewerManager::SetImageMaker(&maker);
+    struct Picture : viewer::TyxMagnifierView {
+        void ShowOver(viewer::TyxMagnifierCanvas*) override {}
+        void SetBounds(int32_t, int32_t, int32_t, int32_t) override {}
+        void SetVisible(bool) override {}
+        void Draw(const uint8_t*, int32_t, int32_t, int32_t) override {}
+    } picture;
+    sources::UserInterfaceComponent::Maker previous = sources::UserInterfaceComponent::CurrentMaker();
+    sources::UserInterfaceComponent::CurrentMaker() = [&picture] {
+        auto component = std::make_unique<FakeComponent>();
+        component->tools.Magnifier.Image = &picture;
+        return component;
+    };
+    FakeMainForm form;
+    {
+        TeqViewerManager manager(form);
+        ASSERT_EQ(manager.Initialization(), "");
+        for (bool mpr : {false, true}) {
+            packagetest::Series series("CT");
+            for (int i = 0; i < 3; ++i) series.Add().SliceLocation = float(i);
+            manager.GetSourceManager()->OnSendToView(series.patient, series.records, 1, mpr);
+            viewer::TyxDicomPackageBasis* package = manager.GetDicomPackageManager()->GetDicomPackage(1);
+            ASSERT_NE(package, nullptr) << mpr;
+            EXPECT_EQ(package->GetMagnifierManager()->GetRenderer()->GetView(), &picture) << mpr;
+        }
+    }
+    sources::UserInterfaceComponent::CurrentMaker() = previous;
     TeqViewerManager::SetImageMaker(nullptr);
 }
 

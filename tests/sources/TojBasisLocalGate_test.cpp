@@ -229,18 +229,19 @@ TEST(TojLocalGates, ResultsArriveEachFiftyMsAfterItsRequestAndNeverAfterTheGateW
 TEST(TojLocalGates, PartsAreTheFilesBytesAndShortPastTheEnd) {
     struct Case {
         uint32_t offset, length;
-        const char* bytes;  // null: nothing delivered by the folder gate
+        const char* bytes;
+        const char* file = "f.bin";
     };
     const Case cases[] = {
-        {0, 10, "0123456789"}, {8, 5, "89"}, {10, 5, nullptr}, {50, 1, nullptr},
-        {0, 0, nullptr},       {0, 0xFFFFFFFF, "0123456789"}, {9, 1, "9"},
+        {0, 10, "0123456789"}, {8, 5, "89"}, {10, 5, ""},         {50, 1, ""}, {0, 0, ""},
+        {0, 0xFFFFFFFF, "0123456789"},       {9, 1, "9"},          {0, 4, "", "missing.bin"},
     };
     platform::ManualClock clock;
     TempDir dir;
     writeText(dir / "f.bin", "0123456789");
-    const std::string file = (dir / "f.bin").string();
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.offset) + "+" + std::to_string(c.length);
+        const std::string file = (dir / c.file).string();
+        const std::string what = std::string(c.file) + " " + std::to_string(c.offset) + "+" + std::to_string(c.length);
         Received db(clock), folder(clock);
         TojLocalDBGate dbGate;
         TojLocalGate folderGate;
@@ -250,12 +251,11 @@ TEST(TojLocalGates, PartsAreTheFilesBytesAndShortPastTheEnd) {
         dbGate.ReadFilePart(1, file, c.offset, c.length);
         folderGate.ReadFilePart(1, file, c.offset, c.length);
         clock.Advance(50);
-        ASSERT_EQ(db.parts.size(), 1u) << what << ": the local database delivers every part";
-        EXPECT_EQ(Bytes(*db.buffer), c.bytes ? c.bytes : "") << what;
-        EXPECT_EQ(folder.parts.size(), c.bytes ? 1u : 0u) << what;
-        if (c.bytes && folder.buffer) {
-            EXPECT_EQ(Bytes(*folder.buffer), c.bytes) << what;
-        }
+        // Every part is answered, an empty one too, so that no reader waits for it.
+        ASSERT_EQ(db.parts.size(), 1u) << what;
+        ASSERT_EQ(folder.parts.size(), 1u) << what;
+        EXPECT_EQ(Bytes(*db.buffer), c.bytes) << what;
+        EXPECT_EQ(Bytes(*folder.buffer), c.bytes) << what;
     }
     Received missing(clock);
     TojLocalDBGate gate;

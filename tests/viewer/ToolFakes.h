@@ -151,7 +151,8 @@ public:
     void SetMagnification(int32_t v) override { Push("SetMagnification", v); }
     void SetSize(int32_t v) override { Push("SetSize", v); }
     void SetOptimization(bool v) override { Push("SetOptimization", v); }
-    TyxMagnifierView* GetMagnifierImage() override { return nullptr; }
+    TyxMagnifierView* GetMagnifierImage() override { return Image; }
+    TyxMagnifierView* Image = nullptr;
 };
 
 class FakeLocalizerAdapter : public TurILocalizer {};
