@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "catalogue/uImageDicomFileInfo.h"
 #include "tests/support/QtTestApplication.h"
@@ -349,3 +351,133 @@ TEST_F(SlotsOnScreen, MeasurementsOfAnImageSteppedAwayFromNeverPaintOverTheNextO
 }
 
 }  // namespace
+
+namespace {
+
+// An axial series on disk: `count` slices of 128 x 96 16-bit samples, 2.5 mm
+// apart, every sample of slice i equal to 100 * i; a window from 0 to the
+// last slice's value.
+packagetest::Series WriteSlices(const fs::path& folder, int32_t count) {
+    constexpr int32_t kColumns = 128, kRows = 96;
+    packagetest::Series series("CT", folder.string() + "/");
+    for (int32_t i = 0; i < count; ++i) {
+        TojDICOMFileInfoWithPixelRepresentation& record = series.Add(1, kColumns, kRows, 2);
+        record.ImagePosition = {0.0f, 0.0f, float(i) * 2.5f};
+        record.RowCosines = {1.0f, 0.0f, 0.0f};
+        record.ColumnCosines = {0.0f, 1.0f, 0.0f};
+        record.RowSpacing = record.ColumnSpacing = 1.0f;
+        record.SliceLocation = float(i) * 2.5f;
+        record.WindowCount = 1;
+        record.WindowCenters[0] = 50.0 * (count - 1);
+        record.WindowWidths[0] = 100.0 * (count - 1);
+        std::string bytes(size_t(record.FrameOffsets[0]), '\0');
+        for (int32_t s = 0; s < kColumns * kRows; ++s) bytes += {char((100 * i) & 0xFF), char((100 * i) >> 8)};
+        std::ofstream(folder / record.FileName, std::ios::binary) << bytes;
+    }
+    return series;
+}
+
+// The commonest grey of each row of the canvas's image (the orientation
+// letters and the red reference lines aside); none for a row all red.
+std::vector<int> RowGreys(viewer::qt::TeqCanvasBasis* canvas) {
+    const QImage* image = canvas->GetBitmap();
+    std::vector<int> greys;
+    for (int y = 0; y < image->height(); ++y) {
+        std::map<int, int> counts;
+        for (int x = 0; x < image->width(); ++x) {
+            const QRgb pixel = image->pixel(x, y);
+            if (qRed(pixel) == qGreen(pixel) && qRed(pixel) == qBlue(pixel)) ++counts[qRed(pixel)];
+        }
+        if (counts.empty()) continue;
+        greys.push_back(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                            return a.second < b.second;
+                        })->first);
+    }
+    return greys;
+}
+
+}  // namespace
+
+// An MPR package of a real series in an MPR frame: the axial cell shows one
+// slice (one grey), the coronal and sagittal cells rows that go from black
+// to white as the slices do, crossed by the red reference lines.
+TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
+    TempDir dir;
+    packagetest::Series series = WriteSlices(dir.path(), 24);
+    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
+    queue.Listen(*made);
+    packagetest::Load(*made, series);
+    TyxDicomPackageMPR* package = made.get();
+    packages.push_back(std::move(made));
+    memory.PrepareDicomPackage(package);
+    manager->ShowDicomPackage(package, 2);
+    for (int i = 0; i < 20; ++i) {
+        queue.Deliver();
+        clock.Advance(10);
+    }
+    ASSERT_EQ(interface.host.kinds[1], 2) << "no MPR frame in slot 2";
+    viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
+    const int32_t slab = package->GetMPRManager()->GetSlabLength();
+    ASSERT_EQ(slab, 24);
+    std::map<std::string, std::vector<int>> planes;
+    for (int32_t cell = 0; cell < 3; ++cell) {
+        viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(cell);
+        ASSERT_GT(canvas->GetBitmap()->width(), 0) << "cell " << cell << " drew nothing";
+        planes[canvas->GetCaption()] = RowGreys(canvas);
+        const QImage* image = canvas->GetBitmap();
+        int32_t red = 0;
+        for (int y = 0; y < image->height(); ++y)
+            for (int x = 0; x < image->width(); ++x) red += image->pixel(x, y) == qRgb(255, 0, 0);
+        if (cell > 0) {
+            EXPECT_GT(red, 0) << "no reference lines in cell " << cell;
+        }
+    }
+    ASSERT_EQ(planes.size(), 3u);
+    for (const auto& [caption, greys] : planes) {
+        SCOPED_TRACE(caption);
+        ASSERT_FALSE(greys.empty());
+        const auto [lowest, highest] = std::minmax_element(greys.begin(), greys.end());
+        if (caption == "Axial") {
+            EXPECT_EQ(*lowest, *highest) << "the axial plane is one slice";
+        } else {
+            EXPECT_EQ(*lowest, 0) << "slice 0 lies at the window's bottom";
+            EXPECT_EQ(*highest, 255) << "the last slice lies at its top";
+            EXPECT_TRUE(std::is_sorted(greys.begin(), greys.end()) || std::is_sorted(greys.rbegin(), greys.rend()))
+                << "the rows do not follow the slices";
+            EXPECT_GE(std::set<int>(greys.begin(), greys.end()).size(), 24u);
+        }
+    }
+    EXPECT_TRUE(planes.contains("Coronal") && planes.contains("Sagital"));
+}
+
+// Slots of 2560 x 1440 and 3840 x 2160 at zooms from 0.1 to 10: the image is
+// drawn within its cell every time, and nothing is written past the screen
+// buffer (AddressSanitizer watches).
+TEST_F(SlotsOnScreen, LargeSlotsDrawEveryZoomWithinTheirCell) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    struct Size {
+        int32_t width, height;
+    };
+    bool shown = false;
+    for (const Size& size : {Size{2560, 1440}, Size{3840, 2160}}) {
+        frame->SetWidth(size.width);
+        frame->SetHeight(size.height);
+        if (!shown) ShowAndDeliver(package, 1);
+        shown = true;
+        viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+        for (float zoom : {0.1f, 0.5f, 1.0f, 2.5f, 7.0f, 10.0f}) {
+            SCOPED_TRACE(std::to_string(size.width) + " at zoom " + std::to_string(zoom));
+            interface.ImageProcessing.OnChangeZoom(zoom);
+            const QImage* image = canvas->GetBitmap();
+            const int32_t side = std::min<int32_t>(int32_t(128 * zoom), canvas->GetWidth());
+            EXPECT_NEAR(image->width(), side, 1);
+            EXPECT_LE(image->width(), canvas->GetWidth());
+            EXPECT_LE(image->height(), canvas->GetAvailableHeight());
+            EXPECT_GT(canvas->GetWidth(), size.width / 2);
+            const QRgb middle = image->pixel(image->width() / 2, image->height() / 2);
+            EXPECT_NE(middle, qRgb(0, 0, 0)) << "no image in the middle";
+        }
+    }
+}
