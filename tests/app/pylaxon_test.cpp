@@ -164,7 +164,9 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
 
 // The demonstration file set: tick the chest patient, press View's cell and
 // the slot shows its image over the whole screen: the body grey, the white
-// disc below its middle, the slot's background black.
+// disc below its middle, the slot's background black. The canvas host lies
+// below the tool bar at y = 37, the loading form has gone, and a right click
+// on the image opens the image menu there.
 TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
@@ -174,9 +176,12 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     const std::filesystem::path demo = dir / "demo";
     ASSERT_EQ(browsertest::MakeDemo(demo), "");
     const std::string screen = shellQuote((dir / "screen.png").string());
-    const std::string shot = (dir / "shot.png").string();
+    const std::string shot = (dir / "shot.png").string(), menu = (dir / "menu.png").string();
     auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
     constexpr int kDiscX = 511, kDiscY = 530;
+    // A right click on the slot's black background, away from the tool windows at
+    // the screen's edges; the menu opens to its lower right.
+    constexpr int kClickX = 150, kClickY = 250, kItemX = kClickX + 140, kItemY = kClickY + 20;
     const std::string script =
         StartInDemo(program, demo, screen) + "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
         "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
@@ -185,6 +190,11 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
         "xdotool mousemove " + at(kViewLeft + 30, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n"
         "waitfor " + at(kDiscX, kDiscY) + " FFFFFF; sleep 0.5\n"
         "import -window root " + shellQuote(shot) + "\n"
+        "xwininfo -name Pylaxon | tr -s ' '\n"
+        "for w in $(xdotool search --name '^View$'); do xwininfo -id $w | grep 'Map State' | sed 's/^/loading form /'; done\n"
+        "xdotool mousemove " + at(kClickX, kClickY) + "; sleep 0.3; xdotool click 3\n"
+        "waitfor " + at(kItemX, kItemY) + " FFFFFF; sleep 0.3\n"
+        "import -window root " + shellQuote(menu) + "\n"
         "kill $pid; wait $pid\n";
     testsupport::CommandResult result =
         run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
@@ -196,6 +206,22 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     EXPECT_FALSE(body == kSilver || body == (Pixel{0, 0, 0}) || body == (Pixel{255, 255, 255})) << shot;
     EXPECT_EQ(region[300][20], (Pixel{0, 0, 0})) << "the slot's background is not black: " << shot;
     EXPECT_EQ(region[410][411], (Pixel{0, 0, 0})) << "no lung in the body: " << shot;
+
+    EXPECT_NE(result.output.find("Absolute upper-left X: 0\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Absolute upper-left Y: 37\n"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Map State: IsViewable"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("loading form"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("loading form Map State: IsViewable"), std::string::npos)
+        << "the loading form stayed after the image was shown\n" << result.output;
+
+    // The menu: white where the slot was black, the slot black again to its right.
+    auto opened = ReadRegion(menu, 0, 0, 1024, 768);
+    ASSERT_EQ(opened.size(), 768u) << "no screenshot of the menu\n" << result.output;
+    EXPECT_EQ(region[kItemY][kItemX], (Pixel{0, 0, 0})) << shot;
+    for (int y : {kItemY, kClickY + 150, kClickY + 300})
+        EXPECT_EQ(opened[size_t(y)][kItemX], (Pixel{255, 255, 255})) << "no menu at y " << y << ": " << menu;
+    EXPECT_EQ(opened[kClickY][kClickX + 200], (Pixel{0, 0, 0})) << "the menu reaches too far: " << menu;
+    EXPECT_EQ(opened[kDiscY][kDiscX], (Pixel{255, 255, 255})) << "the image went: " << menu;
 }
 
 // The chest patient opened in the tree (its study and both series below it),
