@@ -156,11 +156,11 @@ TEST(TeqViewerManager, APreparedSelectionBecomesThePackageOfItsSlot) {
     TeqViewerManager::SetImageMaker(nullptr);
 }
 
-// The tool windows of a test: recording adapters.
-struct FakeComponent : sources::UserInterfaceComponent {
+// The tool windows as the engine sees them, so that the active slot's tools attach.
+struct FakeUserInterfaceComponent : sources::UserInterfaceComponent {
     tooltest::Log log;
-    tooltest::FakeUserInterface tools{&log};
-    viewer::TurPylaxonUserInterface* GetManager() override { return &tools; }
+    tooltest::FakeUserInterface manager{&log};
+    viewer::TurPylaxonUserInterface* GetManager() override { return &manager; }
 };
 
 TEST(TeqViewerManager, ThePackagesMagnifierDrawsIntoTheMagnifierAdaptersPicture) {
@@ -176,8 +176,8 @@ TEST(TeqViewerManager, ThePackagesMagnifierDrawsIntoTheMagnifierAdaptersPicture)
     } picture;
     sources::UserInterfaceComponent::Maker previous = sources::UserInterfaceComponent::CurrentMaker();
     sources::UserInterfaceComponent::CurrentMaker() = [&picture] {
-        auto component = std::make_unique<FakeComponent>();
-        component->tools.Magnifier.Image = &picture;
+        auto component = std::make_unique<FakeUserInterfaceComponent>();
+        component->manager.Magnifier.Image = &picture;
         return component;
     };
     FakeMainForm form;
@@ -318,13 +318,6 @@ struct FakeLocalizerWindow : viewer::TfmLocalizer {
     void Show() override { log->push_back("show"); }
     void Close() override { log->push_back("close"); }
     void ClearCanvas() override { log->push_back("clear"); }
-};
-
-// The tool windows as the engine sees them, so that the active slot's tools attach.
-struct FakeUserInterfaceComponent : sources::UserInterfaceComponent {
-    tooltest::Log log;
-    tooltest::FakeUserInterface manager{&log};
-    viewer::TurPylaxonUserInterface* GetManager() override { return &manager; }
 };
 
 TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
