@@ -208,15 +208,15 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
         });
         return;
     }
-    // Coronal and sagittal: output row k from source slice firstSource + k.
-    std::vector<SourceSlice<T>> slices;
-    for (int32_t k = 0; k < height; ++k) {
+    // Coronal and sagittal: output row k from source slice firstSource + k,
+    // looked up by the band that fills the row.
+    auto sliceOf = [&](int32_t k) {
         SourceSlice<T> slice = SliceAt<T>(sources, firstSource + k);
         const bool coronal = kind == TyxAvailableDicomObjectMPR::kCoronal;
         const bool readable = coronal ? slice.columns >= width && position < slice.rows
                                       : slice.rows >= width && position < slice.columns;
-        slices.push_back(readable && position >= 0 ? slice : SourceSlice<T>{});
-    }
+        return readable && position >= 0 ? slice : SourceSlice<T>{};
+    };
     // A sagittal sample is read from a memory line of its own, slab or not;
     // each row of a coronal copy comes from a slice of its own.
     const int64_t perSample = kind == TyxAvailableDicomObjectMPR::kSagittal
@@ -226,7 +226,7 @@ void FillAs(const TyxImageList* sources, int32_t kind, SlabMode mode, int64_t de
     RunInBands(height, work, [&](int32_t from, int32_t to) {
         Scratch<T> scratch;
         for (int32_t k = from; k < to; ++k) {
-            const SourceSlice<T>& slice = slices[size_t(k)];
+            const SourceSlice<T> slice = sliceOf(k);
             T* row = out + int64_t(k) * width;
             if (slice.samples == nullptr) {
                 std::fill(row, row + width, T(0));
