@@ -97,6 +97,30 @@ std::string StartInDemo(const char* program, const std::filesystem::path& demo, 
            "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n";
 }
 
+std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// The program started in a new demonstration set on a 1024 x 768 display:
+// Run gives it the shell lines (StartInDemo's helpers at hand), then ends it.
+struct DemoRun {
+    TempDir dir;
+    std::string made = browsertest::MakeDemo(dir / "demo");
+    std::string screen = shellQuote((dir / "screen.png").string());
+
+    std::string Shot(int n) const { return (dir / ("shot" + std::to_string(n) + ".png")).string(); }
+    // The lines that take a screenshot into Shot(n).
+    std::string Take(int n) const { return "import -window root " + shellQuote(Shot(n)) + "\n"; }
+    testsupport::CommandResult Run(const char* program, const std::string& lines) const {
+        const std::string script = StartInDemo(program, dir / "demo", screen) + lines + "kill $pid; wait $pid\n";
+        return run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    }
+};
+
+// The lines that wait for a slot widget's cell at x to be offered and press it.
+std::string PressCell(int x) {
+    return "waitoff " + At(x, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+           "xdotool mousemove " + At(x, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
+}
+
 TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
@@ -227,13 +251,12 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
 // The chest patient opened in the tree (its study and both series below it),
 // the series ticked by their rows: 0 the scout, 1 the axial slices.
 std::string TickChestSeries(std::initializer_list<int> series) {
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    std::string script = "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
-                         "xdotool mousemove " + at(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
+    std::string lines = "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080\n"
+                        "xdotool mousemove " + At(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
     for (int row : series)
-        script += "xdotool mousemove " + at(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
-                  " click 1; sleep 0.3\n";
-    return script;
+        lines += "xdotool mousemove " + At(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
+                 " click 1; sleep 0.3\n";
+    return lines;
 }
 
 // Both chest series viewed: the slot shows the first slice and the localizer
@@ -245,49 +268,37 @@ TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    auto shot = [&](int n) { return (dir / ("shot" + std::to_string(n) + ".png")).string(); };
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
     // The first slice's line on the scout (z -100 at 50 %) and the thirteenth's (z -40).
     constexpr int kLineX = 60, kFirstLineY = 705, kMovedLineY = 662;
     // Above the right lung of the first slice, inside it from the sixth on.
     constexpr int kLungX = 611, kLungY = 320;
-    std::string drag = "xdotool mousemove " + std::to_string(kLineX) + " " + std::to_string(kFirstLineY) +
-                       " mousedown 1\n"
-                       "for i in $(seq 12); do sleep 0.05; xdotool mousemove " + std::to_string(kLineX) +
-                       " $((" + std::to_string(kFirstLineY) + " - 4 * i)); done\n"
-                       "sleep 0.1; xdotool mouseup 1\n";
-    const std::string script =
-        StartInDemo(program, demo, screen) + TickChestSeries({0, 1}) +
-        "waitoff " + std::to_string(kViewLeft + 30) + " " + std::to_string(kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-        "xdotool mousemove " + std::to_string(kViewLeft + 30) + " " + std::to_string(kViewTop + 40) +
-        "; sleep 0.3; xdotool click 1\n"
-        "waitfor " + std::to_string(kLineX) + " " + std::to_string(kFirstLineY) + " FFFFFF; sleep 0.5\n"
-        "import -window root " + shellQuote(shot(1)) + "\n" + drag +
-        "waitfor " + std::to_string(kLungX) + " " + std::to_string(kLungY) + " 000000; sleep 0.5\n"
-        "import -window root " + shellQuote(shot(2)) + "\n"
-        "kill $pid; wait $pid\n";
+    const std::string drag = "xdotool mousemove " + At(kLineX, kFirstLineY) + " mousedown 1\n"
+                             "for i in $(seq 12); do sleep 0.05; xdotool mousemove " + std::to_string(kLineX) +
+                             " $((" + std::to_string(kFirstLineY) + " - 4 * i)); done\n"
+                             "sleep 0.1; xdotool mouseup 1\n";
     testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+        demo.Run(program, TickChestSeries({0, 1}) + PressCell(kViewLeft + 30) + "waitfor " +
+                              At(kLineX, kFirstLineY) + " FFFFFF; sleep 0.5\n" + demo.Take(1) + drag +
+                              "waitfor " + At(kLungX, kLungY) + " 000000; sleep 0.5\n" + demo.Take(2));
 
     const Pixel white{255, 255, 255}, black{0, 0, 0};
-    auto before = ReadRegion(shot(1), 0, 0, 1024, 768);
+    auto before = ReadRegion(demo.Shot(1), 0, 0, 1024, 768);
     ASSERT_EQ(before.size(), 768u) << "no screenshot\n" << result.output;
-    EXPECT_EQ(before[495][100], (Pixel{0, 0, 128})) << "no localizer title at the bottom left: " << shot(1);
-    EXPECT_EQ(before[kFirstLineY][kLineX], white) << "no slice line: " << shot(1);
-    EXPECT_EQ(before[kFirstLineY][240], white) << "the line does not cross the scout: " << shot(1);
+    EXPECT_EQ(before[495][100], (Pixel{0, 0, 128})) << "no localizer title at the bottom left: " << demo.Shot(1);
+    EXPECT_EQ(before[kFirstLineY][kLineX], white) << "no slice line: " << demo.Shot(1);
+    EXPECT_EQ(before[kFirstLineY][240], white) << "the line does not cross the scout: " << demo.Shot(1);
     const Pixel scout = before[kFirstLineY - 5][kLineX];
-    EXPECT_FALSE(scout == white || scout == black || scout == kSilver) << "no scout under the line: " << shot(1);
-    EXPECT_FALSE(before[kMovedLineY][kLineX] == white) << shot(1);
-    EXPECT_FALSE(before[kLungY][kLungX] == black) << "the slot does not show the first slice: " << shot(1);
+    EXPECT_FALSE(scout == white || scout == black || scout == kSilver) << "no scout under the line: " << demo.Shot(1);
+    EXPECT_FALSE(before[kMovedLineY][kLineX] == white) << demo.Shot(1);
+    EXPECT_FALSE(before[kLungY][kLungX] == black) << "the slot does not show the first slice: " << demo.Shot(1);
 
-    auto after = ReadRegion(shot(2), 0, 0, 1024, 768);
+    auto after = ReadRegion(demo.Shot(2), 0, 0, 1024, 768);
     ASSERT_EQ(after.size(), 768u) << "no screenshot\n" << result.output;
-    EXPECT_EQ(after[kMovedLineY][kLineX], white) << "the line did not follow the drag: " << shot(2);
-    EXPECT_EQ(after[kFirstLineY][kLineX], scout) << "the old line was not put back: " << shot(2);
-    EXPECT_EQ(after[kLungY][kLungX], black) << "the slot did not go to the chosen slice: " << shot(2);
+    EXPECT_EQ(after[kMovedLineY][kLineX], white) << "the line did not follow the drag: " << demo.Shot(2);
+    EXPECT_EQ(after[kFirstLineY][kLineX], scout) << "the old line was not put back: " << demo.Shot(2);
+    EXPECT_EQ(after[kLungY][kLungX], black) << "the slot did not go to the chosen slice: " << demo.Shot(2);
 }
 
 // MPR of the axial slices: the slot's 2 x 2 matrix holds the axial plane
@@ -298,23 +309,13 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    const std::string shot = (dir / "shot.png").string();
-    const int mprX = kViewLeft + 85 + 30;
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
+    const std::string shot = demo.Shot(1);
     constexpr int kSagittalX = 700, kSagittalY = 215;
-    const std::string script =
-        StartInDemo(program, demo, screen) + TickChestSeries({1}) +
-        "waitoff " + std::to_string(mprX) + " " + std::to_string(kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-        "xdotool mousemove " + std::to_string(mprX) + " " + std::to_string(kViewTop + 40) +
-        "; sleep 0.3; xdotool click 1\n"
-        "waitfor " + std::to_string(kSagittalX) + " " + std::to_string(kSagittalY) + " 7F7F7F; sleep 1\n"
-        "import -window root " + shellQuote(shot) + "\n"
-        "kill $pid; wait $pid\n";
     testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+        demo.Run(program, TickChestSeries({1}) + PressCell(kViewLeft + 85 + 30) + "waitfor " +
+                              At(kSagittalX, kSagittalY) + " 7F7F7F; sleep 1\n" + demo.Take(1));
 
     auto region = ReadRegion(shot, 0, 0, 1024, 768);
     ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
 #include "platform/qt/MessageService.h"
@@ -197,17 +199,38 @@ TEST(TeqViewerManager, ThePackagesMagnifierDrawsIntoTheMagnifierAdaptersPicture)
     TeqViewerManager::SetImageMaker(nullptr);
 }
 
-TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
+// A viewer manager in an empty folder whose packages are made of fake
+// images; what a test put in for it is taken out again at the end.
+struct StartedViewer {
     TempDir dir;
-    CurrentDirScope here(dir.path());
+    CurrentDirScope here{dir.path()};
     packagetest::FakeMaker maker;
-    TeqViewerManager::SetImageMaker(&maker);
     FakeMainForm form;
+    std::optional<TeqViewerManager> manager;
+
+    StartedViewer() { TeqViewerManager::SetImageMaker(&maker); }
+    ~StartedViewer() {
+        manager.reset();
+        TeqViewerManager::SetLocalizerWindowMaker(nullptr);
+        sources::UserInterfaceComponent::CurrentMaker() = nullptr;
+        TeqViewerManager::SetImageMaker(nullptr);
+    }
+    std::string Start() {
+        manager.emplace(form);
+        return manager->Initialization();
+    }
+    sources::TeqSourceDicomFileManager& Browser() { return *manager->GetSourceManager(); }
+    sources::TeqDicomPackageManager& Packages() { return *manager->GetDicomPackageManager(); }
+};
+
+TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
+    StartedViewer started;
+    ASSERT_EQ(started.Start(), "");
+    TeqViewerManager& manager = *started.manager;
+    FakeMainForm& form = started.form;
     {
-        TeqViewerManager manager(form);
-        ASSERT_EQ(manager.Initialization(), "");
-        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
-        sources::TeqDicomPackageManager& packages = *manager.GetDicomPackageManager();
+        sources::TeqSourceDicomFileManager& browser = started.Browser();
+        sources::TeqDicomPackageManager& packages = started.Packages();
         viewer::TeqShowDicomPackageManager* display = manager.GetShowDicomPackageManager();
         ASSERT_NE(display, nullptr);
         ASSERT_NE(display->GetSlot(4), nullptr) << "the four display are made at start";
@@ -260,21 +283,15 @@ TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
         EXPECT_EQ(packages.GetDicomPackage(2), nullptr);
         EXPECT_TRUE(form.shown);
     }
-    TeqViewerManager::SetImageMaker(nullptr);
 }
 
 TEST(TeqViewerManager, AReplacedSlotHoldsNothingOfTheOldPackageUntilTheNewOneLoads) {
-    TempDir dir;
-    CurrentDirScope here(dir.path());
-    packagetest::FakeMaker maker;
-    TeqViewerManager::SetImageMaker(&maker);
-    FakeMainForm form;
+    StartedViewer started;
+    ASSERT_EQ(started.Start(), "");
     {
-        TeqViewerManager manager(form);
-        ASSERT_EQ(manager.Initialization(), "");
-        sources::TeqSourceDicomFileManager& browser = *manager.GetSourceManager();
-        sources::TeqDicomPackageManager& packages = *manager.GetDicomPackageManager();
-        viewer::TeqShowDicomPackageManager& display = *manager.GetShowDicomPackageManager();
+        sources::TeqSourceDicomFileManager& browser = started.Browser();
+        sources::TeqDicomPackageManager& packages = started.Packages();
+        viewer::TeqShowDicomPackageManager& display = *started.manager->GetShowDicomPackageManager();
         packagetest::Series first("CT");
         for (int i = 0; i < 2; ++i) first.Add().SliceLocation = float(i);
         browser.OnSendToView(first.patient, first.records, 1, false);
@@ -294,13 +311,12 @@ TEST(TeqViewerManager, AReplacedSlotHoldsNothingOfTheOldPackageUntilTheNewOneLoa
         display.GetSlot(1)->StartShow();
         display.FOnCloseCanvas(1);
         EXPECT_EQ(packages.GetDicomPackage(1), replacing) << "closing the emptied slot deleted the package to come";
-        EXPECT_TRUE(form.shown);
+        EXPECT_TRUE(started.form.shown);
 
         packages.OnDicomPackageLoaded(replacing);
         EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), replacing);
         EXPECT_EQ(display.GetActive(), display.GetSlot(1));
     }
-    TeqViewerManager::SetImageMaker(nullptr);
 }
 
 // Stands in for the localizer window: records what it is told.
@@ -321,11 +337,8 @@ struct FakeLocalizerWindow : viewer::TfmLocalizer {
 };
 
 TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
-    TempDir dir;
-    CurrentDirScope here(dir.path());
     platform::ManualClock clock;
-    packagetest::FakeMaker maker;
-    TeqViewerManager::SetImageMaker(&maker);
+    StartedViewer started;
     sources::UserInterfaceComponent::CurrentMaker() = [] { return std::make_unique<FakeUserInterfaceComponent>(); };
     std::vector<std::string> log;
     FakeLocalizerWindow* window = nullptr;
@@ -334,10 +347,9 @@ TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
         window = made.get();
         return made;
     });
-    FakeMainForm form;
+    ASSERT_EQ(started.Start(), "");
     {
-        TeqViewerManager manager(form);
-        ASSERT_EQ(manager.Initialization(), "");
+        TeqViewerManager& manager = *started.manager;
         ASSERT_NE(manager.GetLocalizer(), nullptr);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->memory, manager.GetMemoryManager());
@@ -393,9 +405,6 @@ TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
         display.FOnCloseCanvas(1);
         EXPECT_EQ(log, std::vector<std::string>{"close"});
     }
-    TeqViewerManager::SetLocalizerWindowMaker(nullptr);
-    sources::UserInterfaceComponent::CurrentMaker() = nullptr;
-    TeqViewerManager::SetImageMaker(nullptr);
 }
 
 }  // namespace
