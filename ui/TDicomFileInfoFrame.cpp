@@ -55,8 +55,36 @@ private:
     std::vector<Row> FUpper;
 };
 
+namespace {
+
+// Text widths in the grid's font, summed from the characters' own advances
+// (the grid draws without kerning), so that thousands of cells are measured
+// without shaping each one.
+class CellWidths {
+public:
+    explicit CellWidths(const QFont& font) : FMetrics(font) {
+        for (int c = 0; c < 256; ++c) FAdvance[c] = FMetrics.horizontalAdvance(QChar(c));
+    }
+    int Width(const QString& text) const {
+        int width = 0;
+        for (const QChar c : text) {
+            if (c.unicode() > 0xFF) return FMetrics.horizontalAdvance(text);
+            width += FAdvance[c.unicode()];
+        }
+        return width;
+    }
+
+private:
+    QFontMetrics FMetrics;
+    int FAdvance[256];
+};
+
+}  // namespace
+
 TDicomFileInfoFrame::TDicomFileInfoFrame(QWidget* owner) : QWidget(owner) {
-    setFont(QFont("Arial", 8));
+    QFont font("Arial", 8);
+    font.setKerning(false);
+    setFont(font);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     StrGr = new QTableView(this);
@@ -151,16 +179,16 @@ void TDicomFileInfoFrame::FSelectRow(int32_t row) {
 }
 
 void TDicomFileInfoFrame::FFitColumns() {
-    const QFontMetrics metrics(StrGr->font());
-    const int u = metrics.horizontalAdvance("U");
+    const CellWidths widths(StrGr->font());
+    const int u = widths.Width("U");
     const auto& rows = FModel->Rows();
     const size_t tagRow = rows.size() > 1 ? 1 : 0;
-    StrGr->setColumnWidth(0, metrics.horizontalAdvance(rows[tagRow][0]) + u);
+    StrGr->setColumnWidth(0, widths.Width(rows[tagRow][0]) + u);
     int name = 0;
     int value = 0;
     for (const auto& row : rows) {
-        name = std::max(name, metrics.horizontalAdvance(row[1]) + u);
-        value = std::max(value, metrics.horizontalAdvance(row[2]) + u);
+        name = std::max(name, widths.Width(row[1]) + u);
+        value = std::max(value, widths.Width(row[2]) + u);
     }
     StrGr->setColumnWidth(1, name);
     StrGr->setColumnWidth(2, value);
