@@ -8,6 +8,7 @@ packages=(
   libjpeg62-turbo-dev
   qt6-base-dev libxcb1-dev xvfb xauth xdotool imagemagick fonts-liberation
   dcmtk libgdcm-tools dicom3tools python3-pydicom python3-numpy python3-pil
+  locales-all
   clang-14 libclang-rt-14-dev
 )
 missing=()

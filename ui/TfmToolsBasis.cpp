@@ -7,6 +7,7 @@
 #include <QHideEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -81,6 +82,18 @@ TfmToolsBasis::TfmToolsBasis(QWidget* owner)
 }
 
 void TfmToolsBasis::SetCaption(const QString& text) { lbCaption->setText(text); }
+
+QToolButton* TfmToolsBasis::NewToolButton(QWidget* parent, const QString& caption, const QString& hint, bool toggle) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setCheckable(toggle);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(28, 26);
+    if (parent->layout()) parent->layout()->addWidget(button);
+    return button;
+}
 
 void TfmToolsBasis::MoveToDesignLeft(int designLeft) {
     move((FullScreenForm ? FullScreenForm->GetLeft() : 0) + designLeft, y());

@@ -80,6 +80,10 @@ public:
     platform::EventClosure<int32_t> OnToolMode;
 
 protected:
+    // A flat tool button of the main panel: caption, hint, a toggle or not;
+    // added to the parent's layout when it has one.
+    static QToolButton* NewToolButton(QWidget* parent, const QString& caption, const QString& hint, bool toggle);
+
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

@@ -23,7 +23,6 @@ void Shape(TfmToolsBasis& window, const char* caption, int32_t toolMode, bool ma
 
 }  // namespace
 
-TfmZoom::TfmZoom(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Zoom", 8, false, 106); }
 
 TfmAbout::TfmAbout(QWidget* owner) : TfmToolsBasis(owner) {
     Shape(*this, " About", -1, false, 0);
@@ -44,11 +43,8 @@ TfmNavigator::TfmNavigator(QWidget* owner) : TfmToolsBasis(owner) {
 
 TfmWindowLevel::TfmWindowLevel(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " WindowLevel", 7, false, 770); }
 
-TfmMeasurement::TfmMeasurement(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Measurement", 3, true, 0); }
 
-TfmMagnifier::TfmMagnifier(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Magnifier", 2, true, 211); }
 
-TfmRotation::TfmRotation(QWidget* owner) : TfmToolsBasis(owner) { Shape(*this, " Rotation", -1, false, 838); }
 
 TfmUserInterfaceShowForm::TfmUserInterfaceShowForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {

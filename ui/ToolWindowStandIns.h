@@ -13,18 +13,6 @@ class QLabel;
 
 namespace ui {
 
-class TfmZoom : public TfmToolsBasis, public ZoomView {
-    Q_OBJECT
-public:
-    explicit TfmZoom(QWidget* owner = nullptr);
-
-    TfmToolsBasis* Window() override { return this; }
-    void SetZoomPercent(int32_t) override {}
-    void SetZoomFixedDown(bool, bool) override {}
-    bool GetZoomInFixedDown() override { return false; }
-    bool GetZoomOutFixedDown() override { return false; }
-};
-
 class TfmAbout : public TfmToolsBasis {
     Q_OBJECT
 public:
@@ -64,43 +52,6 @@ public:
     void SetLevel(int32_t) override {}
     void SetEnabled(bool) override {}
     void SetPresets(const std::string&, int32_t) override {}
-};
-
-class TfmMeasurement : public TfmToolsBasis, public MeasurementView {
-    Q_OBJECT
-public:
-    explicit TfmMeasurement(QWidget* owner = nullptr);
-
-    TfmToolsBasis* Window() override { return this; }
-    void SetTypeDown(int32_t) override {}
-    void SetPixelsValueEnabled(bool) override {}
-    void SetCalibrationEnabled(bool) override {}
-    void SetMonochrome(bool) override {}
-    void SetCalibrationLength(float) override {}
-    void SetCalibrationUnits(const std::string&) override {}
-    void SetDeleteEnabled(bool) override {}
-    void SetClearActiveEnabled(bool) override {}
-    void SetClearAllEnabled(bool) override {}
-};
-
-class TfmMagnifier : public TfmToolsBasis, public MagnifierView {
-    Q_OBJECT
-public:
-    explicit TfmMagnifier(QWidget* owner = nullptr);
-
-    TfmToolsBasis* Window() override { return this; }
-    void SetMagnification(int32_t) override {}
-    void SetSizeIndex(int32_t) override {}
-    void SetOptimization(bool) override {}
-};
-
-class TfmRotation : public TfmToolsBasis, public RotationView {
-    Q_OBJECT
-public:
-    explicit TfmRotation(QWidget* owner = nullptr);
-
-    TfmToolsBasis* Window() override { return this; }
-    void SetRotate90Enabled(bool) override {}
 };
 
 // The viewer tool bar: a strip across the top of the monitor area.

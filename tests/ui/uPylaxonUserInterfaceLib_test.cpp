@@ -24,6 +24,10 @@
 #include "ui/TfmMatrixForm.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmMPRAlgorithmForm.h"
+#include "ui/TfmMagnifier.h"
+#include "ui/TfmMeasurement.h"
+#include "ui/TfmRotation.h"
+#include "ui/TfmZoom.h"
 #include "ui/ToolWindowStandIns.h"
 #include "ui/TppmFrame.h"
 
