@@ -313,6 +313,49 @@ def window_buttons():
     }
 
 
+def navigator_buttons():
+    """The navigator's steps and cine panel, the tool bar's own buttons."""
+    s = lambda: Sketch(16)
+
+    def triangle(sketch, x0, right, colour):
+        # A solid triangle 5 wide pointing right (or left) from column x0.
+        for i in range(5):
+            x = x0 + i if right else x0 - i
+            sketch.line(x, 3 + i, x, 12 - i, colour)
+        return sketch
+
+    stop = s().box(4, 4, 11, 11, BLACK, BLACK)
+    loop = s().ring(8, 8, 6, 5, NAVY).arrow(8, 3, 12, 3, NAVY)
+    return {
+        "NAV_FIRST": triangle(s().line(3, 3, 3, 12, BLACK), 8, False, BLACK),
+        "NAV_PREVIOUSPAGE": triangle(triangle(s(), 7, False, BLACK), 12, False, BLACK),
+        "NAV_PREVIOUS": triangle(s(), 10, False, BLACK),
+        "NAV_NEXT": triangle(s(), 5, True, BLACK),
+        "NAV_NEXTPAGE": triangle(triangle(s(), 3, True, BLACK), 8, True, BLACK),
+        "NAV_LAST": triangle(s().line(12, 3, 12, 12, BLACK), 7, True, BLACK),
+        "CINE_PLAYFORWARD": triangle(s(), 6, True, GREEN),
+        "CINE_PLAYBACK": triangle(s(), 9, False, GREEN),
+        "CINE_STOP": stop,
+        "CINE_FORWARD": s().arrow(2, 8, 13, 8, NAVY),
+        "CINE_BACK": s().arrow(13, 8, 2, 8, NAVY),
+        "CINE_LOOP": loop,
+        "CINE_DEFAULTSPEED": s().ring(8, 9, 6, 5, BLACK).line(8, 9, 11, 5, RED),
+        "TOOL_MATRIX": s().box(1, 1, 14, 14, NAVY, WHITE).line(5, 1, 5, 14, NAVY).line(10, 1, 10, 14, NAVY).line(1, 5, 14, 5, NAVY).line(1, 10, 14, 10, NAVY),
+        "TOOL_INFO": s().box(1, 1, 14, 14, NAVY, WHITE).line(7, 6, 7, 12, NAVY).line(8, 6, 8, 12, NAVY).dot(7, 3, NAVY).dot(8, 3, NAVY),
+        "TOOL_MINIMIZE": s().line(3, 12, 12, 12, BLACK).line(3, 11, 12, 11, BLACK),
+    }
+
+
+def about_logos():
+    """The About window's two logos, 64 x 64: a stack of slices and an eye."""
+    slices = Sketch(64)
+    for i in range(5):
+        o = 8 + i * 7
+        slices.box(o, 40 - i * 7, o + 24, 56 - i * 7, NAVY, (200, 210, 240))
+    eye = Sketch(64).ring(32, 32, 28, 16, NAVY).ring(32, 32, 9, 9, NAVY).box(29, 29, 35, 35, BLACK, BLACK)
+    return {"ABOUT_LOGO1": slices, "ABOUT_LOGO2": eye}
+
+
 def info_lit(size):
     """The slot's Info button: a white "i" on a transparent square."""
     rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
@@ -505,6 +548,9 @@ def main():
     # The image pop-up menu, the tool windows' caption buttons and the layout buttons.
     glyphs.update(menu_bitmaps())
     glyphs.update(window_buttons())
+    # The navigator window, the tool bar and the About window.
+    glyphs.update(navigator_buttons())
+    glyphs.update(about_logos())
     glyphs = {name: g.rows if isinstance(g, Sketch) else g for name, g in glyphs.items()}
     for name, rows in sorted(glyphs.items()):
         write_png(os.path.join(OUT, name + ".png"), len(rows[0]), len(rows), rows)

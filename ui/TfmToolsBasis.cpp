@@ -81,7 +81,11 @@ TfmToolsBasis::TfmToolsBasis(QWidget* owner)
     move(x(), kTop);
 }
 
-void TfmToolsBasis::SetCaption(const QString& text) { lbCaption->setText(text); }
+void TfmToolsBasis::SetCaption(const QString& text) {
+    lbCaption->setText(text);
+    // The window system's name for the window: the caption without its margin.
+    setWindowTitle(text.trimmed());
+}
 
 QToolButton* TfmToolsBasis::NewToolButton(QWidget* parent, const QString& caption, const QString& hint, bool toggle) {
     auto* button = new QToolButton(parent);

@@ -117,12 +117,9 @@ void TppmFrame::SetCinemaEnabled(bool enabled) {
 }
 
 void TppmFrame::SaveToFile() {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::current_path(error);
     const std::string name =
         platform::GetSaveFileName(FOwner, {"Save Image As Bitmap File", "Bitmaps (*.bmp)", "bmp", ""});
     if (!name.empty()) OnSaveToFile(name);
-    if (!error) std::filesystem::current_path(folder, error);
 }
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/Text.h"
 #include "ui/TMagnifierImage.h"
 #include "ui/TfmContainerCanvasManager.h"
 #include "ui/TfmToolsBasis.h"
@@ -131,12 +132,7 @@ void TurMeasurementManager::SetMonochrome(bool monochrome) { FWindow.SetMonochro
 void TurMeasurementManager::SetCalibrationLength(float length) { FWindow.SetCalibrationLength(length); }
 
 void TurMeasurementManager::SetCalibrationUnits(const std::string& units) {
-    // Blanks and control characters are everything up to the space.
-    auto trimmed = [](unsigned char c) { return c <= ' '; };
-    size_t first = 0, last = units.size();
-    while (first < last && trimmed(static_cast<unsigned char>(units[first]))) ++first;
-    while (last > first && trimmed(static_cast<unsigned char>(units[last - 1]))) --last;
-    FWindow.SetCalibrationUnits(units.substr(first, last - first));
+    FWindow.SetCalibrationUnits(platform::trim(units));
 }
 
 void TurMeasurementManager::SetDeleteEnabled(bool enabled) { FWindow.SetDeleteEnabled(enabled); }

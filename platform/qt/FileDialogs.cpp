@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <filesystem>
 
 namespace platform {
 
@@ -10,7 +11,9 @@ namespace {
 FakeSaveDialog* fake = nullptr;
 }
 
-std::string GetSaveFileName(QWidget* parent, const SaveFileRequest& request) {
+namespace {
+
+std::string AskSaveFileName(QWidget* parent, const SaveFileRequest& request) {
     if (fake) {
         fake->requests.push_back(request);
         if (fake->whileOpen) fake->whileOpen();
@@ -24,6 +27,18 @@ std::string GetSaveFileName(QWidget* parent, const SaveFileRequest& request) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     // The name as the file system spells it.
     return QFile::encodeName(dialog.selectedFiles().front()).toStdString();
+}
+
+}  // namespace
+
+std::string GetSaveFileName(QWidget* parent, const SaveFileRequest& request) {
+    // Other files of the program are opened relative to the current folder,
+    // which browsing in the dialog must not move.
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    std::string name = AskSaveFileName(parent, request);
+    if (!error) std::filesystem::current_path(folder, error);
+    return name;
 }
 
 FakeSaveDialog::FakeSaveDialog(std::string answer) : answer(std::move(answer)), previous_(fake) { fake = this; }

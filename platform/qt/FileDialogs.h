@@ -18,6 +18,7 @@ struct SaveFileRequest {
 };
 
 // The file name the user confirmed; empty when the dialog was cancelled.
+// The current folder is the same afterwards in every case.
 std::string GetSaveFileName(QWidget* parent, const SaveFileRequest& request);
 
 // Answers every save dialog while it lives; an empty answer is a cancel.

@@ -37,6 +37,14 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
     return pixels;
 }
 
+// The shell lines that wait for the About window the program opens at
+// start and press its Ok: the picture "About.jpg" lies beside the program,
+// so Ok stands centred, 28 pixels above the window's bottom.
+inline const char* const kCloseAbout =
+    "for i in $(seq 200); do xdotool search --onlyvisible --name '^NUV Pylaxon v' >/dev/null 2>&1 && break; sleep 0.1; done\n"
+    "sleep 0.3; eval $(xdotool search --onlyvisible --name '^NUV Pylaxon v' getwindowgeometry --shell | head -5)\n"
+    "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 28)) click 1\n";
+
 inline bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left, int top, int width, int height) {
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x)

@@ -58,6 +58,8 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
         // The connection dialog (its navy title bar) closed by its x; then the
         // browser's grey button strip.
         "waitfor 500 256 000080; xdotool mousemove 594 256 click 1\n"
+        // The About window: its Ok.
+        + std::string(apptest::kCloseAbout) +
         "waitfor 500 740 808080; sleep 0.5; import -window root " + shellQuote(before) + "\n"
         // The drop: the folder first, then its request file.
         "cp -r " + shellQuote(prepared) + " " + shellQuote(requests + "/N") + " && : > " +

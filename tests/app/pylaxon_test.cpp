@@ -1,7 +1,8 @@
 // The program on a virtual X display: the backdrop with its two buttons, the
 // close button ending the process with status 0, the browser over a file set
 // and a series ticked and viewed in the first slot, the localizer window over
-// the chest's scout and the three MPR planes.
+// the chest's scout and the three MPR planes, and the tool windows and the
+// tool bar at work on a viewed series.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 namespace {
 
 using apptest::HasNonSilver;
+using apptest::kCloseAbout;
 using apptest::kSilver;
 using apptest::Pixel;
 using apptest::ReadRegion;
@@ -35,7 +37,7 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
         "for i in $(seq 200); do xdotool search --name '^9$' >/dev/null 2>&1 && break; sleep 0.05; done\n"
         // Screenshots until the backdrop has been painted (up to 10 s on a busy machine).
         "for i in $(seq 100); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
-        " -crop 1x1+399+299 -depth 8 txt:- | grep -q '#C0C0C0' && break; sleep 0.1; done\n"
+        " -crop 1x1+40+299 -depth 8 txt:- | grep -q '#C0C0C0' && break; sleep 0.1; done\n"
         "sleep 0.2; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n"
         "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
@@ -46,12 +48,13 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // The backdrop is silver; each button carries a glyph.
+    // The About window and the browser stand in the middle; the strip on the left is the backdrop's.
     auto region = ReadRegion(shot, 0, 0, 400, 300);
-    ASSERT_EQ(region[299][399], kSilver) << "no silver backdrop in " << shot;
-    EXPECT_EQ(region[150][200], kSilver);
+    ASSERT_EQ(region[299][40], kSilver) << "no silver backdrop in " << shot;
+    EXPECT_EQ(region[150][20], kSilver);
     EXPECT_TRUE(HasNonSilver(region, 2, 2, 39, 35)) << "no browser button at (2,2)";
     EXPECT_TRUE(HasNonSilver(region, 41, 2, 39, 35)) << "no close button at (41,2)";
-    EXPECT_FALSE(HasNonSilver(region, 100, 60, 300, 240)) << "something besides the backdrop";
+    EXPECT_FALSE(HasNonSilver(region, 0, 45, 85, 255)) << "something besides the backdrop";
 }
 
 // The browser window on a 1024 x 768 screen: centred, 121 pixels down; a
@@ -94,7 +97,18 @@ std::string StartInDemo(const char* program, const std::filesystem::path& demo, 
            "probe() { import -window root " + screen + "; convert " + screen +
            " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
            "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n";
+           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n" +
+           kCloseAbout;
+}
+
+// The shell lines that wait for the patient list, tick the first patient
+// (37 pixels into its row) and press View's one cell.
+std::string TickAndView() {
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    return "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
+           "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
+           "waitoff " + at(kViewLeft + 30, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+           "xdotool mousemove " + at(kViewLeft + 30, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
 }
 
 std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
@@ -336,6 +350,116 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     EXPECT_EQ(region[300][767], black) << shot;
     // The fourth cell holds nothing.
     EXPECT_EQ(region[578][767], black) << shot;
+}
+
+// The tool bar's buttons on a 1024-pixel screen: 30 pixels wide, one apart,
+// from x = 2 (separators of 3 after Matrix, Move, Cinema and Save to File);
+// their centres, 18 pixels down.
+constexpr int kWindowLevelX = 300, kCinemaX = 459, kSaveToFileX = 525, kToolBarCloseX = 976, kToolBarY = 18;
+// A box inside the first slot that no tool window covers.
+constexpr int kImageLeft = 300, kImageTop = 150, kImageWidth = 400, kImageHeight = 500;
+
+// The shell lines that move the pointer onto a spot of a visible tool
+// window, found by its title: $1 the title, $2 and $3 the spot from the
+// window's left and top (a negative $3 counts from its bottom).
+const char* const kToolWindowClick =
+    "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
+    "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
+
+// View of the chest series, then the tool windows at work: the navigator's
+// Next held, the cine played and stopped, a preset of the table the test
+// writes, Save to File with a typed name; the tool bar's close button ends
+// the program with status 0.
+TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    NUV_REQUIRE_PYTHON_MODULES("PIL");
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    // A CT preset that turns the body black.
+    testsupport::writeText(demo / "PresetWL.ini",
+                           "[0]\ns_modality=\ns_caption=\ns_window=\ns_level=\n"
+                           "[1]\ns_modality=CT\ns_caption=Dark\ns_window=10\ns_level=3000\n");
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    auto shot = [&](const std::string& name) { return (dir / (name + ".png")).string(); };
+    auto take = [&](const std::string& name) { return "import -window root " + shellQuote(shot(name)) + "\n"; };
+    const std::string saved = (dir / "saved.jpg").string();
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    constexpr int kDiscX = 511, kDiscY = 530;
+    const std::string script =
+        StartInDemo(program, demo, screen) + kToolWindowClick + TickAndView() +
+        "waitfor " + at(kDiscX, kDiscY) + " FFFFFF; sleep 1\n" + take("first") +
+        // Next once; First; Next held for a second; Previous once.
+        "spot Navigator 91 33; xdotool click 1; sleep 0.7\n" + take("second") +
+        "spot Navigator 16 33; xdotool click 1; sleep 0.7\n"
+        "spot Navigator 91 33; xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.7\n"
+        "spot Navigator 66 33; xdotool click 1; sleep 0.7\n" + take("held") +
+        // The cine panel is open: play, two shots 200 ms apart; stop, two more.
+        "spot Navigator 16 -13; xdotool click 1; sleep 0.5\n" + take("play1") + "sleep 0.2\n" + take("play2") +
+        "spot Navigator 16 -13; xdotool click 1; sleep 0.7\n" + take("stop1") + "sleep 0.2\n" + take("stop2") +
+        // The preset: the window/level window, its preset panel, the last item (the CT submenu), its item.
+        "xdotool mousemove " + at(kWindowLevelX, kToolBarY) + " click 1; sleep 0.7\n" + take("before") +
+        "spot WindowLevel 15 31; xdotool click 1; sleep 0.7\n"
+        "xdotool key Up; sleep 0.3; xdotool key Right; sleep 0.5; xdotool key Return; sleep 1\n" + take("preset") +
+        // Save to File: the name typed into the dialog.
+        "xdotool mousemove " + at(kSaveToFileX, kToolBarY) + " click 1; sleep 1.5\n"
+        "xdotool type --delay 20 " + shellQuote(saved) + "; sleep 0.3; xdotool key Return\n"
+        "for i in $(seq 100); do [ -s " + shellQuote(saved) + " ] && break; sleep 0.1; done; sleep 0.5\n"
+        "xdotool mousemove " + at(kToolBarCloseX, kToolBarY) + " click 1\n"
+        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
+        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
+        "wait $pid; echo status=$?\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    auto image = [&](const std::string& name) {
+        return ReadRegion(shot(name), kImageLeft, kImageTop, kImageWidth, kImageHeight);
+    };
+
+    ASSERT_EQ(ReadRegion(shot("first"), 0, 0, 1024, 768)[kDiscY][kDiscX], (Pixel{255, 255, 255}))
+        << "no image in the slot: " << shot("first") << "\n" << result.output;
+    EXPECT_NE(image("first"), image("second")) << "Next did not step";
+    EXPECT_NE(image("held"), image("first")) << "holding Next stepped only once: " << shot("held");
+    EXPECT_NE(image("play1"), image("play2")) << "the cine does not play";
+    EXPECT_EQ(image("stop1"), image("stop2")) << "the cine did not stop";
+    const Pixel bodyBefore = ReadRegion(shot("before"), 0, 0, 1024, 768)[420][kDiscX];
+    const Pixel bodyAfter = ReadRegion(shot("preset"), 0, 0, 1024, 768)[420][kDiscX];
+    EXPECT_NE(bodyBefore, bodyAfter) << "the CT preset changed nothing: " << shot("preset");
+    EXPECT_EQ(bodyAfter, (Pixel{0, 0, 0})) << shot("preset");
+
+    // The saved JPEG as PIL reads it: the size of the image drawn in the slot.
+    const testsupport::CommandResult size = run(
+        shellQuote(testsupport::python3()) + " -c " +
+        shellQuote("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]); print(im.format, im.size[0], im.size[1])") +
+        " " + shellQuote(saved) + " 2>&1");
+    EXPECT_EQ(size.output.rfind("JPEG ", 0), 0u) << size.output << result.output;
+    EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
+}
+
+// The tool bar's close button ends the program at once while the series is still loading.
+TEST(Pylaxon, TheToolBarsCloseEndsTheProgramWhileASeriesLoads) {
+    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    ASSERT_NE(program, nullptr);
+
+    TempDir dir;
+    const std::filesystem::path demo = dir / "demo";
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+    const std::string script =
+        StartInDemo(program, demo, screen) + TickAndView() +
+        // The tool bar comes with the first image of the series; close at once.
+        "waitoff " + at(kToolBarCloseX - 20, 2) + " C0C0C0\n"
+        "xdotool mousemove " + at(kToolBarCloseX, kToolBarY) + " click 1\n"
+        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
+        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
+        "wait $pid; echo status=$?\n";
+    testsupport::CommandResult result =
+        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 }
 
 }  // namespace

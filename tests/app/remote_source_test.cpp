@@ -66,7 +66,7 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     const std::string script =
         StartWithServer(program, server, dir, served, station, shot) +
         "echo dialog-shown\n"
-        "xdotool type kelo; xdotool key Return\n"
+        "xdotool type kelo; xdotool key Return\n" + std::string(apptest::kCloseAbout) +
         // Until the first patient row (grey) is drawn, up to 20 s on a busy machine.
         "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) + " " +
         firstRow + " -depth 8 txt:- | grep -q '#808080' && break; sleep 0.1; done\n"
@@ -132,7 +132,9 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
         "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
         "waitoff() { local end=$((SECONDS + 60))\n"
         "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
-        "view() { waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
+        // The About window first: its Ok.
+        "view() {\n" + std::string(apptest::kCloseAbout) +
+        "  waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
         "  xdotool mousemove 288 643; sleep 0.3; xdotool click 1\n"
         "  waitfor " + std::to_string(kDiscX) + " " + std::to_string(kDiscY) + " FFFFFF; sleep 0.5\n"
         "  import -window root \"$1\"; kill $pid; wait $pid; }\n";

@@ -21,6 +21,7 @@
 #include "ui/TMagnifierImage.h"
 #include "ui/TfmCanvasViewStatusForm.h"
 #include "ui/TfmContainerCanvasManager.h"
+#include "ui/TfmAbout.h"
 #include "ui/TfmMatrixForm.h"
 #include "ui/TfmInfo.h"
 #include "ui/TfmMPRAlgorithmForm.h"
@@ -28,7 +29,9 @@
 #include "ui/TfmMeasurement.h"
 #include "ui/TfmRotation.h"
 #include "ui/TfmZoom.h"
-#include "ui/ToolWindowStandIns.h"
+#include "ui/TfmNavigator.h"
+#include "ui/TfmUserInterfaceShowForm.h"
+#include "ui/TfmWindowLevel.h"
 #include "ui/TppmFrame.h"
 
 namespace {
@@ -223,14 +226,17 @@ TEST_F(ManagerTest, StoredPositionsApplyOnlyWhereTheWindowStaysOnTheScreen) {
     probe.adjustSize();
     const int w = probe.width(), h = probe.height();
     ini.WriteStrings("Zoom", {{"Top", "106"}, {"Left", std::to_string(screen.width - w)}});
-    ini.WriteStrings("Navigator", {{"Top", "107"}, {"Left", std::to_string(screen.width - w - 1)}});
+    TfmNavigator navigator;  // the navigator's own size
+    navigator.adjustSize();
+    const int navigatorWidth = navigator.width();
+    ini.WriteStrings("Navigator", {{"Top", "107"}, {"Left", std::to_string(screen.width - navigatorWidth - 1)}});
     ini.WriteStrings("Rotation", {{"Top", std::to_string(screen.height - h)}, {"Left", "0"}});
     ini.WriteStrings("Magnifier", {{"Top", "garbage"}, {"Left", "-1"}});
     manager->Initialization();
     TfmZoom placedZoom;
     EXPECT_EQ(fmZoom->pos(), placedZoom.pos());  // both refused
     EXPECT_EQ(fmNavigator->y(), 107);
-    EXPECT_EQ(fmNavigator->x(), screen.width - w - 1);
+    EXPECT_EQ(fmNavigator->x(), screen.width - navigatorWidth - 1);
     EXPECT_EQ(fmRotation->y(), 107);  // refused: its bottom would leave the screen
     EXPECT_EQ(fmRotation->x(), 0);
     TfmMagnifier placedMagnifier;
