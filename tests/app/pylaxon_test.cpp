@@ -34,13 +34,14 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
         "cd " + shellQuote(dir.path().string()) + " && unset QT_QPA_PLATFORM && " +
         shellQuote(program) +
         " 2>/dev/null & pid=$!\n"
-        "for i in $(seq 200); do xdotool search --name '^9$' >/dev/null 2>&1 && break; sleep 0.05; done\n"
+        "for i in $(seq 600); do xdotool search --name '^9$' >/dev/null 2>&1 && break; sleep 0.05; done\n"
         // Screenshots until the backdrop has been painted (up to 10 s on a busy machine).
         "for i in $(seq 100); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
         " -crop 1x1+40+299 -depth 8 txt:- | grep -q '#C0C0C0' && break; sleep 0.1; done\n"
         "sleep 0.2; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n"
-        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
+        // A sanitizer build on a loaded machine can take seconds to tear down.
+        "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
         "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
         "wait $pid; echo status=$?\n";
     testsupport::CommandResult result =

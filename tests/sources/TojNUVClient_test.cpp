@@ -292,6 +292,9 @@ TEST(TojNUVClient, HostileRepliesAreRefusedAndFireNothing) {
         r.client.QueryPatientList(5, Filters());
         r.client.ReadFile(6, "A.DCM", r.SeriesRoute());
         ASSERT_TRUE(r.server->waitForRequests(2)) << c.what;
+        // Wait for what should arrive (a loaded machine can be slow to deliver it), then a while longer for
+        // anything that should not.
+        processUntil([&] { return r.events.log.size() >= c.events.size(); });
         processFor(150);
         EXPECT_EQ(r.events.log, c.events) << c.what;
         EXPECT_TRUE(r.events.failures.empty()) << c.what;
