@@ -63,7 +63,17 @@ float TyxAvailableDicomObjectMPRPlane::FGetSliceSpacing(const TyxImageList* sour
     const float spacing = std::fabs(first->SpacingBetweenSlices);
     if (spacing > 0) return spacing;
     if (sources->size() < 2 || (*sources)[1]->GetFileInfo() == nullptr) return 0.0f;
-    return std::fabs((*sources)[1]->GetFileInfo()->SliceLocation - first->SliceLocation);
+    const TeqDICOMFileInfo* second = (*sources)[1]->GetFileInfo();
+    const float located = std::fabs(second->SliceLocation - first->SliceLocation);
+    if (located > 0) return located;
+    // Slices without a location (it is optional): the distance of their positions.
+    double squares = 0.0;
+    for (size_t i = 0; i < first->ImagePosition.size(); ++i) {
+        const double d = double(second->ImagePosition[i]) - double(first->ImagePosition[i]);
+        squares += d * d;
+    }
+    const float distance = float(std::sqrt(squares));
+    return std::isfinite(distance) ? distance : 0.0f;
 }
 
 void TyxAvailableDicomObjectMPRPlane::FCreateFileInfo() {

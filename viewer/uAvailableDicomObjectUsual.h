@@ -72,8 +72,9 @@ public:
     void SetRowCount(int32_t rows) override;
 
     // The absolute spacing between slices of the first source record when
-    // above 0, else the distance of the first two slice locations; 0 with
-    // fewer than two sources.
+    // above 0, else the distance of the first two slice locations, else
+    // (slices without locations) the distance of their image positions; 0
+    // with fewer than two sources.
     static float FGetSliceSpacing(const TyxImageList* sources);
 
 protected:

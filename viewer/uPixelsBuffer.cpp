@@ -226,6 +226,11 @@ void TyxPixelsBuffer::PrepareFrame(bool keepRowOrder) {
     FValuesChanged();
 }
 
+void TyxPixelsBuffer::RestoreRowOrder() {
+    if (FState != kPrepared || FMainBuffer == nullptr || FBlack || FFlipRows || FTurn90 || FTurn270) return;
+    FReverseRows();
+}
+
 bool TyxPixelsBuffer::FDecode(int32_t bytesPerSample, int32_t samplesPerPixel) {
     if (FCompressed.empty()) return false;
     const int32_t columns = FRecord->Columns, rows = FRecord->Rows;

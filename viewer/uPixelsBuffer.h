@@ -85,6 +85,9 @@ public:
     // The frame steps (decode, table, inversion, and without keepRowOrder the
     // row reversal) on a frame that has arrived, without rendering.
     virtual void PrepareFrame(bool keepRowOrder);
+    // A processed frame whose rows a render turned bottom-up goes back to
+    // the rows as read (top-down); a turned or black frame stays as it is.
+    void RestoreRowOrder();
     // Stores the visible rectangle (in pixels of the oriented frame) and
     // renders it; false when the frame's bytes are still to come.
     virtual bool SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -357,6 +357,9 @@ TukShowPortUsual::TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScre
 void TukShowPortMPRContainer::Update() {
     if (FPixels == nullptr) return;
     FPixels->PrepareFrame(true);
+    // The arrival renders like any image and so turns the rows bottom-up;
+    // the planes read the slice top-down.
+    FPixels->RestoreRowOrder();
 }
 
 TukShowPortMPR::TukShowPortMPR(TyxAvailableDicomObjectBasis* plane, TyxScreenBuffer* screen,

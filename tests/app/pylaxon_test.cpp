@@ -327,7 +327,7 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     DemoRun demo;
     ASSERT_EQ(demo.made, "");
     const std::string shot = demo.Shot(1);
-    constexpr int kSagittalX = 700, kSagittalY = 215;
+    constexpr int kSagittalX = 700, kSagittalY = 120;
     testsupport::CommandResult result =
         demo.Run(program, TickChestSeries({1}) + PressCell(kViewLeft + 85 + 30) + "waitfor " +
                               At(kSagittalX, kSagittalY) + " 7F7F7F; sleep 1\n" + demo.Take(1));
@@ -341,14 +341,25 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
                 if (region[size_t(y)][size_t(x)] == (Pixel{255, 255, 255})) return true;
         return false;
     };
-    // Axial (top left): the heart at the middle, the spine's white disc.
+    // Rows between two slices blend them: the body is grey within a step.
+    auto nearGrey = [&](int x, int y) {
+        const Pixel p = region[size_t(y)][size_t(x)];
+        return std::abs(p.r - 127) <= 2 && std::abs(p.g - 127) <= 2 && std::abs(p.b - 127) <= 2;
+    };
+    // Axial (top left): the heart at the middle, the spine's white disc below
+    // it, at the back, as in the ordinary view.
     const Pixel heart = region[240][255];
     EXPECT_FALSE(heart == black || heart == kSilver || heart == (Pixel{255, 255, 255})) << shot << "\n" << result.output;
-    EXPECT_TRUE(whiteIn(200, 90, 110, 300)) << "no spine in the axial plane: " << shot;
-    // Sagittal (top right) and coronal (bottom left): the body's grey band.
+    EXPECT_TRUE(whiteIn(200, 280, 110, 110)) << "no spine at the back of the axial plane: " << shot;
+    EXPECT_FALSE(whiteIn(200, 110, 110, 100)) << "the axial plane is upside down: " << shot;
+    // Sagittal (top right): the spine at the back (left), the body stretched
+    // by the slices' spacing over the pixels' from near the top of the cell
+    // to near its bottom.
     EXPECT_EQ(region[kSagittalY][kSagittalX], grey) << shot;
-    EXPECT_EQ(region[565][60], grey) << "no coronal plane: " << shot;
-    EXPECT_EQ(region[300][767], black) << shot;
+    EXPECT_TRUE(whiteIn(620, 200, 80, 60)) << "no spine at the back of the sagittal plane: " << shot;
+    EXPECT_TRUE(nearGrey(880, 300)) << "the sagittal plane is not stretched: " << shot;
+    // Coronal (bottom left): the body's side band as high.
+    for (const int y : {450, 565, 700}) EXPECT_TRUE(nearGrey(60, y)) << "coronal plane at y " << y << ": " << shot;
     // The fourth cell holds nothing.
     EXPECT_EQ(region[578][767], black) << shot;
 }

@@ -79,6 +79,7 @@ struct Sources {
             record->SliceLocation = 10.0f + 2.5f * float(i);
             record->FrameLengths = {columns * rows * 2};
             record->RowCosines = {0.0f, 1.0f, 0.0f};
+            record->ImagePosition = {0.0f, 0.0f, -5.0f * float(i)};
             records.push_back(std::move(record));
             list.push_back(std::make_unique<TyxAvailableDicomObjectMPRContainer>(records.back().get(), &screen));
         }
@@ -144,6 +145,63 @@ TEST(AvailableDicomObject, SliceSpacing) {
         EXPECT_FLOAT_EQ(TyxAvailableDicomObjectMPRPlane::FGetSliceSpacing(&sources.list), c.expected)
             << c.count << " " << c.spacing;
     }
+    // Slices without locations (CT often has none): the distance of their positions.
+    Sources unlocated(3, 4, 4, 0.0f);
+    for (auto& record : unlocated.records) record->SliceLocation = 0.0f;
+    EXPECT_FLOAT_EQ(TyxAvailableDicomObjectMPRPlane::FGetSliceSpacing(&unlocated.list), 5.0f);
+}
+
+struct Ticket {
+    uint64_t value = 0;
+    void On(const std::string&, int32_t, int32_t, uint64_t ticket, TeqSeriesContainerNode*) { value = ticket; }
+};
+
+// The frames reach the sources as the load queue brings them: delivered (which
+// renders), then the port's update. Bright top rows must stay at the top of the
+// axial plane, and the coronal plane is as high as the slices are apart.
+TEST(AvailableDicomObject, PlanesShowSourcesLoadedLikeTheQueueUpright) {
+    constexpr int32_t kColumns = 8, kRows = 8, kBright = 4000;
+    Sources sources(4, kColumns, kRows, 0.0f);
+    for (auto& record : sources.records) {
+        record->SliceLocation = 0.0f;
+        record->WindowCount = 1;
+        record->WindowWidths[0] = 4000;
+        record->WindowCenters[0] = 2000;
+    }
+    std::vector<int16_t> frame(size_t(kColumns * kRows), 0);
+    std::fill(frame.begin(), frame.begin() + 2 * kColumns, int16_t(kBright));  // rows 0 and 1
+    for (const auto& source : sources.list) {
+        TyxPixelsBuffer* pixels = source->GetShowPort()->GetPixelsBuffer();
+        ASSERT_NE(pixels, nullptr);
+        pixels->AllocateMainBuffer();
+        Ticket ticket;
+        pixels->OnRequestFrame.Set<&Ticket::On>(&ticket);
+        ASSERT_TRUE(pixels->SetVisibleRect(0, 0, kColumns, kRows) == false && ticket.value != 0);
+        ASSERT_TRUE(pixels->DeliverFrame(ticket.value, reinterpret_cast<const uint8_t*>(frame.data()),
+                                         frame.size() * sizeof(int16_t)));
+        source->GetShowPort()->Update();
+    }
+
+    TyxAvailableDicomObjectFactory factory;
+    auto axial = factory.MakeMPRPlane(TyxAvailableDicomObjectMPR::kAxial, &sources.screen, &sources.list);
+    TyxPixelsBuffer* plane = axial->GetShowPort()->GetPixelsBuffer();
+    ASSERT_NE(plane, nullptr);
+    plane->AllocateMainBuffer();
+    ASSERT_TRUE(plane->SetVisibleRect(0, 0, kColumns, kRows));
+    ASSERT_EQ(sources.screen.GetRenderedHeight(), kRows);
+    const int32_t stride = sources.screen.GetRenderedWidth() * sources.screen.GetRenderedBytesPerPixel();
+    const uint8_t* screen = sources.screen.GetBytes();
+    // The screen buffer is bottom-up: its last row is the image's top.
+    EXPECT_EQ(screen[size_t(stride) * (kRows - 1)], 255) << "the top rows are not at the top";
+    EXPECT_EQ(screen[0], 0) << "the bottom row is not dark";
+
+    auto coronal = factory.MakeMPRPlane(TyxAvailableDicomObjectMPR::kCoronal, &sources.screen, &sources.list);
+    TyxPixelsBuffer* front = coronal->GetShowPort()->GetPixelsBuffer();
+    ASSERT_NE(front, nullptr);
+    front->AllocateMainBuffer();
+    ASSERT_TRUE(front->SetVisibleRect(0, 0, kColumns, 4));
+    // 4 slices 5 mm apart over pixels 0.8 mm wide.
+    EXPECT_EQ(front->GetDisplayHeight(), int32_t(4 * 5.0 / 0.8));
 }
 
 TEST(AvailableDicomObject, PlanesOverColourOrNoSourcesHaveNoPixelBuffer) {
