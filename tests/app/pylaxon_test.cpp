@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "tests/app/Screenshot.h"
 #include "tests/support/TestSupport.h"
@@ -384,7 +385,7 @@ const char* const kToolWindowClick =
 // the program with status 0.
 TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
-    NUV_REQUIRE_PYTHON_MODULES("PIL");
+    NUV_REQUIRE_PYTHON_MODULES("PIL, pydicom");
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -441,12 +442,27 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
     EXPECT_NE(bodyBefore, bodyAfter) << "the CT preset changed nothing: " << shot("preset");
     EXPECT_EQ(bodyAfter, (Pixel{0, 0, 0})) << shot("preset");
 
-    // The saved JPEG as PIL reads it: the size of the image drawn in the slot.
-    const testsupport::CommandResult size = run(
-        shellQuote(testsupport::python3()) + " -c " +
-        shellQuote("import sys\nfrom PIL import Image\nim = Image.open(sys.argv[1]); print(im.format, im.size[0], im.size[1])") +
-        " " + shellQuote(saved) + " 2>&1");
-    EXPECT_EQ(size.output.rfind("JPEG ", 0), 0u) << size.output << result.output;
+    // The saved JPEG as PIL decodes it: the size of the image drawn in the
+    // slot, which shows the chest series unzoomed, so its columns and rows as
+    // pydicom reads them.
+    const std::string decode =
+        "import sys, os, pydicom\n"
+        "from PIL import Image\n"
+        "im = Image.open(sys.argv[1]); im.load(); print(im.format, im.size[0], im.size[1])\n"
+        "for root, _, names in os.walk(sys.argv[2]):\n"
+        "    for n in names:\n"
+        "        try: d = pydicom.dcmread(os.path.join(root, n), stop_before_pixels=True)\n"
+        "        except Exception: continue\n"
+        "        if d.get('SeriesDescription') == 'Chest axial 5 mm' and int(d.get('InstanceNumber', 0)) == 1:\n"
+        "            print('JPEG', d.Columns, d.Rows)\n";
+    const testsupport::CommandResult size = run(shellQuote(testsupport::python3()) + " -c " + shellQuote(decode) +
+                                                " " + shellQuote(saved) + " " + shellQuote(demo.string()) + " 2>&1");
+    std::istringstream sizes(size.output);
+    std::string decoded, shown;
+    std::getline(sizes, decoded);
+    std::getline(sizes, shown);
+    EXPECT_EQ(decoded.rfind("JPEG ", 0), 0u) << size.output << result.output;
+    EXPECT_EQ(decoded, shown) << size.output;
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 }
 

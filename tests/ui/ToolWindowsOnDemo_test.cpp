@@ -1,16 +1,19 @@
 // The tool windows in the whole viewer, in process, over the demonstration
 // file set: after View of the CT axial series the window/level window shows
 // the first image's window width and centre as pydicom reads them, and the
-// navigator the count of images.
+// navigator the count of images; End, Home and the last-image button move it.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 #include <sstream>
 
 #include "sources/SourceManagerLinks.h"
+#include "sources/TeqQueueLoadFromFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/TeqViewerManager.h"
 #include "sources/TojFileSetReader.h"
@@ -97,6 +100,20 @@ TEST(ToolWindowsOnDemo, TheViewedCTSeriesFillsTheWindowLevelEditsAndTheNavigator
         EXPECT_EQ(ui::fmWindowLevel->edWindow->text().toStdString(), width);
         EXPECT_EQ(ui::fmWindowLevel->edLevel->text().toStdString(), centre);
         EXPECT_EQ(ui::fmNavigator->Label1->text(), "1");
+
+        // While an image is read the view's tools are detached and a press is
+        // dropped, as a user meets it under the hourglass: each press waits
+        // until the reading queue is idle.
+        sources::TeqQueueLoadFromFile* queue = manager.GetQueue();
+        const auto pressShows = [&](const std::function<void()>& press, const QString& shown) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !queue->IsBusy(); }, 20000));
+            press();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return ui::fmNavigator->Label1->text() == shown; }, 10000))
+                << shown.toStdString() << " expected, shown " << ui::fmNavigator->Label1->text().toStdString();
+        };
+        pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_End); }, "40");
+        pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_Home); }, "1");
+        pressShows([] { ui::fmNavigator->tbLast->click(); }, "40");
     }
     sources::TeqViewerManager::SetImageMaker(nullptr);
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
