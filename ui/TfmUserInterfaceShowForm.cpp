@@ -161,7 +161,15 @@ void TfmUserInterfaceShowForm::Initialization() {
     FPlaceTitle();
 
     TppmFrame* popup = fmContainerCanvasManager ? fmContainerCanvasManager->ppmFrame1 : nullptr;
-    if (fmMeasurement) fmMeasurement->SetToolButton(tbMeasurement);
+    if (fmMeasurement) {
+        fmMeasurement->SetToolButton(tbMeasurement);
+        if (popup) {
+            fmMeasurement->SetLineMenuItem(popup->mLine);
+            fmMeasurement->SetAngleMenuItem(popup->mAngle);
+            fmMeasurement->SetPixelsValueMenuItem(popup->mPixelsValue);
+            fmMeasurement->SetEllipseMenuItem(popup->mEllipse);
+        }
+    }
     if (fmNavigator) {
         fmNavigator->SetToolButton(tbStackNavigator);
         if (popup) fmNavigator->SetMenuItem(popup->mStackNavigator);

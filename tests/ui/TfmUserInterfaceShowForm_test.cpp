@@ -20,8 +20,11 @@
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "ui/TfmAbout.h"
+#include "ui/TfmContainerCanvasManager.h"
+#include "ui/TfmMeasurement.h"
 #include "ui/TfmNavigator.h"
 #include "ui/TfmWindowLevel.h"
+#include "ui/TppmFrame.h"
 #include "ui/uPylaxonUserInterfaceLib.h"
 
 namespace {
@@ -39,6 +42,7 @@ struct ToolBarTest : ::testing::Test {
 
     void Fired(const std::string& what) { log.push_back(what); }
     void OnSaveToFile(const std::string& name) { Fired("save " + name); }
+    void OnMeasurementType(int32_t type) { Fired("type " + std::to_string(type)); }
     void OnInvert(bool on) { Fired(std::string("invert ") + (on ? "1" : "0")); }
 
     void Make() {
@@ -83,6 +87,23 @@ TEST_F(ToolBarTest, TheWindowLevelButtonOpensThenClosesItsWindow) {
     Bar().tbCinemator->click();
     EXPECT_TRUE(fmNavigator->isVisible());
     EXPECT_TRUE(fmNavigator->PanelBottom->isVisible());
+}
+
+TEST_F(ToolBarTest, ThePopUpMeasurementItemsChooseTheKindInTheMeasurementWindow) {
+    manager->GetMeasurementManager()->OnChangeMeasurementType.Set<&ToolBarTest::OnMeasurementType>(this);
+    TppmFrame& popup = *fmContainerCanvasManager->ppmFrame1;
+    EXPECT_TRUE(popup.mLine->isChecked());
+    ASSERT_FALSE(fmMeasurement->isVisible());
+    popup.mAngle->trigger();
+    EXPECT_TRUE(fmMeasurement->isVisible());
+    EXPECT_TRUE(fmMeasurement->tbAngle->isChecked());
+    EXPECT_FALSE(fmMeasurement->tbLine->isChecked());
+    EXPECT_TRUE(popup.mAngle->isChecked());
+    EXPECT_FALSE(popup.mLine->isChecked());
+    popup.mEllipse->trigger();
+    EXPECT_TRUE(fmMeasurement->tbEllipse->isChecked());
+    EXPECT_FALSE(popup.mAngle->isChecked());
+    EXPECT_EQ(log, (Log{"type 4", "type 6"}));
 }
 
 TEST_F(ToolBarTest, CloseReachesTheTerminateServiceWithCodeZero) {
