@@ -45,11 +45,17 @@ inline const char* const kCloseAbout =
     "sleep 0.3; eval $(xdotool search --onlyvisible --name '^NUV Pylaxon v' getwindowgeometry --shell | head -5)\n"
     "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 28)) click 1\n";
 
-inline bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left, int top, int width, int height) {
+// Whether a box of the region holds a pixel of another colour than `colour`.
+inline bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, int left, int top, int width,
+                   int height) {
     for (int y = top; y < top + height; ++y)
         for (int x = left; x < left + width; ++x)
-            if (!(region[y][x] == kSilver)) return true;
+            if (!(region[size_t(y)][size_t(x)] == colour)) return true;
     return false;
+}
+
+inline bool HasNonSilver(const std::vector<std::vector<Pixel>>& region, int left, int top, int width, int height) {
+    return HasNot(region, kSilver, left, top, width, height);
 }
 
 // Black text in a band of rows of the region.

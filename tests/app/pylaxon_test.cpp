@@ -9,17 +9,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "tests/app/DemoRun.h"
 #include "tests/app/Screenshot.h"
 #include "tests/support/TestSupport.h"
-#include "tests/ui/BrowserFileSet.h"
 
 namespace {
 
-using apptest::HasNonSilver;
-using apptest::kCloseAbout;
-using apptest::kSilver;
-using apptest::Pixel;
-using apptest::ReadRegion;
+using namespace apptest;
 using testsupport::run;
 using testsupport::shellQuote;
 using testsupport::TempDir;
@@ -40,11 +36,7 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
         "for i in $(seq 100); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
         " -crop 1x1+40+299 -depth 8 txt:- | grep -q '#C0C0C0' && break; sleep 0.1; done\n"
         "sleep 0.2; import -window root " + shellQuote(shot) + "\n"
-        "xdotool mousemove 60 20 click 1\n"
-        // A sanitizer build on a loaded machine can take seconds to tear down.
-        "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
-        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
-        "wait $pid; echo status=$?\n";
+        "xdotool mousemove 60 20 click 1\n" + kAwaitExit;
     testsupport::CommandResult result =
         run(testsupport::xvfbRun("800x600x24") + "bash -c " + shellQuote(script) + " 2>&1");
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
@@ -59,15 +51,6 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
     EXPECT_FALSE(HasNonSilver(region, 0, 45, 85, 255)) << "something besides the backdrop";
 }
 
-// The browser window on a 1024 x 768 screen: centred, 121 pixels down; a
-// pixel column near its tree's left edge, the height of a tree row and the
-// top left of the "View" slot widget.
-constexpr int kBrowserLeft = 246, kBrowserTop = 121, kBrowserWidth = 532, kBrowserHeight = 627;
-constexpr int kTreeLeft = kBrowserLeft + 2, kTreeColumn = kTreeLeft + 2, kFirstRow = kBrowserTop + 32, kRowHeight = 20;
-constexpr int kTreeBottom = kBrowserTop + 470;
-constexpr int kViewLeft = kBrowserLeft + 12, kViewTop = kBrowserTop + 482;
-// The centre of the browser's Close button.
-constexpr int kCloseX = kBrowserLeft + 425, kCloseY = kBrowserTop + kBrowserHeight - 21;
 const Pixel kGrey{128, 128, 128};
 
 // The runs of grey in a pixel column: (first row, length).
@@ -81,88 +64,27 @@ std::vector<std::pair<int, int>> GreyRuns(const std::vector<Pixel>& column) {
     return runs;
 }
 
-bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, int left, int top, int width,
-            int height) {
-    for (int y = top; y < top + height; ++y)
-        for (int x = left; x < left + width; ++x)
-            if (!(region[size_t(y)][size_t(x)] == colour)) return true;
-    return false;
-}
-
-// The shell lines that start the program in the demo folder (its process
-// id in $pid) and define probe, waitfor and waitoff: screenshots into
-// `screen` until the pixel at ($1, $2) has the colour $3, or (waitoff) has it
-// no more, up to 20 s on a busy machine.
-std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen) {
-    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
-           " 2>/dev/null & pid=$!\n"
-           "probe() { import -window root " + screen + "; convert " + screen +
-           " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-           "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n" +
-           kCloseAbout;
-}
-
-// The shell lines that wait for the patient list, tick the first patient
-// (37 pixels into its row) and press View's one cell.
-std::string TickAndView() {
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    return "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
-           "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
-           "waitoff " + at(kViewLeft + 30, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-           "xdotool mousemove " + at(kViewLeft + 30, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
-}
-
-std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
-
-// The program started in a new demonstration set on a 1024 x 768 display:
-// Run gives it the shell lines (StartInDemo's helpers at hand), then ends it.
-struct DemoRun {
-    TempDir dir;
-    std::string made = browsertest::MakeDemo(dir / "demo");
-    std::string screen = shellQuote((dir / "screen.png").string());
-
-    std::string Shot(int n) const { return (dir / ("shot" + std::to_string(n) + ".png")).string(); }
-    // The lines that take a screenshot into Shot(n).
-    std::string Take(int n) const { return "import -window root " + shellQuote(Shot(n)) + "\n"; }
-    testsupport::CommandResult Run(const char* program, const std::string& lines) const {
-        const std::string script = StartInDemo(program, dir / "demo", screen) + lines + "kill $pid; wait $pid\n";
-        return run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
-    }
-};
-
-// The lines that wait for a slot widget's cell at x to be offered and press it.
-std::string PressCell(int x) {
-    return "waitoff " + At(x, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-           "xdotool mousemove " + At(x, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
-}
-
 TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;  // the screenshots; the program runs in its demo folder
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    auto shot = [&](int n) { return shellQuote((dir / ("shot" + std::to_string(n) + ".png")).string()); };
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    const std::string band = at(kTreeColumn, kFirstRow + 10);
-    const std::string script = StartInDemo(program, demo, screen) + "waitfor " + band + " 808080; cp " + screen + " " + shot(1) + "\n"
-        "xdotool mousemove " + at(kCloseX, kCloseY) + " click 1\n"
-        "waitfor " + band + " C0C0C0; cp " + screen + " " + shot(2) + "\n"
-        // The main form's browser button at (2,2).
-        "xdotool mousemove 20 19 click 1\n"
-        "waitfor " + band + " 808080; cp " + screen + " " + shot(3) + "\n"
-        // The patient's tick box, 37 pixels into its row.
-        "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
-        "waitoff " + at(kTreeColumn, kFirstRow + kRowHeight + 10) + " 808080; sleep 0.5\n"
-        "import -window root " + shot(4) + "\n"
-        "kill $pid; wait $pid\n";
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
-    auto image = [&](int n) { return (dir / ("shot" + std::to_string(n) + ".png")).string(); };
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
+    auto keep = [&](int n) { return "cp " + demo.screen + " " + shellQuote(demo.Shot(n)) + "\n"; };
+    const std::string band = At(kTreeColumn, kFirstRow + 10);
+    testsupport::CommandResult result = demo.Run(
+        program, "waitfor " + band + " 808080; " + keep(1) +
+                     "xdotool mousemove " + At(kCloseX, kCloseY) + " click 1\n"
+                     "waitfor " + band + " C0C0C0; " + keep(2) +
+                     // The main form's browser button at (2,2).
+                     "xdotool mousemove 20 19 click 1\n"
+                     "waitfor " + band + " 808080; " + keep(3) +
+                     // The patient's tick box, 37 pixels into its row.
+                     "xdotool mousemove " + At(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
+                     "waitoff " + At(kTreeColumn, kFirstRow + kRowHeight + 10) + " 808080; sleep 0.5\n" +
+                     demo.Take(4));
+    auto image = [&](int n) { return demo.Shot(n); };
     // The column near the tree's left edge, from the window's top to the tree's bottom.
     auto column = [&](int n) {
         std::vector<Pixel> pixels;
@@ -212,32 +134,19 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    const std::string shot = (dir / "shot.png").string(), menu = (dir / "menu.png").string();
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    constexpr int kDiscX = 511, kDiscY = 530;
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
+    const std::string shot = demo.Shot("shot"), menu = demo.Shot("menu");
     // A right click on the slot's black background, away from the tool windows at
     // the screen's edges; the menu opens to its lower right.
     constexpr int kClickX = 150, kClickY = 250, kItemX = kClickX + 140, kItemY = kClickY + 20;
-    const std::string script =
-        StartInDemo(program, demo, screen) + "waitfor " + at(kTreeColumn, kFirstRow + 10) + " 808080\n"
-        "xdotool mousemove " + at(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
-        "waitoff " + at(kViewLeft + 30, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-        // Onto View's one cell, then the click.
-        "xdotool mousemove " + at(kViewLeft + 30, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n"
-        "waitfor " + at(kDiscX, kDiscY) + " FFFFFF; sleep 0.5\n"
-        "import -window root " + shellQuote(shot) + "\n"
-        "xwininfo -name Pylaxon | tr -s ' '\n"
-        "for w in $(xdotool search --name '^View$'); do xwininfo -id $w | grep 'Map State' | sed 's/^/loading form /'; done\n"
-        "xdotool mousemove " + at(kClickX, kClickY) + "; sleep 0.3; xdotool click 3\n"
-        "waitfor " + at(kItemX, kItemY) + " FFFFFF; sleep 0.3\n"
-        "import -window root " + shellQuote(menu) + "\n"
-        "kill $pid; wait $pid\n";
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    testsupport::CommandResult result = demo.Run(
+        program, TickAndView() + "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; sleep 0.5\n" + demo.Take("shot") +
+                     "xwininfo -name Pylaxon | tr -s ' '\n"
+                     "for w in $(xdotool search --name '^View$'); do xwininfo -id $w | grep 'Map State' | sed "
+                     "'s/^/loading form /'; done\n"
+                     "xdotool mousemove " + At(kClickX, kClickY) + "; sleep 0.3; xdotool click 3\n"
+                     "waitfor " + At(kItemX, kItemY) + " FFFFFF; sleep 0.3\n" + demo.Take("menu"));
 
     auto region = ReadRegion(shot, 0, 0, 1024, 768);
     ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;
@@ -262,17 +171,6 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
         EXPECT_EQ(opened[size_t(y)][kItemX], (Pixel{255, 255, 255})) << "no menu at y " << y << ": " << menu;
     EXPECT_EQ(opened[kClickY][kClickX + 200], (Pixel{0, 0, 0})) << "the menu reaches too far: " << menu;
     EXPECT_EQ(opened[kDiscY][kDiscX], (Pixel{255, 255, 255})) << "the image went: " << menu;
-}
-
-// The chest patient opened in the tree (its study and both series below it),
-// the series ticked by their rows: 0 the scout, 1 the axial slices.
-std::string TickChestSeries(std::initializer_list<int> series) {
-    std::string lines = "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080\n"
-                        "xdotool mousemove " + At(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
-    for (int row : series)
-        lines += "xdotool mousemove " + At(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
-                 " click 1; sleep 0.3\n";
-    return lines;
 }
 
 // Both chest series viewed: the slot shows the first slice and the localizer
@@ -365,19 +263,8 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     EXPECT_EQ(region[578][767], black) << shot;
 }
 
-// The tool bar's buttons on a 1024-pixel screen: 30 pixels wide, one apart,
-// from x = 2 (separators of 3 after Matrix, Move, Cinema and Save to File);
-// their centres, 18 pixels down.
-constexpr int kWindowLevelX = 300, kCinemaX = 459, kSaveToFileX = 525, kToolBarCloseX = 976, kToolBarY = 18;
 // A box inside the first slot that no tool window covers.
 constexpr int kImageLeft = 300, kImageTop = 150, kImageWidth = 400, kImageHeight = 500;
-
-// The shell lines that move the pointer onto a spot of a visible tool
-// window, found by its title: $1 the title, $2 and $3 the spot from the
-// window's left and top (a negative $3 counts from its bottom).
-const char* const kToolWindowClick =
-    "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
-    "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
 
 // View of the chest series, then the tool windows at work: the navigator's
 // Next held, the cine played and stopped, a preset of the table the test
@@ -389,22 +276,18 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
     // A CT preset that turns the body black.
-    testsupport::writeText(demo / "PresetWL.ini",
+    testsupport::writeText(demo.Folder() / "PresetWL.ini",
                            "[0]\ns_modality=\ns_caption=\ns_window=\ns_level=\n"
                            "[1]\ns_modality=CT\ns_caption=Dark\ns_window=10\ns_level=3000\n");
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    auto shot = [&](const std::string& name) { return (dir / (name + ".png")).string(); };
-    auto take = [&](const std::string& name) { return "import -window root " + shellQuote(shot(name)) + "\n"; };
-    const std::string saved = (dir / "saved.jpg").string();
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    constexpr int kDiscX = 511, kDiscY = 530;
+    auto shot = [&](const std::string& name) { return demo.Shot(name); };
+    auto take = [&](const std::string& name) { return demo.Take(name); };
+    const std::string saved = (demo.dir / "saved.jpg").string();
     const std::string script =
-        StartInDemo(program, demo, screen) + kToolWindowClick + TickAndView() +
-        "waitfor " + at(kDiscX, kDiscY) + " FFFFFF; sleep 1\n" + take("first") +
+        kToolWindowClick + TickAndView() +
+        "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; sleep 1\n" + take("first") +
         // Next once; First; Next held for a second; Previous once.
         "spot Navigator 91 33; xdotool click 1; sleep 0.7\n" + take("second") +
         "spot Navigator 16 33; xdotool click 1; sleep 0.7\n"
@@ -414,19 +297,15 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
         "spot Navigator 16 -13; xdotool click 1; sleep 0.5\n" + take("play1") + "sleep 0.2\n" + take("play2") +
         "spot Navigator 16 -13; xdotool click 1; sleep 0.7\n" + take("stop1") + "sleep 0.2\n" + take("stop2") +
         // The preset: the window/level window, its preset panel, the last item (the CT submenu), its item.
-        "xdotool mousemove " + at(kWindowLevelX, kToolBarY) + " click 1; sleep 0.7\n" + take("before") +
+        "xdotool mousemove " + At(kWindowLevelX, kToolBarY) + " click 1; sleep 0.7\n" + take("before") +
         "spot WindowLevel 15 31; xdotool click 1; sleep 0.7\n"
         "xdotool key Up; sleep 0.3; xdotool key Right; sleep 0.5; xdotool key Return; sleep 1\n" + take("preset") +
         // Save to File: the name typed into the dialog.
-        "xdotool mousemove " + at(kSaveToFileX, kToolBarY) + " click 1; sleep 1.5\n"
+        "xdotool mousemove " + At(kSaveToFileX, kToolBarY) + " click 1; sleep 1.5\n"
         "xdotool type --delay 20 " + shellQuote(saved) + "; sleep 0.3; xdotool key Return\n"
         "for i in $(seq 100); do [ -s " + shellQuote(saved) + " ] && break; sleep 0.1; done; sleep 0.5\n"
-        "xdotool mousemove " + at(kToolBarCloseX, kToolBarY) + " click 1\n"
-        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
-        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
-        "wait $pid; echo status=$?\n";
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+        "xdotool mousemove " + At(kToolBarCloseX, kToolBarY) + " click 1\n" + kAwaitExit;
+    testsupport::CommandResult result = demo.Run(program, script);
     auto image = [&](const std::string& name) {
         return ReadRegion(shot(name), kImageLeft, kImageTop, kImageWidth, kImageHeight);
     };
@@ -456,7 +335,7 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
         "        if d.get('SeriesDescription') == 'Chest axial 5 mm' and int(d.get('InstanceNumber', 0)) == 1:\n"
         "            print('JPEG', d.Columns, d.Rows)\n";
     const testsupport::CommandResult size = run(shellQuote(testsupport::python3()) + " -c " + shellQuote(decode) +
-                                                " " + shellQuote(saved) + " " + shellQuote(demo.string()) + " 2>&1");
+                                                " " + shellQuote(saved) + " " + shellQuote(demo.Folder().string()) + " 2>&1");
     std::istringstream sizes(size.output);
     std::string decoded, shown;
     std::getline(sizes, decoded);
@@ -472,21 +351,13 @@ TEST(Pylaxon, TheToolBarsCloseEndsTheProgramWhileASeriesLoads) {
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
-    TempDir dir;
-    const std::filesystem::path demo = dir / "demo";
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string screen = shellQuote((dir / "screen.png").string());
-    auto at = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-    const std::string script =
-        StartInDemo(program, demo, screen) + TickAndView() +
-        // The tool bar comes with the first image of the series; close at once.
-        "waitoff " + at(kToolBarCloseX - 20, 2) + " C0C0C0\n"
-        "xdotool mousemove " + at(kToolBarCloseX, kToolBarY) + " click 1\n"
-        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
-        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
-        "wait $pid; echo status=$?\n";
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    DemoRun demo;
+    ASSERT_EQ(demo.made, "");
+    testsupport::CommandResult result = demo.Run(
+        program, TickAndView() +
+                     // The tool bar comes with the first image of the series; close at once.
+                     "waitoff " + At(kToolBarCloseX - 20, 2) + " C0C0C0\n"
+                     "xdotool mousemove " + At(kToolBarCloseX, kToolBarY) + " click 1\n" + kAwaitExit);
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 }
 

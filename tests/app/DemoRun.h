@@ -1,0 +1,112 @@
+#pragma once
+// The program on a 1024 x 768 virtual X display in a new demonstration file
+// set: where the browser's controls and the tool bar's buttons lie, and the
+// shell lines that start the program, wait for pixels, tick series, press a
+// slot widget's cells and reach the tool windows.
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "tests/app/Screenshot.h"
+#include "tests/support/TestSupport.h"
+#include "tests/ui/BrowserFileSet.h"
+
+namespace apptest {
+
+// The browser window: centred, 121 pixels down; a pixel column near its
+// tree's left edge, the height of a tree row and the top left of the "View"
+// slot widget (MPR's cells 85 pixels to its right).
+constexpr int kBrowserLeft = 246, kBrowserTop = 121, kBrowserWidth = 532, kBrowserHeight = 627;
+constexpr int kTreeLeft = kBrowserLeft + 2, kTreeColumn = kTreeLeft + 2, kFirstRow = kBrowserTop + 32, kRowHeight = 20;
+constexpr int kTreeBottom = kBrowserTop + 470;
+constexpr int kViewLeft = kBrowserLeft + 12, kViewTop = kBrowserTop + 482;
+// The centre of the browser's Close button.
+constexpr int kCloseX = kBrowserLeft + 425, kCloseY = kBrowserTop + kBrowserHeight - 21;
+
+// The tool bar's buttons: 30 pixels wide, one apart, from x = 2 (separators
+// of 3 after Matrix, Move, Cinema and Save to File); their centres, 18 pixels down.
+constexpr int kWindowLevelX = 300, kCinemaX = 459, kSaveToFileX = 525, kToolBarCloseX = 976, kToolBarY = 18;
+
+// The white disc of the demo chest's first slice, shown unzoomed in the first slot.
+constexpr int kDiscX = 511, kDiscY = 530;
+
+inline std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// The shell lines that start the program in the demo folder (its process
+// id in $pid) and define probe, waitfor and waitoff: screenshots into
+// `screen` until the pixel at ($1, $2) has the colour $3, or (waitoff) has it
+// no more, up to 20 s on a busy machine.
+inline std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen) {
+    using testsupport::shellQuote;
+    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
+           " 2>/dev/null & pid=$!\n"
+           "probe() { import -window root " + screen + "; convert " + screen +
+           " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
+           "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n" +
+           kCloseAbout;
+}
+
+// The lines that wait for a slot widget's cell at x to be offered and press it.
+inline std::string PressCell(int x) {
+    return "waitoff " + At(x, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
+           "xdotool mousemove " + At(x, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
+}
+
+// The lines that wait for the patient list, tick the first patient (37
+// pixels into its row) and press View's one cell.
+inline std::string TickAndView() {
+    return "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080\n"
+           "xdotool mousemove " + At(kTreeLeft + 37, kFirstRow + 10) + " click 1\n" + PressCell(kViewLeft + 30);
+}
+
+// The chest patient opened in the tree (its study and both series below it),
+// the series ticked by their rows: 0 the scout, 1 the axial slices.
+inline std::string TickChestSeries(std::initializer_list<int> series) {
+    std::string lines = "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080\n"
+                        "xdotool mousemove " + At(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
+    for (int row : series)
+        lines += "xdotool mousemove " + At(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
+                 " click 1; sleep 0.3\n";
+    return lines;
+}
+
+// The lines that move the pointer onto a spot of a visible tool window,
+// found by its title: $1 the title, $2 and $3 the spot from the window's
+// left and top (a negative $3 counts from its bottom).
+inline const char* const kToolWindowClick =
+    "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
+    "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
+
+// The lines that wait for the program to end by itself (a sanitizer build on
+// a loaded machine can take seconds to tear down) and print "status=N".
+inline const char* const kAwaitExit =
+    "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
+    "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
+    "wait $pid; echo status=$?\n";
+
+// The program started in a new demonstration set on a 1024 x 768 display:
+// Run gives it the shell lines (StartInDemo's helpers at hand), then ends it
+// if it still runs.
+struct DemoRun {
+    testsupport::TempDir dir;
+    std::string made = browsertest::MakeDemo(dir / "demo");
+    std::string screen = testsupport::shellQuote((dir / "screen.png").string());
+
+    std::filesystem::path Folder() const { return dir / "demo"; }
+    std::string Shot(const std::string& name) const { return (dir / (name + ".png")).string(); }
+    std::string Shot(int n) const { return Shot("shot" + std::to_string(n)); }
+    // The lines that take a screenshot into Shot(name).
+    std::string Take(const std::string& name) const {
+        return "import -window root " + testsupport::shellQuote(Shot(name)) + "\n";
+    }
+    std::string Take(int n) const { return Take("shot" + std::to_string(n)); }
+    testsupport::CommandResult Run(const char* program, const std::string& lines) const {
+        const std::string script = StartInDemo(program, Folder(), screen) + lines +
+                                   "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; fi\n";
+        return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + testsupport::shellQuote(script) +
+                                " 2>&1");
+    }
+};
+
+}  // namespace apptest
