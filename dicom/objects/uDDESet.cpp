@@ -11,9 +11,18 @@ TurDDESet<iDDE>::TurDDESet(int32_t reserve, uint16_t vr) : TurValueBasis(vr) {
 TurDDESet<iDDE>::~TurDDESet() { FDestroyAll(); }
 
 uint32_t TurDDESet<iDDE>::GetSize() const {
-    uint32_t size = 0;
-    for (const iDDE* element : FElements) size += element->GetSize();
-    return size;
+    if (!FSizeKnown) {
+        uint32_t size = 0;
+        for (const iDDE* element : FElements) size += element->GetSize();
+        FSize = size;
+        FSizeKnown = true;
+    }
+    return FSize;
+}
+
+void TurDDESet<iDDE>::FDoChange() {
+    FSizeKnown = false;
+    TurValueBasis::FDoChange();
 }
 
 iDDE* TurDDESet<iDDE>::GetAt(uint32_t index) const {
@@ -59,7 +68,10 @@ void TurDDESet<iDDE>::Add(iDDE* element) {
     FElements.push_back(element);
     FAdopt(element);
     FCurrent = static_cast<int32_t>(FElements.size() - 1);
-    FDoChange();
+    // The reading loops append every element: adding its size keeps a long
+    // sequence from being summed again for each item.
+    if (FSizeKnown) FSize += element->GetSize();
+    TurValueBasis::FDoChange();
 }
 
 void TurDDESet<iDDE>::Insert(iDDE* element) {

@@ -3,6 +3,10 @@
 // itself a value: the values of items, sequences and encapsulated pixel data
 // are data sets, and they pass every size change on to the element holding
 // them. FCurrent is a cursor for runs of forward look-ups (FindNext).
+//
+// The set keeps its size, so that asking a sequence of thousands of items
+// for it does not walk every item: appending adds the new element's size,
+// every other change sums the elements' own (kept) sizes anew.
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +28,9 @@ public:
 
     // The sum of the elements' sizes: the bytes WriteToBuffer writes.
     uint32_t GetSize() const override;
+    // Sums the size anew, then announces it. The elements' FOnChange calls
+    // it; so must code that changes FElements directly, once it is done.
+    void FDoChange() override;
 
     uint32_t GetCount() const { return static_cast<uint32_t>(FElements.size()); }
     bool IsEmpty() const { return FElements.empty(); }
@@ -61,6 +68,9 @@ public:
     int32_t FCurrent = -1;
 
 private:
+    mutable uint32_t FSize = 0;
+    mutable bool FSizeKnown = true;
+
     size_t FScan(size_t from, uint32_t tag) const;
     void FAdopt(iDDE* element);
     void FCheckIndex(uint32_t index, uint32_t limit) const;

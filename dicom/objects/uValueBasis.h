@@ -19,8 +19,9 @@ public:
 
     uint16_t GetVR() const { return FVR; }
 
-    // Announces the current size to OnChange, when it is bound.
-    void FDoChange() { OnChange(GetSize()); }
+    // Announces the current size to OnChange, when it is bound. Data sets
+    // first sum their size anew from their elements.
+    virtual void FDoChange() { OnChange(GetSize()); }
 
     uint16_t FVR;
     // Bound by the owning element to keep its header length in step.

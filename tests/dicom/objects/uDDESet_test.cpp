@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "ElementBuilders.h"
 
 namespace {
@@ -150,6 +153,86 @@ TEST(DDESet, SizeIsTheSumOfTheElements) {
     std::vector<uint8_t> out(set.GetSize());
     set.WriteToBuffer(out.data());
     EXPECT_EQ(out, Hex("28 00 10 00 55 53 02 00 01 00 FE FF 0D E0 00 00 00 00"));
+}
+
+// The size of a set summed from the leaves up, past every size the sets
+// keep; mismatches gathers the defined lengths that do not match it.
+uint32_t Recounted(const TurDDESet<iDDE>& set, std::vector<std::string>& mismatches) {
+    uint32_t size = 0;
+    for (const iDDE* element : set.FElements) {
+        const auto* children = dynamic_cast<const TurDDESet<iDDE>*>(element->GetValueObject());
+        if (children == nullptr) {
+            size += element->GetSize();
+            continue;
+        }
+        const uint32_t value = Recounted(*children, mismatches);
+        if (element->GetVL() != kUndefinedLength && element->GetVL() != value)
+            mismatches.push_back(element->GetTagText() + " length " + std::to_string(element->GetVL()) + ", holds " +
+                                 std::to_string(value));
+        size += element->GetHeaderSize() + value;
+    }
+    return size;
+}
+
+TEST(DDESet, KeptSizesFollowEveryChangeInNestedSets) {
+    // A data set with a defined sequence of three defined items and an
+    // undefined sequence of two undefined items, each of these holding an
+    // undefined sequence of one undefined item.
+    TurDDEItemValue top;
+    iDDE* defined = Sequence(0x0040, 0xA730, false);
+    for (const char* text : {"A", "B", "C"}) {
+        iDDE* item = Item(false);
+        item->GetItemValue()->Add(Text(0x0040, 0x0007, VR::LO, text));
+        defined->GetSQValue()->Add(item);
+    }
+    top.Add(defined);
+    iDDE* undefined = Sequence(0x0008, 0x1140, true);
+    for (int i = 0; i < 2; ++i) {
+        iDDE* item = Item(true);
+        iDDE* nested = Sequence(0x0008, 0x1115, true);
+        iDDE* inner = Item(true);
+        AddBeforeDelimiter(inner->GetItemValue(), Text(0x0008, 0x1150, VR::UI, "1.2"));
+        AddBeforeDelimiter(nested->GetSQValue(), inner);
+        AddBeforeDelimiter(item->GetItemValue(), nested);
+        AddBeforeDelimiter(item->GetItemValue(), Numbers<uint16_t>(0x0028, 0x0010, VR::US, {4}));
+        AddBeforeDelimiter(undefined->GetSQValue(), item);
+    }
+    top.Add(undefined);
+
+    TurDDESequenceValue& definedItems = *defined->GetSQValue();
+    TurDDESequenceValue& undefinedItems = *undefined->GetSQValue();
+    auto inner = [&](uint32_t i) {
+        return undefinedItems.GetAt(i)->GetItemValue()->Find(0x00081115)->GetSQValue()->GetAt(0)->GetItemValue();
+    };
+    iDDE* taken = nullptr;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } steps[] = {
+        {"nothing", [] {}},
+        {"a text deep in undefined items grows", [&] { inner(1)->GetAt(0)->SetText("1.2.840.10008.5.1.4.1.1.2"); }},
+        {"a text in a defined item grows", [&] { definedItems.GetAt(1)->GetItemValue()->GetAt(0)->SetText("ABCDEFG"); }},
+        {"numbers added deep in an undefined item",
+         [&] { undefinedItems.GetAt(0)->GetItemValue()->GetAt(1)->AsCVSingle<uint16_t, TurLEV>()->Add(7); }},
+        {"an item taken out of the defined sequence changes after it left",
+         [&] {
+             definedItems.Remove(0, &taken);
+             taken->GetItemValue()->GetAt(0)->SetText("a much longer text");
+         }},
+        {"that item put into the undefined sequence", [&] { AddBeforeDelimiter(&undefinedItems, taken); }},
+        {"it changes again where it is now", [&] { taken->GetItemValue()->GetAt(0)->SetText("X"); }},
+        {"an inner item emptied", [&] { inner(0)->Clear(); }},
+        {"an element removed by tag", [&] { definedItems.GetAt(0)->GetItemValue()->RemoveTag(0x00400007); }},
+        {"an item inserted in tag order", [&] { definedItems.Insert(Item(false)); }},
+        {"a sequence removed from an item", [&] { undefinedItems.GetAt(1)->GetItemValue()->RemoveTag(0x00081115); }},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        std::vector<std::string> mismatches;
+        EXPECT_EQ(top.GetSize(), Recounted(top, mismatches)) << "after " << step.change;
+        EXPECT_EQ(mismatches, std::vector<std::string>{}) << "after " << step.change;
+    }
+    EXPECT_EQ(undefined->GetVL(), kUndefinedLength);
 }
 
 TEST(DDESet, ReleaseHandsTheElementsBackUnbound) {
