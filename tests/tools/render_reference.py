@@ -16,8 +16,9 @@
 
   render_reference.py make KIND OUT [SOURCE]
       writes a native explicit little-endian test file: "interleaved" or
-      "planar" RGB with the first frame of SOURCE, "ybr" a YBR_FULL image of
-      ramps and saturated colours, "palette" a PALETTE COLOR image
+      "planar" RGB with the first frame of SOURCE, "ybr" (or "ybr-planar",
+      planar configuration 1) a YBR_FULL image of ramps and saturated
+      colours, "palette" a PALETTE COLOR image
 
 Options: --frame N, --wl CENTER,WIDTH, --zoom Z, --rotate 0|90|180|270
 (clockwise), --flip h|v, --size WxH.
@@ -303,9 +304,9 @@ def make(kind, out, source):
         a[:20, :, 0] = np.arange(cols, dtype=np.uint8)[None, :] * 3
         a[:10, :, 1:] = [[0, 255]]
         a[10:20, :, 1:] = [[255, 0]]
-        ds.PhotometricInterpretation = "YBR_FULL" if kind == "ybr" else "PALETTE COLOR"
+        ds.PhotometricInterpretation = "YBR_FULL" if kind.startswith("ybr") else "PALETTE COLOR"
     ds.Rows, ds.Columns = a.shape[0], a.shape[1]
-    if kind == "planar":
+    if kind in ("planar", "ybr-planar"):
         ds.PlanarConfiguration = 1
         ds.PixelData = np.ascontiguousarray(a.transpose(2, 0, 1)).tobytes()
     else:

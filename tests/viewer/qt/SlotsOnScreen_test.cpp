@@ -153,7 +153,11 @@ protected:
     // A package of one file of pydicom's samples (`images` times over).
     TyxDicomPackageUsual* Load(const std::string& name, int32_t pixelRepresentation,
                                const std::vector<NUV_dicom::TojOKMERAInfo>& results = {}, int32_t images = 1) {
-        const fs::path folder = pydicomDataDir() / "test_files";
+        return LoadFrom(pydicomDataDir() / "test_files", name, pixelRepresentation, results, images);
+    }
+    // The same of a file in `folder`.
+    TyxDicomPackageUsual* LoadFrom(const fs::path& folder, const std::string& name, int32_t pixelRepresentation,
+                                   const std::vector<NUV_dicom::TojOKMERAInfo>& results = {}, int32_t images = 1) {
         packagetest::Series series("CT", folder.string() + "/");
         NUV_dicom::TurImageDicomFileInfo read(folder.string(), name);
         for (int32_t i = 0; i < images; ++i) {
@@ -178,21 +182,40 @@ protected:
 
 TEST_F(SlotsOnScreen, TheCanvasHoldsTheRenderOfTheFramePlacedInTheMiddle) {
     NUV_REQUIRE_PYDICOM_FILES();
+    NUV_REQUIRE_PYTHON_MODULES("numpy");
+    TempDir dir;
+    // YBR_FULL images of ramps and saturated colours, whose conversion
+    // leaves 0..255 and is clamped, interleaved and planar.
+    for (const char* kind : {"ybr", "ybr-planar"})
+        ASSERT_EQ(run(shellQuote(python3()) + " " +
+                      shellQuote((sourceDir() / "tests" / "tools" / "render_reference.py").string()) + " make " +
+                      kind + " " + shellQuote((dir / (std::string(kind) + ".dcm")).string()))
+                      .status,
+                  0)
+            << kind;
+    const fs::path samples = pydicomDataDir() / "test_files";
     struct Case {
+        fs::path folder;
         const char* file;
         int32_t representation;
+        size_t letters;  // CT_small is axial, the colour images have no plane
+        int32_t slot;
+        const char* zoom;  // the zoomed renders take the bilinear walk
     };
-    TempDir dir;
-    int32_t slot = 1;
-    for (const Case& c : {Case{"CT_small.dcm", 1}, Case{"SC_rgb_rle.dcm", 0}}) {
-        SCOPED_TRACE(c.file);
-        TyxDicomPackageUsual* package = Load(c.file, c.representation);
-        ShowAndDeliver(package, slot);
-        viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(slot);
+    for (const Case& c :
+         {Case{samples, "CT_small.dcm", 1, 4, 1, "1"}, Case{samples, "SC_rgb_rle.dcm", 0, 0, 2, "1"},
+          Case{dir.path(), "ybr.dcm", 0, 0, 3, "1"}, Case{dir.path(), "ybr-planar.dcm", 0, 0, 4, "1.5"},
+          Case{samples, "CT_small.dcm", 1, 4, 2, "2.5"}}) {
+        SCOPED_TRACE(std::string(c.file) + " at zoom " + c.zoom);
+        TyxDicomPackageUsual* package = LoadFrom(c.folder, c.file, c.representation);
+        ShowAndDeliver(package, c.slot);
+        if (std::string(c.zoom) != "1") interface.ImageProcessing.OnChangeZoom(std::stof(c.zoom));
+        viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(c.slot);
         viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
-        const fs::path out = dir / (std::string(c.file) + ".pnm");
-        ASSERT_EQ(run(shellQuote(dicomtool()) + " render " +
-                      shellQuote((pydicomDataDir() / "test_files" / c.file).string()) + " " + shellQuote(out.string()))
+        const fs::path out = dir / (std::string(c.file) + "-" + c.zoom + ".pnm");
+        const fs::path file = c.folder / c.file;
+        ASSERT_EQ(run(shellQuote(dicomtool()) + " render " + shellQuote(file.string()) + " " + shellQuote(out.string()) +
+                      " --zoom " + c.zoom)
                       .status,
                   0);
         const Netpbm reference(out);
@@ -204,7 +227,7 @@ TEST_F(SlotsOnScreen, TheCanvasHoldsTheRenderOfTheFramePlacedInTheMiddle) {
         const auto letters = TyxLabelsOrientation::Place(
             TyxLabelsOrientation::SidesFromDirections(record->RowCosines, record->ColumnCosines), reference.width,
             reference.height);
-        EXPECT_EQ(letters.size(), c.representation == 1 ? 4u : 0u) << "CT_small is axial, the RGB sample has no plane";
+        EXPECT_EQ(letters.size(), c.letters);
         const auto inLetter = [&](int32_t x, int32_t y) {
             for (const auto& letter : letters)
                 if (x >= letter.target.left && x < letter.target.right && y >= letter.target.top &&
@@ -219,22 +242,32 @@ TEST_F(SlotsOnScreen, TheCanvasHoldsTheRenderOfTheFramePlacedInTheMiddle) {
                     white += image->pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
             EXPECT_GT(white, 10) << letter.glyph;
         }
-        int32_t differences = 0;
-        for (int32_t y = 0; y < reference.height; ++y)
-            for (int32_t x = 0; x < reference.width; ++x) {
-                if (inLetter(x, y)) continue;
-                const QRgb pixel = image->pixel(x, y);
-                const uint8_t* ref = &reference.bytes[(size_t(y) * size_t(reference.width) + size_t(x)) *
-                                                      size_t(reference.channels)];
-                const int r = ref[0], g = ref[reference.channels == 3 ? 1 : 0], b = ref[reference.channels == 3 ? 2 : 0];
-                if (qRed(pixel) != r || qGreen(pixel) != g || qBlue(pixel) != b) ++differences;
-            }
-        EXPECT_EQ(differences, 0);
+        // Pixels unlike the reference, but for those under the letters when asked.
+        const auto differences = [&](const QImage& shown, bool skipLetters) {
+            int32_t count = 0;
+            for (int32_t y = 0; y < reference.height; ++y)
+                for (int32_t x = 0; x < reference.width; ++x) {
+                    if (skipLetters && inLetter(x, y)) continue;
+                    const QRgb pixel = shown.pixel(x, y);
+                    const uint8_t* ref = &reference.bytes[(size_t(y) * size_t(reference.width) + size_t(x)) *
+                                                          size_t(reference.channels)];
+                    const int r = ref[0], g = ref[reference.channels == 3 ? 1 : 0],
+                              b = ref[reference.channels == 3 ? 2 : 0];
+                    if (qRed(pixel) != r || qGreen(pixel) != g || qBlue(pixel) != b) ++count;
+                }
+            return count;
+        };
+        EXPECT_EQ(differences(*image, true), 0);
+        // The saved image is the render alone, without the letters.
+        const fs::path saved = dir / (std::string(c.file) + "-" + c.zoom + ".bmp");
+        interface.General.OnSaveToFile(saved.string());
+        const QImage bitmap(QString::fromStdString(saved.string()));
+        ASSERT_EQ(bitmap.size(), image->size());
+        EXPECT_EQ(differences(bitmap, false), 0);
         const QRect placed = canvas->GetImage()->geometry();
         EXPECT_EQ(placed.left(), (canvas->GetWidth() - reference.width) / 2);
         EXPECT_EQ(placed.top(), 20 + (canvas->GetAvailableHeight() - reference.height) / 2 + 4);
         EXPECT_TRUE(frame->IsActive());
-        ++slot;
     }
     // A press in slot 1's canvas makes it the active slot again.
     QTest::mouseClick(interface.host.Frame(1)->GetProcessCanvas(0)->GetPanel(), Qt::LeftButton, {}, {5, 30});
