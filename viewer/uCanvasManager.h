@@ -10,6 +10,7 @@
 
 #include "platform/EventClosure.h"
 #include "viewer/uMagnifier.h"
+#include "viewer/uScreenBuffer.h"
 
 namespace NUV_dicom {
 class TeqSeriesContainerNode;
@@ -22,7 +23,7 @@ class TyxOverlayCanvas;
 
 // One canvas cell; a show port draws its image into it. As the magnifier
 // sees it, its left, top, width and height are those of the cell.
-class TeqCanvasBasis : public TyxMagnifierCanvas {
+class TeqCanvasBasis : public TyxMagnifierCanvas, public TyxRenderTarget {
 public:
     // The cell's own caption (its image line).
     virtual void SetCaption(const std::string& caption) = 0;
@@ -40,6 +41,10 @@ public:
     // height pixels of bytesPerPixel bytes (3: blue, green, red; 1: grey),
     // bottom row first, rows without gaps. What does not fit is cut.
     virtual void DrawScreenBuffer(const uint8_t*, int32_t, int32_t, int32_t) {}
+    // The image's own rows for a render of width x height pixels, sized and
+    // placed as SetImageWidth and SetImageHeight would, so that the render
+    // needs no copy; none (the default) when the image cannot take it.
+    TyxScreenRows GetRenderRows(int32_t, int32_t, int32_t) override { return {}; }
     // Puts the image on the screen.
     virtual void Repaint() {}
     // The overlay shapes forget the backgrounds they saved.

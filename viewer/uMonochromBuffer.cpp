@@ -18,11 +18,15 @@ namespace viewer {
 
 namespace {
 
-// Grey levels of the window table at the screen's depth.
+// Grey levels of the window table at the screen's depth (4: the opaque
+// 32-bit pixels of a render target).
 template <int BytesPerPixel>
 struct GreyWriter {
     static void Put(uint8_t* out, uint8_t level) {
-        if constexpr (BytesPerPixel == 3) {
+        if constexpr (BytesPerPixel == 4) {
+            const uint32_t w = 0xFF000000u | level * 0x010101u;
+            std::memcpy(out, &w, 4);
+        } else if constexpr (BytesPerPixel == 3) {
             out[0] = level;
             out[1] = level;
             out[2] = level;
@@ -30,9 +34,13 @@ struct GreyWriter {
             out[0] = level;
         }
     }
-    // Four pixels at once: 12 bytes as three words, or 4 bytes as one.
+    // Four pixels at once: 16 bytes as four words, 12 as three, or 4 as one.
     static void Put4(uint8_t* out, uint8_t g0, uint8_t g1, uint8_t g2, uint8_t g3) {
-        if constexpr (BytesPerPixel == 3) {
+        if constexpr (BytesPerPixel == 4) {
+            const uint32_t w[4] = {0xFF000000u | g0 * 0x010101u, 0xFF000000u | g1 * 0x010101u,
+                                   0xFF000000u | g2 * 0x010101u, 0xFF000000u | g3 * 0x010101u};
+            std::memcpy(out, w, 16);
+        } else if constexpr (BytesPerPixel == 3) {
             const uint32_t w0 = g0 * 0x010101u | uint32_t(g1) << 24;
             const uint32_t w1 = g1 * 0x0101u | g2 * 0x01010000u;
             const uint32_t w2 = g2 | g3 * 0x01010100u;
@@ -49,7 +57,7 @@ struct GreyWriter {
 // The plain render at zoom 1.0: each row of the rectangle, four samples a step.
 template <typename T, int BytesPerPixel>
 void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& rect, int32_t outWidth,
-                 int32_t outHeight, const TyxColorTable& table, uint8_t* out) {
+                 int32_t outHeight, const TyxColorTable& table, const TyxScreenRows& out) {
     // The table covers the whole range of T, from its first value on.
     const uint8_t* levels = table.GetEntries();
     constexpr int32_t first = kFirstSample<T>;
@@ -57,7 +65,7 @@ void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& r
     auto rows = [=](int32_t from, int32_t to) {
         for (int32_t j = from; j < to; ++j) {
             const T* row = samples + int64_t(height - rect.bottom + j) * width + rect.left;
-            uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+            uint8_t* dst = out.Row(j);
             for (int32_t i = 0; i < outWidth; i += 4, dst += 4 * BytesPerPixel)
                 GreyWriter<BytesPerPixel>::Put4(dst, levels[int32_t(row[i]) - first],
                                                 levels[int32_t(row[i + 1]) - first],
@@ -74,13 +82,13 @@ void RenderPlain(const T* samples, int32_t width, int32_t height, const TRect& r
 }
 
 template <typename T, int BytesPerPixel>
-void RenderZoomed(const T* samples, const TyxBilinearWalk& walk, int32_t outWidth, const TyxColorTable& table,
-                  uint8_t* out) {
+void RenderZoomed(const T* samples, const TyxBilinearWalk& walk, const TyxColorTable& table,
+                  const TyxScreenRows& out) {
     const uint8_t* levels = table.GetEntries();
     const int32_t first = table.GetFirst(), last = table.GetLast();
     walk.Run([&](int32_t jFrom, int32_t jTo) {
         for (int32_t j = jFrom; j < jTo; ++j) {
-            uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+            uint8_t* dst = out.Row(j);
             walk.ForRow(j, samples, [&](int32_t i, double value) {
                 // A blend of samples with weights within 0..1 stays near the
                 // sample range, so the plain conversion cannot overflow.
@@ -91,37 +99,40 @@ void RenderZoomed(const T* samples, const TyxBilinearWalk& walk, int32_t outWidt
     });
 }
 
+// A walk at the rows' depth.
+template <typename T>
+void RenderWalk(const T* samples, const TyxBilinearWalk& walk, const TyxColorTable& table, const TyxScreenRows& out) {
+    if (out.bytesPerPixel == 4)
+        RenderZoomed<T, 4>(samples, walk, table, out);
+    else if (out.bytesPerPixel == 3)
+        RenderZoomed<T, 3>(samples, walk, table, out);
+    else
+        RenderZoomed<T, 1>(samples, walk, table, out);
+}
+
 // Rebuilds the shared window table over the range of T and draws.
 template <typename T>
 void Draw(const TyxWindowLevel& windowLevel, const uint8_t* memory, int32_t width, int32_t height, const TRect& rect,
-          float zoom, int32_t outWidth, int32_t outHeight, int32_t bytesPerPixel, uint8_t* out) {
+          float zoom, int32_t outWidth, int32_t outHeight, const TyxScreenRows& out) {
     windowLevel.UpdateColorTable(kFirstSample<T>, kLastSample<T>);
     const TyxColorTable& table = TyxColorTable::Shared();
     const T* samples = reinterpret_cast<const T*>(memory);
-    if (zoom == 1.0f) {
-        if (bytesPerPixel == 3)
-            RenderPlain<T, 3>(samples, width, height, rect, outWidth, outHeight, table, out);
-        else
-            RenderPlain<T, 1>(samples, width, height, rect, outWidth, outHeight, table, out);
-    } else {
-        const TyxBilinearWalk walk(width, height, rect, zoom, outWidth, outHeight);
-        if (bytesPerPixel == 3)
-            RenderZoomed<T, 3>(samples, walk, outWidth, table, out);
-        else
-            RenderZoomed<T, 1>(samples, walk, outWidth, table, out);
-    }
+    if (zoom != 1.0f)
+        RenderWalk(samples, TyxBilinearWalk(width, height, rect, zoom, outWidth, outHeight), table, out);
+    else if (out.bytesPerPixel == 4)
+        RenderPlain<T, 4>(samples, width, height, rect, outWidth, outHeight, table, out);
+    else if (out.bytesPerPixel == 3)
+        RenderPlain<T, 3>(samples, width, height, rect, outWidth, outHeight, table, out);
+    else
+        RenderPlain<T, 1>(samples, width, height, rect, outWidth, outHeight, table, out);
 }
 
 // Rebuilds the shared window table over the range of T and draws a walk.
 template <typename T>
 void DrawWalk(const TyxWindowLevel& windowLevel, const uint8_t* memory, const TyxBilinearWalk& walk,
-              int32_t outWidth, int32_t bytesPerPixel, uint8_t* out) {
+              const TyxScreenRows& out) {
     windowLevel.UpdateColorTable(kFirstSample<T>, kLastSample<T>);
-    const T* samples = reinterpret_cast<const T*>(memory);
-    if (bytesPerPixel == 3)
-        RenderZoomed<T, 3>(samples, walk, outWidth, TyxColorTable::Shared(), out);
-    else
-        RenderZoomed<T, 1>(samples, walk, outWidth, TyxColorTable::Shared(), out);
+    RenderWalk(reinterpret_cast<const T*>(memory), walk, TyxColorTable::Shared(), out);
 }
 
 template <typename T>
@@ -181,25 +192,25 @@ bool TyxMonochromBuffer::Render() {
     if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
     TRect rect;
     float zoom = 1.0f;
-    int32_t width = 0, height = 0, screenBytes = 0;
-    if (!FBeginRender(rect, zoom, width, height, screenBytes)) return false;
-    uint8_t* out = FScreen->GetBytes();
+    int32_t width = 0, height = 0;
+    TyxScreenRows out;
+    if (!FBeginRender(rect, zoom, width, height, out)) return false;
     const int32_t bytes = GetBytesPerPixel();
     if (FBlack || (bytes != 1 && bytes != 2)) {
-        std::memset(out, 0, size_t(width) * size_t(height) * size_t(screenBytes));
+        out.FillBlack(width, height);
     } else {
         const bool isSigned = FSigned != 0;
         const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
         if (bytes == 1 && isSigned)
-            Draw<int8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<int8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, out);
         else if (bytes == 1)
-            Draw<uint8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<uint8_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, out);
         else if (isSigned)
-            Draw<int16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<int16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, out);
         else
-            Draw<uint16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, screenBytes, out);
+            Draw<uint16_t>(*windowLevel, FMainBuffer, w, h, rect, zoom, width, height, out);
     }
-    FScreen->SetRendered(width, height, screenBytes);
+    FScreen->SetRendered(width, height, out.bytesPerPixel);
     FWindowWidth = windowLevel->GetWidth();
     FWindowCentre = windowLevel->GetCentre();
     FZoom = zoom;
@@ -207,17 +218,17 @@ bool TyxMonochromBuffer::Render() {
 }
 
 void TyxMonochromBuffer::FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned,
-                                   int32_t outWidth, int32_t bytesPerScreenPixel, uint8_t* out) const {
+                                   const TyxScreenRows& out) const {
     if (FMainBuffer == nullptr) return;
     const int32_t bytes = GetBytesPerPixel();
     if (bytes == 1 && isSigned)
-        DrawWalk<int8_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+        DrawWalk<int8_t>(windowLevel, FMainBuffer, walk, out);
     else if (bytes == 1)
-        DrawWalk<uint8_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+        DrawWalk<uint8_t>(windowLevel, FMainBuffer, walk, out);
     else if (bytes == 2 && isSigned)
-        DrawWalk<int16_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+        DrawWalk<int16_t>(windowLevel, FMainBuffer, walk, out);
     else if (bytes == 2)
-        DrawWalk<uint16_t>(windowLevel, FMainBuffer, walk, outWidth, bytesPerScreenPixel, out);
+        DrawWalk<uint16_t>(windowLevel, FMainBuffer, walk, out);
 }
 
 std::optional<int32_t> TyxMonochromBuffer::GetPixelValue(int32_t column, int32_t row) const {

@@ -33,8 +33,8 @@ protected:
     bool FConvertFrame(bool keepSigned) override;
     // Draws a walk over the frame memory (1 or 2 bytes a sample, read signed
     // or unsigned) through the window table, rebuilt over the samples' range.
-    void FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned, int32_t outWidth,
-                   int32_t bytesPerScreenPixel, uint8_t* out) const;
+    void FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned,
+                   const TyxScreenRows& out) const;
 
     int32_t FWindowWidth = 1;
     int32_t FWindowCentre = 0;

@@ -324,26 +324,21 @@ bool TyxMonochromBufferMPR::Render() {
         return false;
     TRect rect;
     float ignoredZoom = zoom;
-    int32_t width = 0, height = 0, screenBytes = 0;
-    if (!FBeginRender(rect, ignoredZoom, width, height, screenBytes)) return false;
+    int32_t width = 0, height = 0;
+    FPrepareRender(rect, ignoredZoom, width, height);
     // Every zoom takes the walk; the rows (the columns while turned) carry the aspect factor.
     width = std::max(0, TruncInt(double(zoom) * rect.Width())) & ~3;
     height = std::max(0, TruncInt(double(zoom) * rect.Height() * aspect));
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(screenBytes);
-    if (bytes > SIZE_MAX || !FScreen->Reserve(size_t(bytes))) {
-        FReport("The screen buffer cannot hold " + std::to_string(width) + " x " + std::to_string(height) +
-                " pixels");
-        return false;
-    }
-    uint8_t* out = FScreen->GetBytes();
+    TyxScreenRows out;
+    if (!FBeginRows(width, height, FDisplayTools.GetBytesPerPixel(), out)) return false;
     const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
     if (FBlack) {
-        std::memset(out, 0, size_t(bytes));
+        out.FillBlack(width, height);
     } else {
         const TyxBilinearWalk walk(w, h, rect.left, int64_t(h) - rect.bottom, zoomX, zoomY, width, height);
-        FDrawWalk(*windowLevel, walk, GetBytesPerPixel() == 2, width, screenBytes, out);
+        FDrawWalk(*windowLevel, walk, GetBytesPerPixel() == 2, out);
     }
-    FScreen->SetRendered(width, height, screenBytes);
+    FScreen->SetRendered(width, height, out.bytesPerPixel);
     FWindowWidth = windowLevel->GetWidth();
     FWindowCentre = windowLevel->GetCentre();
     FZoom = zoom;

@@ -372,13 +372,11 @@ int64_t TyxPixelsBuffer::FIndexOf(int32_t column, int32_t row) const {
     return y * width + x;
 }
 
-bool TyxPixelsBuffer::FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height,
-                                   int32_t& bytesPerScreenPixel) {
+void TyxPixelsBuffer::FPrepareRender(TRect& rect, float& zoom, int32_t& width, int32_t& height) {
     if (FState == kFrameArrived) FProcessFrame();
     FApplyFlips();
     const TyxDicomProcessingBasis* geometry = FGeometry();
     zoom = geometry != nullptr ? geometry->GetZoom() : 1.0f;
-    bytesPerScreenPixel = FDisplayTools.GetBytesPerPixel();
     const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
     rect.left = std::clamp(FRect.left, 0, w);
     rect.right = std::clamp(FRect.right, rect.left, w);
@@ -391,8 +389,16 @@ bool TyxPixelsBuffer::FBeginRender(TRect& rect, float& zoom, int32_t& width, int
         width = std::max(0, TruncInt(double(zoom) * rect.Width())) & ~3;
         height = std::max(0, TruncInt(double(zoom) * rect.Height()));
     }
-    const uint64_t bytes = uint64_t(width) * uint64_t(height) * uint64_t(bytesPerScreenPixel);
-    if (FScreen == nullptr || bytes > SIZE_MAX || !FScreen->Reserve(size_t(bytes))) {
+}
+
+bool TyxPixelsBuffer::FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height, TyxScreenRows& rows) {
+    FPrepareRender(rect, zoom, width, height);
+    return FBeginRows(width, height, FDisplayTools.GetBytesPerPixel(), rows);
+}
+
+bool TyxPixelsBuffer::FBeginRows(int32_t width, int32_t height, int32_t bytesPerScreenPixel, TyxScreenRows& rows) {
+    rows = FScreen != nullptr ? FScreen->BeginRender(width, height, bytesPerScreenPixel) : TyxScreenRows{};
+    if (rows.bottom == nullptr) {
         FReport("The screen buffer cannot hold " + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels");
         return false;

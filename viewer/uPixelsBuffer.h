@@ -40,6 +40,7 @@ class TyxDicomProcessingBasis;
 class TyxLUTProcessing;
 class TyxMultiFrame;
 class TyxScreenBuffer;
+struct TyxScreenRows;
 class TyxWindowLevel;
 
 // The program's one image converter, made at first use and kept to the end.
@@ -163,10 +164,16 @@ protected:
     // Step 5.
     void FApplyFlips();
     // What every render does first: the frame steps of a fresh frame, the
-    // flips, then the visible rectangle cut to the frame, the view's zoom,
-    // the display size and the screen's bytes per pixel; false when the
-    // screen buffer cannot hold the render (message given).
-    bool FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height, int32_t& bytesPerScreenPixel);
+    // flips, then the visible rectangle cut to the frame, the view's zoom
+    // and the display size.
+    void FPrepareRender(TRect& rect, float& zoom, int32_t& width, int32_t& height);
+    // FPrepareRender, then the rows of the screen buffer (or of its target)
+    // for the display size; false when the screen buffer cannot hold the
+    // render (message given).
+    bool FBeginRender(TRect& rect, float& zoom, int32_t& width, int32_t& height, TyxScreenRows& rows);
+    // The rows of a render of width x height pixels; false when the screen
+    // buffer cannot hold it (message given).
+    bool FBeginRows(int32_t width, int32_t height, int32_t bytesPerScreenPixel, TyxScreenRows& rows);
     // Replaces the frame memory by a block of the same size (rotation).
     bool FTurn(bool left);
     void FReverseRows();

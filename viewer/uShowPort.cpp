@@ -251,10 +251,18 @@ void TukShowPortCommon::SetCanvas(TeqCanvasBasis* canvas) {
     FOverlays->SetCanvas(this, canvas);
 }
 
-bool TukShowPortCommon::FRender() {
+bool TukShowPortCommon::FRender(TyxRenderTarget* target) {
     if (FCanvas == nullptr || FPixels == nullptr || FGeometry == nullptr) return false;
     const TRect rect = FGeometry->ComputeVisibleRect(FCanvas->GetAvailableWidth(), FCanvas->GetAvailableHeight());
-    return FPixels->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (FScreen != nullptr) FScreen->SetTarget(target);
+    const bool rendered = FPixels->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+    if (FScreen != nullptr) FScreen->SetTarget(nullptr);
+    return rendered;
+}
+
+bool TukShowPortCommon::FRenderedOnCanvas(int32_t width, int32_t height) const {
+    return FScreen != nullptr && FCanvas != nullptr && FScreen->GetRenderedTarget() == FCanvas &&
+           FScreen->GetRenderedWidth() == width && FScreen->GetRenderedHeight() == height;
 }
 
 bool TukShowPortCommon::FScreenHolds(int32_t width, int32_t height) const {
@@ -268,7 +276,8 @@ void TukShowPortCommon::Redraw() {
         Draw();
         return;
     }
-    if (!FRender()) return;
+    // The render writes the canvas's image itself when the canvas offers it.
+    if (!FRender(FCanvas)) return;
     Draw();
     FOverlays->RedrawMeasurements(this);
     if (FGeometry != nullptr && FGeometry->GetShowMarks()) FOverlays->RedrawMarks(this);
@@ -286,10 +295,13 @@ void TukShowPortCommon::Draw() {
         FSetHeader(width, height, 0);
         FCanvas->SetImageWidth(width);
         FCanvas->SetImageHeight(height);
-        if (FScreenHolds(width, height))
+        if (FRenderedOnCanvas(width, height)) {
+            // The image holds the render already.
+        } else if (FScreenHolds(width, height)) {
             FCanvas->DrawScreenBuffer(FScreen->GetBytes(), width, height, FBytesPerPixel);
-        else
+        } else {
             FCanvas->Clear();
+        }
     }
     FOverlays->DrawLabels(this);
     FCanvas->Repaint();

@@ -34,6 +34,7 @@ class TeqCanvasBasis;
 class TyxLUTProcessing;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
+class TyxRenderTarget;
 
 class TukShowPortCommon;
 
@@ -159,8 +160,9 @@ protected:
     void FCreateWindowLevel();
     void FSetDicomProcessing(std::unique_ptr<TyxDicomProcessingBasis> geometry) { FGeometry = std::move(geometry); }
     bool FIsGrey() const;
-    // Renders the visible part for the cell; true when the screen buffer holds it.
-    bool FRender();
+    // Renders the visible part for the cell; true when the screen buffer
+    // (or the target, when it took the render) holds it.
+    bool FRender(TyxRenderTarget* target = nullptr);
     TeqDICOMFileInfo* FRecord() const;
 
     TyxAvailableDicomObjectBasis* FObject;
@@ -183,6 +185,8 @@ private:
     void FCreateBitmapInfo();
     void FSetHeader(int32_t width, int32_t height, int32_t colorsUsed);
     bool FScreenHolds(int32_t width, int32_t height) const;
+    // The last render of width x height went into the canvas's own image.
+    bool FRenderedOnCanvas(int32_t width, int32_t height) const;
 };
 
 class TukShowPortUsual : public TukShowPortCommon {

@@ -27,10 +27,10 @@ void Put(uint8_t* out, uint32_t red, uint32_t green, uint32_t blue, uint8_t inve
 
 template <int BytesPerPixel>
 void RenderPlain(const uint32_t* words, int32_t width, int32_t height, const TRect& rect, int32_t outWidth,
-                 int32_t outHeight, uint8_t invert, uint8_t* out) {
+                 int32_t outHeight, uint8_t invert, const TyxScreenRows& out) {
     for (int32_t j = 0; j < outHeight; ++j) {
         const uint32_t* row = words + int64_t(height - rect.bottom + j) * width + rect.left;
-        uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+        uint8_t* dst = out.Row(j);
         for (int32_t i = 0; i < outWidth; ++i, dst += BytesPerPixel)
             Put<BytesPerPixel>(dst, Red(row[i]), Green(row[i]), Blue(row[i]), invert);
     }
@@ -38,11 +38,11 @@ void RenderPlain(const uint32_t* words, int32_t width, int32_t height, const TRe
 
 template <int BytesPerPixel>
 void RenderZoomed(const uint32_t* words, int32_t width, int32_t height, const TRect& rect, float zoom,
-                  int32_t outWidth, int32_t outHeight, uint8_t invert, uint8_t* out) {
+                  int32_t outWidth, int32_t outHeight, uint8_t invert, const TyxScreenRows& out) {
     const TyxBilinearWalk walk(width, height, rect, zoom, outWidth, outHeight);
     walk.Run([&](int32_t from, int32_t to) {
         for (int32_t j = from; j < to; ++j) {
-            uint8_t* dst = out + int64_t(j) * outWidth * BytesPerPixel;
+            uint8_t* dst = out.Row(j);
             walk.ForRowTaps(j, [&](int32_t i, const TyxBilinearWalk::Taps& t) {
                 const uint32_t blue = TyxBilinearWalk::BlendChannel(words, t, 24);
                 const uint32_t green = TyxBilinearWalk::BlendChannel(words, t, 16);
@@ -104,23 +104,27 @@ bool TyxThreeChanelGroup::Render() {
     const bool colour = FRecord->Photometric == kPhotometricRGB || FRecord->Photometric == kYBRFull;
     TRect rect;
     float zoom = 1.0f;
-    int32_t width = 0, height = 0, screenBytes = 0;
-    if (!FBeginRender(rect, zoom, width, height, screenBytes)) return false;
-    uint8_t* out = FScreen->GetBytes();
+    int32_t width = 0, height = 0;
+    TyxScreenRows out;
+    if (!FBeginRender(rect, zoom, width, height, out)) return false;
     const uint8_t invert = geometry->GetInvert() ? 0xFF : 0;
     const auto* words = reinterpret_cast<const uint32_t*>(FMainBuffer);
     const int32_t w = GetOrientedWidth(), h = GetOrientedHeight();
     if (FBlack || !colour)
-        std::memset(out, 0, size_t(width) * size_t(height) * size_t(screenBytes));
-    else if (zoom == 1.0f && screenBytes == 3)
+        out.FillBlack(width, height);
+    else if (zoom == 1.0f && out.bytesPerPixel == 4)
+        RenderPlain<4>(words, w, h, rect, width, height, invert, out);
+    else if (zoom == 1.0f && out.bytesPerPixel == 3)
         RenderPlain<3>(words, w, h, rect, width, height, invert, out);
     else if (zoom == 1.0f)
         RenderPlain<1>(words, w, h, rect, width, height, invert, out);
-    else if (screenBytes == 3)
+    else if (out.bytesPerPixel == 4)
+        RenderZoomed<4>(words, w, h, rect, zoom, width, height, invert, out);
+    else if (out.bytesPerPixel == 3)
         RenderZoomed<3>(words, w, h, rect, zoom, width, height, invert, out);
     else
         RenderZoomed<1>(words, w, h, rect, zoom, width, height, invert, out);
-    FScreen->SetRendered(width, height, screenBytes);
+    FScreen->SetRendered(width, height, out.bytesPerPixel);
     FZoom = zoom;
     return true;
 }

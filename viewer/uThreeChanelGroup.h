@@ -28,14 +28,15 @@ public:
     virtual bool ConvertInterleaved() = 0;
     virtual bool ConvertPlanar() = 0;
 
-    // One screen pixel: blue, green, red (3 bytes) or the grey level (1 byte),
-    // XORed with invert.
+    // One screen pixel: blue, green, red (3 bytes; 4 with an opaque fourth)
+    // or the grey level (1 byte), XORed with invert.
     static void PutPixel(uint8_t* out, int32_t bytesPerPixel, uint32_t red, uint32_t green, uint32_t blue,
                          uint8_t invert) {
-        if (bytesPerPixel == 3) {
+        if (bytesPerPixel >= 3) {
             out[0] = uint8_t(blue ^ invert);
             out[1] = uint8_t(green ^ invert);
             out[2] = uint8_t(red ^ invert);
+            if (bytesPerPixel == 4) out[3] = 0xFF;
         } else {
             out[0] = uint8_t(Grey(red, green, blue) ^ invert);
         }

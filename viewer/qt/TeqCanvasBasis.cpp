@@ -257,6 +257,16 @@ void TeqCanvasBasis::DrawScreenBuffer(const uint8_t* bits, int32_t width, int32_
         BgrRowToRgb32(bits + size_t(height - 1 - y) * stride, reinterpret_cast<QRgb*>(top + y * bytesPerLine), w);
 }
 
+viewer::TyxScreenRows TeqCanvasBasis::GetRenderRows(int32_t width, int32_t height, int32_t bytesPerPixel) {
+    if (bytesPerPixel != (FScreenBits == 24 ? 3 : 1) || width <= 0 || height <= 0) return {};
+    SetImageWidth(width);
+    SetImageHeight(height);
+    if (FBitmap.width() != width || FBitmap.height() != height) return {};
+    // The bitmap runs top-down; the render's first row is its last.
+    const qsizetype line = FBitmap.bytesPerLine();
+    return {FBitmap.bits() + (height - 1) * line, -ptrdiff_t(line), FBitmap.depth() / 8};
+}
+
 void TeqCanvasBasis::Repaint() { FImage->repaint(); }
 
 void TeqCanvasBasis::ClearShapeBackgrounds() {

@@ -113,6 +113,9 @@ public:
     void SetImageWidth(int32_t width) override;
     void SetImageHeight(int32_t height) override;
     void DrawScreenBuffer(const uint8_t* bits, int32_t width, int32_t height, int32_t bytesPerPixel) override;
+    // The bitmap's rows when it comes to width x height at the screen's
+    // depth: 32-bit pixels for a render of 3 bytes, grey bytes for one of 1.
+    viewer::TyxScreenRows GetRenderRows(int32_t width, int32_t height, int32_t bytesPerPixel) override;
     void Repaint() override;
     // The overlay shapes and the engine's overlays forget what they saved.
     void ClearShapeBackgrounds() override;
