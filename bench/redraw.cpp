@@ -1,8 +1,9 @@
 // Speed of a slot's redraw on the offscreen screen: a 512 x 512 16-bit CT
 // shown by a real show port in a 1024 x 768 canvas.
-//   - the render alone (the visible part into the screen buffer);
-//   - the whole redraw without measurements: render, copy into the canvas
-//     image, orientation letters, repaint;
+//   - the render alone (the visible part into the canvas image, where the
+//     redraw renders it);
+//   - the whole redraw without measurements: render, orientation letters,
+//     paint;
 //   - the whole redraw with 20 measurements, five of each kind (line, angle,
 //     pixel value, ellipse), labels shown.
 // After the runs it prints each redraw against the render alone (goals: the
@@ -82,7 +83,15 @@ public:
     bool Render() {
         const TRect rect =
             port()->GetDicomProcessing()->ComputeVisibleRect(canvas.GetAvailableWidth(), canvas.GetAvailableHeight());
-        return port()->GetPixelsBuffer()->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+        screen.SetTarget(&canvas);
+        const bool rendered = port()->GetPixelsBuffer()->SetVisibleRect(rect.left, rect.top, rect.right, rect.bottom);
+        screen.SetTarget(nullptr);
+        return rendered;
+    }
+    // The redraw and the paints it asked for.
+    void Redraw() {
+        port()->Redraw();
+        QApplication::processEvents();
     }
     // Five of each kind over the image, made and dragged as the mouse makes them.
     void AddMeasurements() {
@@ -118,14 +127,14 @@ void BM_RenderAlone(benchmark::State& state) {
 
 void BM_RedrawPlain(benchmark::State& state) {
     Slot slot;
-    for (auto _ : state) slot.port()->Redraw();
+    for (auto _ : state) slot.Redraw();
 }
 
 void BM_Redraw20Measurements(benchmark::State& state) {
     Slot slot;
     slot.AddMeasurements();
     if (slot.port()->GetMeasurement()->GetCount() != 20) state.SkipWithError("not 20 measurements");
-    for (auto _ : state) slot.port()->Redraw();
+    for (auto _ : state) slot.Redraw();
 }
 
 BENCHMARK(BM_RenderAlone)->Unit(benchmark::kMicrosecond);

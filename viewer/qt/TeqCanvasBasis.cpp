@@ -267,7 +267,9 @@ viewer::TyxScreenRows TeqCanvasBasis::GetRenderRows(int32_t width, int32_t heigh
     return {FBitmap.bits() + (height - 1) * line, -ptrdiff_t(line), FBitmap.depth() / 8};
 }
 
-void TeqCanvasBasis::Repaint() { FImage->repaint(); }
+// The paint waits for the event loop, so a redraw that draws overlays
+// after the image paints once.
+void TeqCanvasBasis::Repaint() { FImage->update(); }
 
 void TeqCanvasBasis::ClearShapeBackgrounds() {
     for (widgets::TyxShape* shape : FShapes) shape->ClearBackground();
