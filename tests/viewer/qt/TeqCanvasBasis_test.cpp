@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
+#include <cstring>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/qt/Cursors.h"
 #include "tests/support/QtTestApplication.h"
 #include "viewer/qt/CanvasCursors.h"
+#include "viewer/uDisplayTools.h"
 #include "widgets/TukIndicator.h"
 
 namespace {
@@ -188,6 +190,49 @@ TEST_F(Canvas, ScreenBufferRowsLandTopDownInTheirColours) {
                 ASSERT_EQ(image.pixel(x, y), qRgb(200 + x, 10 * (height - 1 - y), x)) << x << "," << y;
         EXPECT_EQ(canvas.GetImage()->grab().toImage().pixel(width - 1, 0), qRgb(210, 20, 10)) << "painted as held";
     }
+}
+
+// A render writes the bitmap's own rows, its first row the bitmap's last:
+// opaque 32-bit pixels on a 24-bit screen, grey bytes on an 8-bit one. The
+// other depth, and a size beyond the room, are refused.
+TEST(CanvasRenderRows, RenderRowsAreTheBitmapsRowsFromTheBottomAtTheScreensDepth) {
+    const int32_t saved = viewer::TyxDisplayTools::GetScreenDepth();
+    for (const int32_t depth : {24, 8}) {
+        SCOPED_TRACE(depth);
+        viewer::TyxDisplayTools::SetScreenDepth(depth);
+        QWidget parent;
+        TeqCanvasProcessUsual canvas(&parent, 1);
+        canvas.SetWidth(200);
+        canvas.SetHeight(200);
+        const int32_t bytes = depth == 24 ? 3 : 1, width = 10, height = 5;
+        EXPECT_EQ(canvas.GetRenderRows(width, height, 4 - bytes).bottom, nullptr);
+        EXPECT_EQ(canvas.GetRenderRows(canvas.GetAvailableWidth() + 4, height, bytes).bottom, nullptr);
+        const viewer::TyxScreenRows rows = canvas.GetRenderRows(width, height, bytes);
+        ASSERT_NE(rows.bottom, nullptr);
+        ASSERT_EQ(rows.bytesPerPixel, depth == 24 ? 4 : 1);
+        EXPECT_EQ(canvas.GetImage()->size(), QSize(width, height));
+        for (int32_t j = 0; j < height; ++j)
+            for (int32_t i = 0; i < width; ++i) {
+                uint8_t* pixel = rows.Row(j) + i * rows.bytesPerPixel;
+                if (rows.bytesPerPixel == 4) {
+                    const uint8_t bgra[4] = {uint8_t(i), uint8_t(10 * j), 200, 0xFF};
+                    std::memcpy(pixel, bgra, 4);
+                } else {
+                    *pixel = uint8_t(10 * j + i);
+                }
+            }
+        const QImage& image = *canvas.GetBitmap();
+        ASSERT_EQ(image.size(), QSize(width, height));
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x) {
+                const int32_t j = height - 1 - y;
+                if (depth == 24)
+                    ASSERT_EQ(image.pixel(x, y), qRgb(200, 10 * j, x)) << x << "," << y;
+                else
+                    ASSERT_EQ(image.pixelIndex(x, y), 10 * j + x) << x << "," << y;
+            }
+    }
+    viewer::TyxDisplayTools::SetScreenDepth(saved);
 }
 
 TEST(CanvasMPR, IndicatorIsSetWithoutItsEventAndKeptBelowItsMaximum) {
