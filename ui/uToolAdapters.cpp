@@ -51,14 +51,19 @@ void TurGeneralManager::SetLinkEnabled(bool enabled) {
 
 void TurGeneralManager::SetMPRMode(bool mpr) {
     FToolBar.SetMPRMode(mpr);
-    if (QWidget* navigator = FNavigator.Window()) {
+    QWidget* navigator = FNavigator.Window();
+    if (navigator) {
         navigator->setVisible(!mpr);
         if (!mpr) FNavigator.OpenCinePanel();
+    }
+    if (FMPRWindow) {
+        // Shown before it is placed: a window shown for the first time takes
+        // the height of its contents only then.
+        FMPRWindow->setVisible(mpr);
         // The MPR algorithm window takes the navigator's place, bottom edges aligned.
-        if (mpr && FMPRWindow)
+        if (mpr && navigator)
             FMPRWindow->move(navigator->x(), navigator->y() + navigator->height() - FMPRWindow->height());
     }
-    if (FMPRWindow) FMPRWindow->setVisible(mpr);
     FPopup.SetMPRMode(mpr);
 }
 

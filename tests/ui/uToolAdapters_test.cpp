@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "tests/support/QtTestApplication.h"
 #include "ui/THostedSlotFrame.h"
@@ -168,6 +169,22 @@ TEST_F(AdapterTest, MPRModeSwapsTheNavigatorAndTheMPRWindowBottomAligned) {
     EXPECT_TRUE(navigator.window.isVisible());
     EXPECT_FALSE(mpr.isVisible());
     EXPECT_EQ(log, (Log{"bar mpr 1", "bar mpr 0", "cine panel"}));
+}
+
+// A window never shown has no laid-out height yet; the first MPR mode still
+// aligns its bottom with the navigator's.
+TEST_F(AdapterTest, MPRWindowShownForTheFirstTimeIsBottomAligned) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* contents = new QWidget(&window);
+    contents->setFixedSize(140, 90);
+    layout->addWidget(contents);
+    TurGeneralManager first{toolBar, popup, viewStatus, &about, navigator, &window};
+    navigator.window.setGeometry(700, 600, 200, 150);
+    first.SetMPRMode(true);
+    EXPECT_EQ(window.size(), QSize(140, 90));
+    EXPECT_EQ(window.pos(), QPoint(700, 600 + 150 - 90));
 }
 
 TEST_F(AdapterTest, LayoutChoiceArrivesAfterTheChooserHasClosed) {
