@@ -6,16 +6,33 @@
 // Reading is to grow with the number of items and no faster: the program
 // prints, per encoding, the time per item of the longest sequence over that
 // of the shortest (goal: at most 1.5).
+//
+// The same holds for the frames of encapsulated pixel data, as an ultrasound
+// or angiography cine of thousands of RLE frames has them: encoding the
+// frames, the per-image record that locates every frame in the file (the
+// offsets the viewer reads a frame by) and the element listing of the file
+// are timed at 1,000 to 16,000 frames (goal: at most 1.5 per frame). Encoding
+// does not meet it yet: each frame's new offset-table entry changes the
+// table item, and the pixel data then sum their items' sizes anew.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchSupport.h"
+#include "catalogue/uDirectoryRecord.h"
+#include "catalogue/uImageDicomFileInfo.h"
+#include "dicom/factories/uDicomFileObjectInfo.h"
 #include "dicom/factories/uFactoryHolders.h"
+#include "dicom/factories/uFileObject.h"
+#include "dicom/factories/uLosslessDDEFactory.h"
 #include "dicom/factories/uTransferSyntax.h"
 #include "dicom/objects/uDDESet.h"
 #include "dicom/objects/uIOD.h"
@@ -148,6 +165,159 @@ NUV_READ_SEQUENCE(explicit_defined, kExplicit, false)
 NUV_READ_SEQUENCE(explicit_undefined, kExplicit, true)
 #undef NUV_READ_SEQUENCE
 
+// --- frames of encapsulated pixel data ---
+
+constexpr int64_t kFewestFrames = 1000;
+constexpr int64_t kMostFrames = 16000;
+constexpr int kFrameSide = 4;
+
+// One 4 x 4 8-bit RLE frame: the 64-byte header naming one segment, then the
+// segment as one literal run of the 16 samples.
+Bytes MakeRleFrame(int64_t index) {
+    Bytes frame(64, 0);
+    frame[0] = 1;
+    frame[4] = 64;
+    frame.push_back(kFrameSide * kFrameSide - 1);
+    for (int i = 0; i < kFrameSide * kFrameSide; ++i) frame.push_back(static_cast<uint8_t>(index + i));
+    return frame;
+}
+
+// The frames' encapsulated pixel data as the RLE encoder writes it: the offset
+// table, one fragment per frame, the delimiter.
+NUV_dicom::iDDE* EncodeFrames(const std::vector<Bytes>& frames) {
+    std::vector<NUV_dicom::TFrameBuffer> buffers;
+    for (const Bytes& frame : frames) buffers.push_back({static_cast<uint32_t>(frame.size()), frame.data()});
+    NUV_dicom::TurLosslessDDEFactory factory(NUV_dicom::TransferSyntax::Rle);
+    return factory.NewPixelData(NUV_dicom::VR::OB, static_cast<int32_t>(buffers.size()), buffers.data());
+}
+
+std::vector<Bytes> MakeRleFrames(int64_t count) {
+    std::vector<Bytes> frames;
+    for (int64_t i = 0; i < count; ++i) frames.push_back(MakeRleFrame(i));
+    return frames;
+}
+
+// A cine file of `count` RLE frames, written once per size into a folder
+// removed when the program ends.
+class CineFiles {
+public:
+    CineFiles()
+        : FFolder(std::filesystem::temp_directory_path() / ("bench_dataset_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(FFolder);
+    }
+    ~CineFiles() {
+        std::error_code ignored;
+        std::filesystem::remove_all(FFolder, ignored);
+    }
+
+    std::string Folder() const { return FFolder.string(); }
+
+    // The file name of the cine of `count` frames; empty when it cannot be written.
+    std::string Name(int64_t count) {
+        const std::string name = "cine" + std::to_string(count) + ".dcm";
+        if (std::filesystem::exists(FFolder / name)) return name;
+        using namespace NUV_dicom;
+        TurDicomFileObject file;
+        file.DataSet.SetTransferSyntax(TransferSyntax::Rle);
+        file.DataSet.Insert(NewDirectoryElement(tags::SOPClassUID, {"1.2.840.10008.5.1.4.1.1.3.1"}));
+        file.DataSet.Insert(NewDirectoryElement(tags::SOPInstanceUID, {"1.2.3.4." + std::to_string(count)}));
+        for (const auto& [tag, value] : std::vector<std::pair<TDicomTag, int>>{{tags::SamplesPerPixel, 1},
+                                                                               {tags::Rows, kFrameSide},
+                                                                               {tags::Columns, kFrameSide},
+                                                                               {tags::BitsAllocated, 8},
+                                                                               {tags::BitsStored, 8},
+                                                                               {tags::HighBit, 7},
+                                                                               {tags::PixelRepresentation, 0}})
+            file.DataSet.Insert(NewDirectoryElement(tag, {value}));
+        file.DataSet.Insert(NewDirectoryElement(tags::PhotometricInterpretation, {"MONOCHROME2"}));
+        file.DataSet.Insert(NewDirectoryElement(tags::NumberOfFrames, {std::to_string(count)}));
+        iDDE* pixels = EncodeFrames(MakeRleFrames(count));
+        if (pixels == nullptr) return {};
+        file.DataSet.Insert(pixels);
+        return file.Save((FFolder / name).string(), true) ? name : std::string();
+    }
+
+private:
+    std::filesystem::path FFolder;
+};
+
+CineFiles& Cines() {
+    static CineFiles files;
+    return files;
+}
+
+void BM_EncodeFrames(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const std::vector<Bytes> frames = MakeRleFrames(count);
+    for (auto _ : state) {
+        std::unique_ptr<NUV_dicom::iDDE> pixels(EncodeFrames(frames));
+        if (pixels == nullptr) {
+            state.SkipWithError("the frames were not encoded");
+            return;
+        }
+        benchmark::DoNotOptimize(pixels->GetSize());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The per-image record: the file is loaded and every frame located in it.
+void BM_LocateFrames(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const std::string name = Cines().Name(count);
+    for (auto _ : state) {
+        const NUV_dicom::TurImageDicomFileInfo record(Cines().Folder(), name);
+        if (!record.FValid || record.FrameOffsets.size() != size_t(count)) {
+            state.SkipWithError("the record does not locate every frame");
+            return;
+        }
+        benchmark::DoNotOptimize(record.FrameOffsets.back());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// The element listing of the loaded file: a row per fragment, numbered by frame.
+void BM_ListFrames(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    NUV_dicom::TurDicomFileObject file;
+    if (!file.Load((std::filesystem::path(Cines().Folder()) / Cines().Name(count)).string()).empty()) {
+        state.SkipWithError("the cine file does not load");
+        return;
+    }
+    for (auto _ : state) {
+        NUV_dicom::TurDicomFileObjectInfo info;
+        file.FillInfo(info);
+        benchmark::DoNotOptimize(info.GetCount());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+#define NUV_FRAMES(function)                                  \
+    BENCHMARK(function)                                       \
+        ->Arg(kFewestFrames)                                  \
+        ->Arg(4 * kFewestFrames)                              \
+        ->Arg(kMostFrames)                                    \
+        ->Complexity(benchmark::oN)                           \
+        ->Unit(benchmark::kMillisecond);
+NUV_FRAMES(BM_EncodeFrames)
+NUV_FRAMES(BM_LocateFrames)
+NUV_FRAMES(BM_ListFrames)
+#undef NUV_FRAMES
+
+const char* const kFramePaths[] = {"BM_EncodeFrames", "BM_LocateFrames", "BM_ListFrames"};
+
+// Time per unit at `most` over that at `fewest`, for the runs named name/fewest and name/most.
+void PrintRatio(const benchsupport::RatioReporter& reporter, const std::string& name, const char* label,
+                int64_t fewest, int64_t most) {
+    const auto low = reporter.seconds.find(name + std::to_string(fewest));
+    const auto high = reporter.seconds.find(name + std::to_string(most));
+    if (low == reporter.seconds.end() || high == reporter.seconds.end()) return;
+    std::printf("  %-20s %6.2f\n", label,
+                (high->second / static_cast<double>(most)) / (low->second / static_cast<double>(fewest)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,14 +326,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\ntime per item at %lld items over that at %lld (goal: at most 1.5)\n", static_cast<long long>(kMost),
                 static_cast<long long>(kFewest));
-    for (const char* encoding : kEncodings) {
-        const std::string name = std::string("BM_ReadSequence/") + encoding + "/";
-        const auto fewest = reporter.seconds.find(name + std::to_string(kFewest));
-        const auto most = reporter.seconds.find(name + std::to_string(kMost));
-        if (fewest == reporter.seconds.end() || most == reporter.seconds.end()) continue;
-        std::printf("  %-20s %6.2f\n", encoding,
-                    (most->second / static_cast<double>(kMost)) / (fewest->second / static_cast<double>(kFewest)));
-    }
+    for (const char* encoding : kEncodings)
+        PrintRatio(reporter, std::string("BM_ReadSequence/") + encoding + "/", encoding, kFewest, kMost);
+    std::printf("\ntime per frame at %lld frames over that at %lld (goal: at most 1.5)\n",
+                static_cast<long long>(kMostFrames), static_cast<long long>(kFewestFrames));
+    for (const char* path : kFramePaths)
+        PrintRatio(reporter, std::string(path) + "/", path + 3, kFewestFrames, kMostFrames);
     benchmark::Shutdown();
     return 0;
 }

@@ -20,8 +20,19 @@ uint32_t TurDDESet<iDDE>::GetSize() const {
     return FSize;
 }
 
+const std::vector<uint32_t>& TurDDESet<iDDE>::GetOffsets() const {
+    if (FOffsets.empty()) {
+        FOffsets.reserve(FElements.size() + 1);
+        uint32_t offset = 0;
+        FOffsets.push_back(offset);
+        for (const iDDE* element : FElements) FOffsets.push_back(offset += element->GetSize());
+    }
+    return FOffsets;
+}
+
 void TurDDESet<iDDE>::FDoChange() {
     FSizeKnown = false;
+    FOffsets.clear();
     TurValueBasis::FDoChange();
 }
 
@@ -70,7 +81,9 @@ void TurDDESet<iDDE>::Add(iDDE* element) {
     FCurrent = static_cast<int32_t>(FElements.size() - 1);
     // The reading loops append every element: adding its size keeps a long
     // sequence from being summed again for each item.
-    if (FSizeKnown) FSize += element->GetSize();
+    const uint32_t size = element->GetSize();
+    if (FSizeKnown) FSize += size;
+    if (!FOffsets.empty()) FOffsets.push_back(FOffsets.back() + size);
     TurValueBasis::FDoChange();
 }
 

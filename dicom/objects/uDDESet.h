@@ -6,7 +6,9 @@
 //
 // The set keeps its size, so that asking a sequence of thousands of items
 // for it does not walk every item: appending adds the new element's size,
-// every other change sums the elements' own (kept) sizes anew.
+// every other change sums the elements' own (kept) sizes anew. Once asked
+// for, it keeps where each element starts the same way, so that the frames
+// of encapsulated pixel data are found without walking the items each time.
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,11 @@ public:
     // Sums the size anew, then announces it. The elements' FOnChange calls
     // it; so must code that changes FElements directly, once it is done.
     void FDoChange() override;
+
+    // Where each element starts, counted from the start of the set, then
+    // the set's size: GetCount() + 1 entries, ascending. Summed on the first
+    // call after a change other than appending, which extends it.
+    const std::vector<uint32_t>& GetOffsets() const;
 
     uint32_t GetCount() const { return static_cast<uint32_t>(FElements.size()); }
     bool IsEmpty() const { return FElements.empty(); }
@@ -70,6 +77,7 @@ public:
 private:
     mutable uint32_t FSize = 0;
     mutable bool FSizeKnown = true;
+    mutable std::vector<uint32_t> FOffsets;  // empty until asked for, and after each change but appending
 
     size_t FScan(size_t from, uint32_t tag) const;
     void FAdopt(iDDE* element);

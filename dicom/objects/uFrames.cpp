@@ -1,5 +1,6 @@
 #include "dicom/objects/uFrames.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -18,9 +19,20 @@ uint32_t TurFrames::FEntryCount() const {
 }
 
 uint32_t TurFrames::FFragmentsEnd() const {
-    uint32_t end = 0;
-    for (uint32_t i = 1; i + 1 < FSet->GetCount(); ++i) end += FSet->GetAt(i)->GetSize();
-    return end;
+    const uint32_t items = FSet->GetCount();
+    if (items < 2) return 0;
+    // The items between the table and the delimiter; the set keeps its size.
+    return FSet->GetSize() - FSet->GetAt(0)->GetSize() - FSet->GetAt(items - 1)->GetSize();
+}
+
+uint32_t TurFrames::FItemAt(uint32_t position, uint32_t last) const {
+    // Item offsets ascend: the first item at or past `position` (counted
+    // from item 1, as the table counts) is a binary search away.
+    const std::vector<uint32_t>& offsets = FSet->GetOffsets();
+    const uint64_t target = uint64_t{offsets[1]} + position;
+    const auto found = std::lower_bound(offsets.begin() + 1, offsets.begin() + last, target,
+                                        [](uint32_t offset, uint64_t wanted) { return offset < wanted; });
+    return static_cast<uint32_t>(found - offsets.begin());
 }
 
 uint32_t TurFrames::GetCount() const {
@@ -93,34 +105,36 @@ uint32_t TurFrame::FEnd() const {
     return frames.FFragmentsEnd();
 }
 
-uint32_t TurFrame::GetFragmentCount() const {
+TurFrame::TItems TurFrame::FFragmentItems() const {
     const uint32_t start = FStart(), end = FEnd();
-    uint32_t position = 0, count = 0;
-    for (uint32_t i = 1; i + 1 < FSet->GetCount() && position < end; ++i) {
-        if (position >= start) ++count;
-        position += FSet->GetAt(i)->GetSize();
-    }
-    return count;
+    // The fragments are items 1 .. n - 2: those from the frame's start to its end.
+    const uint32_t items = FSet->GetCount();
+    const uint32_t last = items >= 2 ? items - 1 : 1;
+    const TurFrames frames(FSet);
+    const uint32_t first = frames.FItemAt(start, last);
+    return {first, std::max(first, frames.FItemAt(end, last))};
+}
+
+uint32_t TurFrame::GetFragmentCount() const {
+    const TItems items = FFragmentItems();
+    return items.last - items.first;
 }
 
 uint32_t TurFrame::FFirstFragmentItem() const {
+    // The walk to the frame's start may run on through the delimiter; past
+    // it there is no item.
     const uint32_t start = FStart();
-    uint32_t position = 0, i = 1;
-    while (position < start) position += FSet->GetAt(i++)->GetSize();
-    return i;
+    const uint32_t item = TurFrames(FSet).FItemAt(start, FSet->GetCount() + 1);
+    if (item > FSet->GetCount()) ThrowOutOfRange();
+    return item;
 }
 
 iDDE* TurFrame::GetFragment(uint32_t index) const { return FSet->GetAt(FFirstFragmentItem() + index); }
 
 uint32_t TurFrame::GetSize() const {
-    // One walk over the items: those from the frame's start to its end.
-    const uint32_t start = FStart(), end = FEnd();
-    uint32_t position = 0, size = 0;
-    for (uint32_t i = 1; i + 1 < FSet->GetCount() && position < end; ++i) {
-        const iDDE* item = FSet->GetAt(i);
-        if (position >= start) size += item->GetValueSize();
-        position += item->GetSize();
-    }
+    const TItems items = FFragmentItems();
+    uint32_t size = 0;
+    for (uint32_t i = items.first; i < items.last; ++i) size += FSet->GetAt(i)->GetValueSize();
     return size;
 }
 

@@ -44,6 +44,9 @@ private:
     uint32_t FEntryCount() const;
     // The summed sizes of all fragment items.
     uint32_t FFragmentsEnd() const;
+    // The first item i in [1, last) whose offset from item 1 is at least
+    // `position`; last when there is none.
+    uint32_t FItemAt(uint32_t position, uint32_t last) const;
 };
 
 class TurFrame {
@@ -60,7 +63,7 @@ public:
     // its bytes lie in a written file.
     iDDE* GetFragment(uint32_t index) const;
     // The index in the set of the frame's first fragment item: fragment j is
-    // item GetFirstItem() + j (one walk, where GetFragment walks each time).
+    // item GetFirstItem() + j.
     uint32_t GetFirstItem() const { return FFirstFragmentItem(); }
     // The encoded bytes of the frame: the fragments' value sizes (pad bytes counted).
     uint32_t GetSize() const;
@@ -74,8 +77,14 @@ public:
 
 private:
     friend class TurFrames;
+    struct TItems {
+        uint32_t first, last;  // [first, last)
+    };
+
     uint32_t FStart() const;
     uint32_t FEnd() const;
+    // The frame's fragment items: those whose offsets lie in [start, end).
+    TItems FFragmentItems() const;
     uint32_t FFirstFragmentItem() const;
 
     bool FOwnsEntry = false;  // made by AddFrame: the entry goes if no fragment comes

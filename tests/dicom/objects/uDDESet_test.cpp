@@ -235,6 +235,46 @@ TEST(DDESet, KeptSizesFollowEveryChangeInNestedSets) {
     EXPECT_EQ(undefined->GetVL(), kUndefinedLength);
 }
 
+// Where each element starts, summed afresh from the elements' sizes.
+std::vector<uint32_t> SummedOffsets(const TurDDESet<iDDE>& set) {
+    std::vector<uint32_t> offsets{0};
+    for (const iDDE* element : set.FElements) offsets.push_back(offsets.back() + element->GetSize());
+    return offsets;
+}
+
+TEST(DDESet, KeptOffsetsFollowEveryChange) {
+    // A set with a number and an undefined sequence of one undefined item;
+    // the offsets of both sets are asked for after each change, so that the
+    // next change meets them kept.
+    TurDDEItemValue top;
+    top.Add(US(0x00080016));
+    iDDE* sequence = Sequence(0x0040, 0xA730, true);
+    iDDE* item = Item(true);
+    AddBeforeDelimiter(item->GetItemValue(), Text(0x0040, 0x0007, VR::LO, "A"));
+    AddBeforeDelimiter(sequence->GetSQValue(), item);
+    top.Add(sequence);
+    TurDDESequenceValue& items = *sequence->GetSQValue();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } steps[] = {
+        {"nothing", [] {}},
+        {"an element appended", [&] { top.Add(US(0x00280010)); }},
+        {"an element inserted first", [&] { top.InsertAt(0, US(0x00080005)); }},
+        {"a number added to the first element", [&] { top.GetAt(0)->AsCVSingle<uint16_t, TurLEV>()->Add(7); }},
+        {"a text in the item grows", [&] { items.GetAt(0)->GetItemValue()->GetAt(0)->SetText("a longer text"); }},
+        {"an item appended after the delimiter", [&] { items.Add(Item(false)); }},
+        {"the first element removed", [&] { top.RemoveAt(0); }},
+        {"the items cleared", [&] { items.Clear(); }},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        EXPECT_EQ(top.GetOffsets(), SummedOffsets(top)) << "after " << step.change;
+        EXPECT_EQ(items.GetOffsets(), SummedOffsets(items)) << "after " << step.change;
+        EXPECT_EQ(top.GetOffsets().back(), top.GetSize()) << "after " << step.change;
+    }
+}
+
 TEST(DDESet, ReleaseHandsTheElementsBackUnbound) {
     iDDE* a = US(0x00080016);
     iDDE* b = US(0x00100010);

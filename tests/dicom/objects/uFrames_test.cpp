@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ElementBuilders.h"
 
 namespace {
@@ -78,6 +80,36 @@ TEST(Frames, WithoutATableAllFragmentsAreOneFrame) {
         if (c.frames > 0) {
             EXPECT_EQ(TurFrame(&frames, 0).GetFragmentCount(), static_cast<uint32_t>(c.fragments));
         }
+    }
+}
+
+TEST(Frames, LookupsFollowTheFragmentsAsTheyChange) {
+    // One frame of all fragments (no table), looked at after each change.
+    std::unique_ptr<LongLE<TurEPDValue>> pixels(EncapsulatedPixelData());
+    TurEPDValue& value = pixels->GetValue();
+    auto fragment = [](uint32_t size) {
+        const std::vector<uint8_t> bytes(size, 0x5A);
+        return new ItemFormLE<TurCVArray<uint8_t, TurLEV>>(0xFFFE, 0xE000, VR::Item, size, bytes.data());
+    };
+    value.InsertAt(1, fragment(10));
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        uint32_t fragments, size, lastSize;
+    } steps[] = {
+        {"nothing", [] {}, 1, 10, 10},
+        {"a fragment inserted first", [&] { value.InsertAt(1, fragment(20)); }, 2, 30, 10},
+        {"the first fragment grows", [&] { dynamic_cast<TurValueBuffer*>(value.GetAt(1)->GetValueObject())->Resize(40); },
+         2, 50, 10},
+        {"a fragment added last", [&] { TurFrame(&value.FFrames, 0).AddFragment(6, "abcdef", false); }, 3, 56, 6},
+        {"the first fragment removed", [&] { value.RemoveAt(1); }, 2, 16, 6},
+    };
+    for (const auto& step : steps) {
+        step.make();
+        const TurFrame frame(&value.FFrames, 0);
+        EXPECT_EQ(frame.GetFragmentCount(), step.fragments) << "after " << step.change;
+        EXPECT_EQ(frame.GetSize(), step.size) << "after " << step.change;
+        EXPECT_EQ(frame.GetFragment(step.fragments - 1)->GetValueSize(), step.lastSize) << "after " << step.change;
     }
 }
 
