@@ -113,7 +113,7 @@ def main():
             theirs = min(timeit.repeat(call, number=number, repeat=REPEATS)) / number
             ratio = theirs / ours
             worst = ratio if worst is None else min(worst, ratio)
-            print(f"{PLANES[kind]:9s} {MODES[mode]:13s}: ours {ours * 1e3:8.2f} ms, numpy {theirs * 1e3:8.2f} ms: "
+            print(f"{PLANES[kind]:9s} {MODES[mode]:13s}: ours {ours * 1e3:9.3f} ms, numpy {theirs * 1e3:9.3f} ms: "
                   f"{ratio:6.1f}x numpy (goal >= 2x)")
     print(f"slowest case: {worst:.1f}x numpy")
 

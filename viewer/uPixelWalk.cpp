@@ -1,6 +1,6 @@
 #include "viewer/uPixelWalk.h"
 
-#include <unistd.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,18 +25,29 @@ inline void Pause() {
 }
 
 // Worker threads kept for the row bands of one caller at a time. The caller
-// runs bands itself and returns when every band is done; each thread takes
-// the next band in turn, so a thread held up elsewhere delays only the band
-// it took. After a call the workers watch for a moment before they sleep:
-// a render that follows a fill, or the next fill while a slice is dragged,
-// starts without waking them.
+// runs bands itself and returns when every band is done. Each thread of a
+// call has its own run of neighbouring bands, the same run from call to
+// call, so a fill or render that follows another over the same memory finds
+// its rows in that thread's cache; a thread whose run is done takes bands
+// from the far end of the others' runs, so a thread held up elsewhere delays
+// only the band it took. After a call the workers watch for a moment before
+// they sleep: a render that follows a fill, or the next fill while a slice
+// is dragged, starts without waking them.
 class BandPool {
 public:
     using Band = void (*)(const void* context, int32_t from, int32_t to);
 
+    // Threads of one call, the caller included.
+    static constexpr int32_t kMaxThreads = 8;
+
     static BandPool& Instance() {
-        // Never destroyed: sleeping workers are not joined at exit.
-        static BandPool* pool = new BandPool;
+        // Never destroyed: sleeping workers are not joined at exit. A forked
+        // child's copy has no workers; the mark costs nothing per call (a
+        // look at the process id is a system call).
+        static BandPool* pool = [] {
+            pthread_atfork(nullptr, nullptr, [] { FForked.store(true, std::memory_order_relaxed); });
+            return new BandPool;
+        }();
         return *pool;
     }
 
@@ -47,26 +58,29 @@ public:
     // pool has no workers.
     bool Run(int32_t rows, int32_t bands, int32_t threads, Band band, const void* context) {
         bands = std::clamp<int32_t>(bands, 1, kMaxBands);
+        threads = std::clamp<int32_t>(threads, 1, std::min(kMaxThreads, bands));
         if (FBusy.exchange(true, std::memory_order_acquire)) return false;
-        std::unique_lock<std::mutex> lock(FMutex);
-        if (FOwner != 0 && FOwner != getpid()) {
-            lock.unlock();
+        if (FForked.load(std::memory_order_relaxed)) {
             FBusy.store(false, std::memory_order_release);
             return false;
         }
+        std::unique_lock<std::mutex> lock(FMutex);
         FStart(threads - 1);
         FBand = band;
         FContext = context;
         FRows = rows;
+        FBands = bands;
         FLeft.store(bands, std::memory_order_relaxed);
-        const uint64_t call = (FTicket.load(std::memory_order_relaxed) >> 32) + 1;
-        const uint64_t ticket = call << 32 | uint64_t(std::clamp(threads - 1, 0, 255)) << 24 |
-                                uint64_t(bands) << 12;
-        FTicket.store(ticket, std::memory_order_release);
+        const uint64_t call = uint64_t(CallOf(FTicket.load(std::memory_order_relaxed)) + 1);
+        // Thread t's run: bands t x bands / threads up to (t + 1) x bands / threads.
+        for (int32_t t = 0; t < threads; ++t)
+            FRuns[t].next.store(call << 32 | uint64_t((t + 1) * bands / threads) << 12 | uint64_t(t * bands / threads),
+                                std::memory_order_relaxed);
+        FTicket.store(call << 32 | uint64_t(threads - 1), std::memory_order_release);
         const bool sleepers = FSleepers > 0;
         lock.unlock();
         if (sleepers) FWake.notify_all();
-        FTakeBands(uint32_t(call), false);
+        FTakeBands(uint32_t(call), 0, threads, false);
         if (!FWatch([&] { return FLeft.load(std::memory_order_acquire) == 0; })) {
             lock.lock();
             FDone.wait(lock, [&] { return FLeft.load(std::memory_order_acquire) == 0; });
@@ -77,34 +91,44 @@ public:
     }
 
 private:
-    // The ticket of a call: its number (32 bits), the workers it asks for,
-    // its bands and the next band to take (12 bits each).
+    // The ticket of a call: its number (upper 32 bits) and the workers it
+    // asks for. A run of bands: the call's number, the end of the bands not
+    // yet taken and the first of them (12 bits each).
     static constexpr int32_t kMaxBands = 4095;
     static uint32_t CallOf(uint64_t ticket) { return uint32_t(ticket >> 32); }
-    static int32_t HelpersOf(uint64_t ticket) { return int32_t(ticket >> 24 & 0xFF); }
-    static int32_t BandsOf(uint64_t ticket) { return int32_t(ticket >> 12 & 0xFFF); }
-    static int32_t NextOf(uint64_t ticket) { return int32_t(ticket & 0xFFF); }
+    static int32_t HelpersOf(uint64_t ticket) { return int32_t(ticket & 0xFF); }
+    static int32_t EndOf(uint64_t run) { return int32_t(run >> 12 & 0xFFF); }
+    static int32_t NextOf(uint64_t run) { return int32_t(run & 0xFFF); }
 
-    // How long a thread watches for its condition before it sleeps.
+    // How long a thread watches for its condition before it sleeps, and how
+    // long of that it keeps its processor.
     static constexpr std::chrono::microseconds kWatch{100};
+    static constexpr std::chrono::microseconds kKeep{10};
 
     // True as soon as ready() holds, false when the watch ran out first.
+    // After the first moments the watch lets other threads run between its
+    // looks: on a busy machine the thread it waits for (a worker that holds
+    // a band, woken onto this processor) may be queued behind it, and a
+    // watcher that kept its processor would hold the call up to the end of
+    // its watch.
     template <typename Ready>
     static bool FWatch(Ready&& ready) {
-        const auto until = std::chrono::steady_clock::now() + kWatch;
+        const auto now = std::chrono::steady_clock::now();
+        const auto keep = now + kKeep, until = now + kWatch;
         for (;;) {
             for (int i = 0; i < 64; ++i) {
                 if (ready()) return true;
                 Pause();
             }
-            if (std::chrono::steady_clock::now() >= until) return ready();
+            const auto at = std::chrono::steady_clock::now();
+            if (at >= until) return ready();
+            if (at >= keep) std::this_thread::yield();
         }
     }
 
     // Starts workers until there are `wanted` (as far as threads can be had;
     // the threads there are do the bands).
     void FStart(int32_t wanted) {
-        if (FOwner == 0) FOwner = getpid();
         while (int32_t(FWorkers.size()) < wanted) {
             try {
                 FWorkers.emplace_back([this, index = int32_t(FWorkers.size())] { FWork(index); });
@@ -114,26 +138,31 @@ private:
         }
     }
 
-    // Takes and runs bands of call `call` until none is left. A band once
-    // taken keeps the call's fields in place until it is done.
-    void FTakeBands(uint32_t call, bool worker) {
-        uint64_t ticket = FTicket.load(std::memory_order_acquire);
-        for (;;) {
-            if (CallOf(ticket) != call || NextOf(ticket) >= BandsOf(ticket)) return;
-            if (!FTicket.compare_exchange_weak(ticket, ticket + 1, std::memory_order_acq_rel,
-                                               std::memory_order_acquire))
-                continue;
-            const int32_t index = NextOf(ticket), bands = BandsOf(ticket);
-            const int32_t per = FRows / bands, extra = FRows % bands;
-            const int32_t from = index * per + std::min(index, extra);
-            const int32_t to = from + per + (index < extra ? 1 : 0);
-            FBand(FContext, from, to);
-            if (FLeft.fetch_sub(1, std::memory_order_acq_rel) == 1 && worker) {
-                // The caller may be asleep: wake it under the lock it checks with.
-                std::lock_guard<std::mutex> lock(FMutex);
-                FDone.notify_one();
+    // Takes and runs bands of call `call` until none is left: thread
+    // `self`'s own run from its start, then the other runs from their ends.
+    // A band once taken keeps the call's fields in place until it is done.
+    void FTakeBands(uint32_t call, int32_t self, int32_t threads, bool worker) {
+        for (int32_t k = 0; k < threads; ++k) {
+            const bool own = k == 0;
+            std::atomic<uint64_t>& run = FRuns[(self + k) % threads].next;
+            uint64_t taken = run.load(std::memory_order_acquire);
+            for (;;) {
+                if (CallOf(taken) != call || NextOf(taken) >= EndOf(taken)) break;
+                const uint64_t left = own ? taken + 1 : taken - (uint64_t(1) << 12);
+                if (!run.compare_exchange_weak(taken, left, std::memory_order_acq_rel, std::memory_order_acquire))
+                    continue;
+                const int32_t index = own ? NextOf(taken) : EndOf(taken) - 1;
+                const int32_t per = FRows / FBands, extra = FRows % FBands;
+                const int32_t from = index * per + std::min(index, extra);
+                const int32_t to = from + per + (index < extra ? 1 : 0);
+                FBand(FContext, from, to);
+                if (FLeft.fetch_sub(1, std::memory_order_acq_rel) == 1 && worker) {
+                    // The caller may be asleep: wake it under the lock it checks with.
+                    std::lock_guard<std::mutex> lock(FMutex);
+                    FDone.notify_one();
+                }
+                taken = run.load(std::memory_order_acquire);
             }
-            ticket = FTicket.load(std::memory_order_acquire);
         }
     }
 
@@ -149,22 +178,30 @@ private:
             }
             const uint64_t ticket = FTicket.load(std::memory_order_acquire);
             seen = CallOf(ticket);
-            // Only as many workers as the call asked for join it.
-            if (index < HelpersOf(ticket)) FTakeBands(seen, true);
+            // Only as many workers as the call asked for join it; worker i
+            // owns run i + 1.
+            if (index < HelpersOf(ticket)) FTakeBands(seen, index + 1, HelpersOf(ticket) + 1, true);
         }
     }
+
+    // One run of bands, on a cache line of its own.
+    struct alignas(64) BandRun {
+        std::atomic<uint64_t> next{0};
+    };
 
     std::atomic<bool> FBusy{false};
     alignas(64) std::atomic<uint64_t> FTicket{0};
     alignas(64) std::atomic<int32_t> FLeft{0};  // bands of the current call not yet done
+    BandRun FRuns[kMaxThreads];
     // The current call, written before its ticket is posted.
     alignas(64) Band FBand = nullptr;
     const void* FContext = nullptr;
     int32_t FRows = 0;
+    int32_t FBands = 0;
     std::mutex FMutex;
     std::condition_variable FWake, FDone;
     std::vector<std::thread> FWorkers;
-    pid_t FOwner = 0;
+    static inline std::atomic<bool> FForked{false};
     int32_t FSleepers = 0;
 };
 

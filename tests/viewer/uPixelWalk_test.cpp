@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -58,6 +60,37 @@ TEST(RunInBands, EveryRowRunsOnceWhateverTheSplit) {
                 EXPECT_EQ(bands.ranges.size(), 1u) << c.rows;
             }
         }
+    // Calls one after another, each split over another number of threads
+    // into another number of bands: no thread runs a band of a call before.
+    for (int call = 0; call < 300; ++call) {
+        const int32_t rows = 40 + call % 7;
+        Bands bands;
+        RunInBands(rows, int64_t(1 + call % 8) << 17, [&](int32_t from, int32_t to) { bands.Add(from, to); });
+        bands.ExpectEveryRowOnce(rows);
+    }
+}
+
+TEST(RunInBands, AThreadHeldUpInABandDelaysOnlyThatBand) {
+    if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the rows are not split";
+    // The band of row 0 waits until every other row is done: the other
+    // threads take every other band, those of the held-up thread included.
+    constexpr int32_t kRows = 64;
+    std::atomic<int32_t> others{0};
+    std::atomic<bool> waited{false};
+    Bands bands;
+    RunInBands(kRows, kMany, [&](int32_t from, int32_t to) {
+        if (from == 0) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (others.load() < kRows - to && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            waited = others.load() == kRows - to;
+        } else {
+            others += to - from;
+        }
+        bands.Add(from, to);
+    });
+    EXPECT_TRUE(waited);
+    bands.ExpectEveryRowOnce(kRows);
 }
 
 TEST(RunInBands, CallsFromBandsAndFromOtherThreadsRunTheirOwnBands) {
