@@ -199,7 +199,7 @@ void TyxPixelsBuffer::FrameLoaded() {
     FFrameHeld = FCurrentFrame();
     FZoom = 1.0f;
     FBlack = false;
-    Render();
+    if (FRenderOnDelivery) Render();
 }
 
 void TyxPixelsBuffer::SetLUTProcessing(const TyxLUTProcessing* lookupTable) {
@@ -224,11 +224,6 @@ void TyxPixelsBuffer::PrepareFrame(bool keepRowOrder) {
     if (!FBlack && !keepRowOrder) FReverseRows();
     FState = kPrepared;
     FValuesChanged();
-}
-
-void TyxPixelsBuffer::RestoreRowOrder() {
-    if (FState != kPrepared || FMainBuffer == nullptr || FBlack || FFlipRows || FTurn90 || FTurn270) return;
-    FReverseRows();
 }
 
 bool TyxPixelsBuffer::FDecode(int32_t bytesPerSample, int32_t samplesPerPixel) {

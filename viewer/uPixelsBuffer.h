@@ -86,9 +86,6 @@ public:
     // The frame steps (decode, table, inversion, and without keepRowOrder the
     // row reversal) on a frame that has arrived, without rendering.
     virtual void PrepareFrame(bool keepRowOrder);
-    // A processed frame whose rows a render turned bottom-up goes back to
-    // the rows as read (top-down); a turned or black frame stays as it is.
-    void RestoreRowOrder();
     // Stores the visible rectangle (in pixels of the oriented frame) and
     // renders it; false when the frame's bytes are still to come.
     virtual bool SetVisibleRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -106,12 +103,17 @@ public:
     // to the frame memory's size (a short frame leaves zeros); compressed
     // bytes are kept for the decode. A stale ticket (the memory was freed or
     // allocated again, the frame changed, a newer request went out) is
-    // dropped. Then the frame steps and the render run. False when dropped
-    // or refused (a refused compressed frame shows black).
+    // dropped. Then the frame steps and the render run, unless the buffer
+    // leaves them to its owner (SetRenderOnDelivery). False when dropped or
+    // refused (a refused compressed frame shows black).
     bool DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t size);
     // Fresh frame bytes are in the frame memory: state 1, orientation as
-    // read, then Render.
+    // read, then Render when the buffer renders on delivery.
     void FrameLoaded();
+    // Whether a delivered frame is rendered at once (the default). The buffer
+    // of an image that is never drawn itself (an MPR source slice) leaves the
+    // frame to its owner's PrepareFrame.
+    void SetRenderOnDelivery(bool render) { FRenderOnDelivery = render; }
     // The image's lookup table has arrived: kept, and the frame is read again
     // (the frame memory and the pixel representation stay).
     void SetLUTProcessing(const TyxLUTProcessing* lookupTable);
@@ -208,6 +210,7 @@ protected:
     uint64_t FLastTicket = 0;
     int32_t FRequestedFrame = 0;
     bool FBlack = false;
+    bool FRenderOnDelivery = true;
 };
 
 // Pixel buffers of one sample a pixel.

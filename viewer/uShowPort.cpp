@@ -366,12 +366,15 @@ TukShowPortUsual::TukShowPortUsual(TyxAvailableDicomObjectBasis* object, TyxScre
     if (marks) FMarks = FOverlays->MakeMarks(FRecord(), this);
 }
 
+TukShowPortMPRContainer::TukShowPortMPRContainer(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen,
+                                                 TukPortOverlays* overlays)
+    : TukShowPortUsual(object, screen, overlays, false) {
+    if (FPixels != nullptr) FPixels->SetRenderOnDelivery(false);
+}
+
 void TukShowPortMPRContainer::Update() {
     if (FPixels == nullptr) return;
     FPixels->PrepareFrame(true);
-    // The arrival renders like any image and so turns the rows bottom-up;
-    // the planes read the slice top-down.
-    FPixels->RestoreRowOrder();
 }
 
 TukShowPortMPR::TukShowPortMPR(TyxAvailableDicomObjectBasis* plane, TyxScreenBuffer* screen,

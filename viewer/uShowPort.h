@@ -203,10 +203,9 @@ protected:
 
 class TukShowPortMPRContainer : public TukShowPortUsual {
 public:
-    // No lung CAD marks: a source slice is never drawn.
-    TukShowPortMPRContainer(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays)
-        : TukShowPortUsual(object, screen, overlays, false) {}
-    // Only the frame steps: a source slice is never drawn itself.
+    // No lung CAD marks and no render when a frame arrives: a source slice is never drawn.
+    TukShowPortMPRContainer(TyxAvailableDicomObjectBasis* object, TyxScreenBuffer* screen, TukPortOverlays* overlays);
+    // Only the frame steps, the rows kept top-down as the planes read them.
     void Update() override;
 };
 

@@ -156,9 +156,10 @@ struct Ticket {
     void On(const std::string&, int32_t, int32_t, uint64_t ticket, TeqSeriesContainerNode*) { value = ticket; }
 };
 
-// The frames reach the sources as the load queue brings them: delivered (which
-// renders), then the port's update. Bright top rows must stay at the top of the
-// axial plane, and the coronal plane is as high as the slices are apart.
+// The frames reach the sources as the load queue brings them: delivered, then
+// the port's update. A source slice is never drawn, so nothing is rendered
+// until a plane is; its rows stay top-down. Bright top rows must stay at the
+// top of the axial plane, and the coronal plane is as high as the slices are apart.
 TEST(AvailableDicomObject, PlanesShowSourcesLoadedLikeTheQueueUpright) {
     constexpr int32_t kColumns = 8, kRows = 8, kBright = 4000;
     Sources sources(4, kColumns, kRows, 0.0f);
@@ -180,7 +181,10 @@ TEST(AvailableDicomObject, PlanesShowSourcesLoadedLikeTheQueueUpright) {
         ASSERT_TRUE(pixels->DeliverFrame(ticket.value, reinterpret_cast<const uint8_t*>(frame.data()),
                                          frame.size() * sizeof(int16_t)));
         source->GetShowPort()->Update();
+        EXPECT_EQ(pixels->GetState(), TyxPixelsBuffer::kPrepared);
+        EXPECT_EQ(reinterpret_cast<const int16_t*>(pixels->GetMainBuffer())[0], kBright) << "rows not top-down";
     }
+    EXPECT_EQ(sources.screen.GetRenderedWidth(), 0) << "a source slice was rendered";
 
     TyxAvailableDicomObjectFactory factory;
     auto axial = factory.MakeMPRPlane(TyxAvailableDicomObjectMPR::kAxial, &sources.screen, &sources.list);
