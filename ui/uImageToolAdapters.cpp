@@ -118,12 +118,8 @@ void TurMeasurementManager::Connect() {
 }
 
 void TurMeasurementManager::SetMeasurementType(int32_t type) {
-    if (type < 3 || type > 6) {
-        FWindow.SetTypeDown(0);
-        return;
-    }
     if (TfmToolsBasis* window = FWindow.Window()) window->SetToolMode(type);
-    FWindow.SetTypeDown(type);
+    FWindow.SetTypeDown(type >= 3 && type <= 6 ? type : 0);
 }
 
 void TurMeasurementManager::SetPixelsValueEnabled(bool enabled) { FWindow.SetPixelsValueEnabled(enabled); }

@@ -87,7 +87,8 @@ public:
     virtual ~TurMeasurementManager() = default;
     void Connect();
 
-    // 3..6 become the window's tool mode and its pressed type; others release all four.
+    // Any value becomes the window's tool mode; 3..6 also press their type
+    // button, others release all four.
     void SetMeasurementType(int32_t type) override;
     void SetPixelsValueEnabled(bool enabled) override;
     void SetCalibrationEnabled(bool enabled) override;

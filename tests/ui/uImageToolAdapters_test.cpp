@@ -225,7 +225,7 @@ TEST_F(ImageToolAdapterTest, MeasurementTypeBecomesTheToolModeAndUnitsAreTrimmed
     measure.OnApplyCalibration.Set<&ImageToolAdapterTest::OnApplyCalibration>(this);
     measurement.OnClearAll();
     measurement.OnApplyCalibration(12.5f, "cm");
-    EXPECT_EQ(log, (Log{"type 4 mode 4", "type 6 mode 6", "type 0 mode 6", "type 0 mode 6", "units [mm]", "units []",
+    EXPECT_EQ(log, (Log{"type 4 mode 4", "type 6 mode 6", "type 0 mode 7", "type 0 mode 2", "units [mm]", "units []",
                         "OnClearAll", "OnApplyCalibration 12 cm"}));
 }
 
