@@ -135,6 +135,23 @@ std::vector<std::vector<int>> Numbers(const std::string& output) {
     return rows;
 }
 
+// The program started in a new demonstration set, with a configuration
+// folder of its own: the tool windows stand at their first places, whatever
+// other runs kept.
+class ViewingTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+        NUV_REQUIRE_PYTHON_MODULES("numpy, PIL");
+        ASSERT_NE(program, nullptr);
+        ASSERT_EQ(demo.made, "");
+    }
+
+    const char* program = std::getenv("NUV_PYLAXON");
+    DemoRun demo;
+    testsupport::EnvScope config{"XDG_CONFIG_HOME", (demo.dir / "config").c_str()};
+};
+
 // The nineteenth slice of the chest series in the first slot, stepped to
 // with the navigator: the cell equals `dicomtool render` of its file at its
 // own window, unzoomed, placed in the cell's middle (within one grey level,
@@ -142,16 +159,7 @@ std::vector<std::vector<int>> Numbers(const std::string& output) {
 // rotation window's first five buttons turns that picture as its hint says,
 // as numpy's rot90 turns it (the fourth, "Flip Horizontal", mirrors it left
 // to right, the fifth, "Flip Vertical", top to bottom); Reset gives it back.
-TEST(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNumpyDoes) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
-    NUV_REQUIRE_PYTHON_MODULES("numpy, PIL");
-    const char* program = std::getenv("NUV_PYLAXON");
-    ASSERT_NE(program, nullptr);
-
-    DemoRun demo;
-    ASSERT_EQ(demo.made, "");
-    // The tool windows at their first places, whatever other runs kept.
-    testsupport::EnvScope config{"XDG_CONFIG_HOME", (demo.dir / "config").c_str()};
+TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNumpyDoes) {
     const std::string image = WatchedGeometry(), original = shellQuote(demo.Shot("none"));
     // The rotation window's buttons from its left, 34 pixels down; Reset last.
     struct Turn {
@@ -215,15 +223,7 @@ TEST(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNump
 // Each kind of the measurement window drawn with the mouse over the first
 // slice changes the pixels on its shape; Delete (the window's button, or the
 // key) takes it away and the image is as it was.
-TEST(ViewingTools, EachMeasurementKindDrawnWithTheMouseShowsAndDeleteRemovesIt) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
-    NUV_REQUIRE_PYTHON_MODULES("numpy, PIL");
-    const char* program = std::getenv("NUV_PYLAXON");
-    ASSERT_NE(program, nullptr);
-
-    DemoRun demo;
-    ASSERT_EQ(demo.made, "");
-    testsupport::EnvScope config{"XDG_CONFIG_HOME", (demo.dir / "config").c_str()};
+TEST_F(ViewingTools, EachMeasurementKindDrawnWithTheMouseShowsAndDeleteRemovesIt) {
     const std::string image = WatchedGeometry(), before = shellQuote(demo.Shot("before"));
     // Each kind: its button in the measurement window (from its left, 34
     // pixels down), the drag, how it is deleted and points on its shape. A
