@@ -1,7 +1,8 @@
 // The viewing tools on the program's own screen, over the demonstration
 // chest series in the first slot: the slice as `dicomtool render` draws it,
-// turned and mirrored by the rotation window's buttons as numpy turns that
-// picture, and each measurement kind drawn with the mouse and deleted again.
+// unzoomed and zoomed, turned and mirrored by the rotation window's buttons
+// as numpy turns that picture, and each measurement kind drawn with the
+// mouse and deleted again.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,8 +27,8 @@ using apptest::PressCell;
 using apptest::TickChestSeries;
 using testsupport::shellQuote;
 
-// The tool bar's Rotation and Measurement buttons.
-constexpr int kRotationX = 207, kMeasurementX = 331;
+// The tool bar's Rotation, Zoom and Measurement buttons.
+constexpr int kRotationX = 207, kZoomX = 269, kMeasurementX = 331;
 // The first slot over the whole screen: its one cell's picture area, below
 // the cell's caption, and the 512 x 512 slices unzoomed in its middle.
 constexpr int kCellLeft = 4, kCellTop = 83, kCellWidth = 1015, kCellHeight = 680;
@@ -67,34 +68,44 @@ std::string WaitAndDrag(const std::string& screen) {
            "sleep 0.1; xdotool mouseup 1; }\n";
 }
 
-// Compares the slot's cell with the rendered slice turned by numpy, placed in
+// Compares the slot's cell with a rendered slice turned by numpy, placed in
 // the middle of a black cell: argv[1] the cell "left,top,width,height",
-// argv[2] the rectangles left out ("x,y,w,h;..."), argv[3] the PGM of the
-// slice, then TURN=SCREENSHOT pairs. Prints per pair the turn, the number of
-// compared pixels more than one grey level off and the number of pixels in
-// which the turned slice differs from the slice itself.
+// argv[2] the rectangles left out of every comparison ("x,y,w,h;..."), then
+// NAME=TURN=PGM=SCREENSHOT=RECTANGLES items, the rectangles left out of that
+// one. Prints per item its name, the number of compared pixels more than one
+// grey level off and the number of pixels that the turn changes.
 const char* const kCompareTurns = R"(
 import sys
 import numpy as np
 from PIL import Image
 left, top, width, height = (int(v) for v in sys.argv[1].split(','))
-keep = np.ones((height, width), bool)
-for box in sys.argv[2].split(';'):
-    x, y, w, h = (int(v) for v in box.split(','))
-    keep[max(y - top, 0):max(y - top + h, 0), max(x - left, 0):max(x - left + w, 0)] = False
-slice_ = np.asarray(Image.open(sys.argv[3])).astype(int)
 turns = {'none': lambda a: a, 'rot180': lambda a: np.rot90(a, 2), 'left90': lambda a: np.rot90(a, 1),
          'right90': lambda a: np.rot90(a, -1), 'fliplr': np.fliplr, 'flipud': np.flipud}
-for pair in sys.argv[4:]:
-    turn, shot = pair.split('=', 1)
-    picture = turns['none' if turn.endswith('-reset') else turn](slice_)
+for item in sys.argv[3:]:
+    name, turn, pgm, shot, boxes = item.split('=')
+    keep = np.ones((height, width), bool)
+    for box in filter(None, (sys.argv[2] + ';' + boxes).split(';')):
+        x, y, w, h = (int(v) for v in box.split(','))
+        keep[max(y - top, 0):max(y - top + h, 0), max(x - left, 0):max(x - left + w, 0)] = False
+    rendered = np.asarray(Image.open(pgm)).astype(int)
+    picture = turns[turn](rendered)
     expected = np.zeros((height, width), int)
     y0, x0 = (height - picture.shape[0]) // 2, (width - picture.shape[1]) // 2
     expected[y0:y0 + picture.shape[0], x0:x0 + picture.shape[1]] = picture
     screen = np.asarray(Image.open(shot).convert('RGB')).astype(int)[top:top + height, left:left + width]
     off = (np.abs(screen - expected[:, :, None]).max(axis=2) > 1) & keep
-    print(turn, int(off.sum()), int((picture != slice_).sum()))
+    print(name, int(off.sum()), int(picture.shape != rendered.shape or (picture != rendered).sum()))
 )";
+
+// The rectangles of the four orientation letters, which stand in the middle
+// of the shown image's edges (of the cell's, where the image is larger): the
+// top and bottom letters' centres at x 510, the left and right ones' at y 423.
+std::string LetterBoxes(int top, int left, int right, int bottom) {
+    std::string boxes;
+    const std::pair<int, int> centres[] = {{510, top}, {left, 423}, {right, 423}, {510, bottom}};
+    for (const auto& [x, y] : centres) boxes += std::to_string(x - 15) + "," + std::to_string(y - 15) + ",30,30;";
+    return boxes;
+}
 
 // Compares screenshots with one taken before: argv[1] the region
 // "left,top,width,height", argv[2] the earlier screenshot, then
@@ -154,12 +165,14 @@ protected:
 
 // The nineteenth slice of the chest series in the first slot, stepped to
 // with the navigator: the cell equals `dicomtool render` of its file at its
-// own window, unzoomed, placed in the cell's middle (within one grey level,
-// away from the orientation letters and the tool windows). Each of the
-// rotation window's first five buttons turns that picture as its hint says,
-// as numpy's rot90 turns it (the fourth, "Flip Horizontal", mirrors it left
-// to right, the fifth, "Flip Vertical", top to bottom); Reset gives it back.
-TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNumpyDoes) {
+// own window and the cell's size, unzoomed, placed in the cell's middle
+// (within one grey level, away from the orientation letters and the tool
+// windows). Each of the rotation window's first five buttons turns that
+// picture as its hint says, as numpy's rot90 turns it (the fourth, "Flip
+// Horizontal", mirrors it left to right, the fifth, "Flip Vertical", top to
+// bottom); Reset gives it back. At 150 % typed into the zoom window the cell
+// equals the rendering at that zoom.
+TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAtItsZoomAndTheRotationButtonsTurnItAsNumpyDoes) {
     const std::string image = WatchedGeometry(), original = shellQuote(demo.Shot("none"));
     // The rotation window's buttons from its left, 34 pixels down; Reset last.
     struct Turn {
@@ -181,35 +194,43 @@ TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNu
                  "spot Rotation " + std::to_string(kResetX) + " " + std::to_string(kButtonY) + "; xdotool click 1; " +
                  kPark + "waitsame " + original + " " + image + "; sleep 0.5\n" + demo.Take(name + "-reset");
     }
+    // The zoom window's field, 22 pixels from its left.
+    lines += "xdotool mousemove " + At(kZoomX, kToolBarY) + " click 1; waitwindow Zoom; sleep 0.5\n"
+             "spot Zoom 22 34; xdotool click 1; sleep 0.3; xdotool key ctrl+a; xdotool type 150; xdotool key Return; " +
+             kPark + "waitchange " + original + " " + image + "; sleep 0.5\n" + demo.Take("zoomed");
     const testsupport::CommandResult result = demo.Run(program, lines);
 
-    // The slice's own rendering at the cell's size.
-    const std::string rendered = (demo.dir / "slice.pgm").string();
+    // The slice's own rendering at its first window (the one shown) and the
+    // cell's size, unzoomed and at 150 %.
     const std::string file = (demo.Folder() / "SE000002" / "IM000019").string();
-    const testsupport::CommandResult render =
-        testsupport::run(shellQuote(testsupport::dicomtool()) + " render " + shellQuote(file) + " " +
-                         shellQuote(rendered) + " --size " + std::to_string(kCellWidth) + "x" +
-                         std::to_string(kCellHeight) + " 2>&1");
-    ASSERT_EQ(render.status, 0) << render.output;
-
-    // Left out: the four orientation letters, the navigator at the bottom
-    // right and the rotation window at the top right.
-    const std::string leftOut = "495,163,30,30;250,408,30,30;740,408,30,30;495,652,30,30;" +
-                                std::to_string(kNavigatorLeft) + ",666,264,85;838,107,177,49";
-    std::string pairs = " none=" + shellQuote(demo.Shot("none"));
-    for (const Turn& turn : turns) {
-        const std::string name = turn.name;
-        pairs += " " + name + "=" + shellQuote(demo.Shot(name)) + " " + name + "-reset=" +
-                 shellQuote(demo.Shot(name + "-reset"));
+    const std::string size = std::to_string(kCellWidth) + "x" + std::to_string(kCellHeight);
+    const std::string slice = (demo.dir / "slice.pgm").string(), zoomed = (demo.dir / "zoomed.pgm").string();
+    for (const auto& [out, zoom] : {std::pair{slice, "1"}, std::pair{zoomed, "1.5"}}) {
+        const testsupport::CommandResult render =
+            testsupport::run(shellQuote(testsupport::dicomtool()) + " render " + shellQuote(file) + " " +
+                             shellQuote(out) + " --wl 40,400 --zoom " + zoom + " --size " + size + " 2>&1");
+        ASSERT_EQ(render.status, 0) << render.output;
     }
+
+    // Left out of every comparison: the navigator at the bottom right and the
+    // rotation and zoom windows at the top.
+    const std::string windows = std::to_string(kNavigatorLeft) + ",666,264,85;838,107,177,49;106,107,173,49";
+    const std::string letters = LetterBoxes(178, 265, 755, 667);
+    auto item = [&](const std::string& name, const std::string& turn, const std::string& pgm,
+                    const std::string& boxes) {
+        return " " + shellQuote(name + "=" + turn + "=" + pgm + "=" + demo.Shot(name) + "=" + boxes);
+    };
+    std::string items = item("none", "none", slice, letters) + item("zoomed", "none", zoomed, LetterBoxes(95, 137, 882, 750));
+    for (const Turn& turn : turns)
+        items += item(turn.name, turn.name, slice, letters) + item(turn.name + std::string("-reset"), "none", slice, letters);
     const testsupport::CommandResult compared = testsupport::run(
         shellQuote(testsupport::python3()) + " -c " + shellQuote(kCompareTurns) + " " +
         std::to_string(kCellLeft) + "," + std::to_string(kCellTop) + "," + std::to_string(kCellWidth) + "," +
-        std::to_string(kCellHeight) + " " + shellQuote(leftOut) + " " + shellQuote(rendered) + pairs + " 2>&1");
+        std::to_string(kCellHeight) + " " + shellQuote(windows) + items + " 2>&1");
     std::istringstream rows(compared.output);
-    std::map<std::string, std::pair<int, int>> off;  // turn: pixels off, pixels the turn changes
-    for (std::string turn; rows >> turn;) rows >> off[turn].first >> off[turn].second;
-    ASSERT_EQ(off.size(), 11u) << compared.output << result.output;
+    std::map<std::string, std::pair<int, int>> off;  // name: pixels off, pixels the turn changes
+    for (std::string name; rows >> name;) rows >> off[name].first >> off[name].second;
+    ASSERT_EQ(off.size(), 12u) << compared.output << result.output;
 
     EXPECT_EQ(off["none"].first, 0) << "the slot is not the rendered slice: " << demo.Shot("none");
     for (const Turn& turn : turns) {
@@ -218,6 +239,7 @@ TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAndTheRotationButtonsTurnItAsNu
         EXPECT_EQ(off[name].first, 0) << name << " is not turned as numpy turns it: " << demo.Shot(name);
         EXPECT_EQ(off[name + "-reset"].first, 0) << "Reset after " << name << ": " << demo.Shot(name + "-reset");
     }
+    EXPECT_EQ(off["zoomed"].first, 0) << "the slot at 150 % is not the rendering at 1.5: " << demo.Shot("zoomed");
 }
 
 // Each kind of the measurement window drawn with the mouse over the first
@@ -268,8 +290,8 @@ TEST_F(ViewingTools, EachMeasurementKindDrawnWithTheMouseShowsAndDeleteRemovesIt
                  shellQuote(demo.Shot(kind.name + "-deleted") + "=");
     const testsupport::CommandResult compared = testsupport::run(
         shellQuote(testsupport::python3()) + " -c " + shellQuote(kCompareChanges) + " " +
-        std::to_string(kImageLeft) + "," + std::to_string(kImageTop) + "," + std::to_string(kImageSize) + "," +
-        std::to_string(kImageSize) + " " + before + items + " 2>&1");
+        std::to_string(kImageLeft) + "," + std::to_string(kImageTop) + "," + std::to_string(kNavigatorLeft - kImageLeft) +
+        "," + std::to_string(kImageSize) + " " + before + items + " 2>&1");
     const std::vector<std::vector<int>> rows = Numbers(compared.output);
     ASSERT_EQ(rows.size(), 2 * std::size(kinds)) << compared.output << result.output;
     for (size_t k = 0; k < std::size(kinds); ++k) {
