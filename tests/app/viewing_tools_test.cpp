@@ -53,16 +53,17 @@ std::string WatchedGeometry() {
 // waitwindow waits for the tool window titled $1 to be shown; waitchange
 // takes screenshots into `screen` until the region $2 ("WxH+X+Y") differs
 // from that region of the screenshot $1, waitsame until it is equal again
-// (up to 20 s each); drag presses the left button at ($1, $2), moves to
-// ($3, $4) in eight steps and releases it there.
+// (up to 200 tries each, none once the program has gone); drag presses the
+// left button at ($1, $2), moves to ($3, $4) in eight steps and releases it
+// there.
 std::string WaitAndDrag(const std::string& screen) {
-    return "waitwindow() { for i in $(seq 200); do xdotool search --onlyvisible --name \"^$1\\$\" >/dev/null && return; "
-           "sleep 0.1; done; }\n"
+    return "waitwindow() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; "
+           "xdotool search --onlyvisible --name \"^$1\\$\" >/dev/null && return; sleep 0.1; done; }\n"
            "region() { convert \"$1\" -crop \"$2\" +repage -depth 8 rgb:-; }\n"
-           "waitchange() { for i in $(seq 200); do import -window root " + screen + "; "
-           "cmp -s <(region " + screen + " $2) <(region \"$1\" $2) || return; sleep 0.1; done; }\n"
-           "waitsame() { for i in $(seq 200); do import -window root " + screen + "; "
-           "cmp -s <(region " + screen + " $2) <(region \"$1\" $2) && return; sleep 0.1; done; }\n"
+           "waitchange() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; import -window root " + screen +
+           "; cmp -s <(region " + screen + " $2) <(region \"$1\" $2) || return; sleep 0.1; done; }\n"
+           "waitsame() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; import -window root " + screen +
+           "; cmp -s <(region " + screen + " $2) <(region \"$1\" $2) && return; sleep 0.1; done; }\n"
            "drag() { xdotool mousemove $1 $2 mousedown 1; for i in $(seq 8); do sleep 0.03; "
            "xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)); done; "
            "sleep 0.1; xdotool mouseup 1; }\n";
