@@ -117,9 +117,10 @@ void TeqQueueLoadFromFile::FDeliver(TeqLoadFromFileContainer& job, const NUV_dic
         auto* port = static_cast<viewer::TukShowPortBasis*>(job.Requester);
         viewer::TyxPixelsBuffer* pixels = port->GetPixelsBuffer();
         if (pixels == nullptr) return;
-        // The buffer itself checks the ticket and what fits its memory.
-        if (whole) pixels->DeliverFrame(job.Ticket, buffer.Buffer(), buffer.Size());
-        else pixels->DeliverFrame(job.Ticket, nullptr, 0);
+        // The buffer itself checks the ticket and what fits its memory; the
+        // port's Update renders the frame.
+        if (whole) pixels->TakeFrame(job.Ticket, buffer.Buffer(), buffer.Size());
+        else pixels->TakeFrame(job.Ticket, nullptr, 0);
         port->Update();
     } else if (job.Kind == TeqLoadFromFileContainer::kTable) {
         auto* image = static_cast<viewer::TyxAvailableDicomObjectBasis*>(job.Requester);

@@ -167,7 +167,21 @@ bool TyxPixelsBuffer::RequestFrame() {
 }
 
 bool TyxPixelsBuffer::DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t size) {
-    if (ticket == 0 || ticket != FTicket || FMainBuffer == nullptr || FRequestedFrame != FCurrentFrame()) return false;
+    if (!FIsAwaited(ticket)) return false;
+    const bool accepted = FStoreFrame(bytes, size);
+    if (FRenderOnDelivery) Render();
+    return accepted;
+}
+
+bool TyxPixelsBuffer::TakeFrame(uint64_t ticket, const uint8_t* bytes, size_t size) {
+    return FIsAwaited(ticket) && FStoreFrame(bytes, size);
+}
+
+bool TyxPixelsBuffer::FIsAwaited(uint64_t ticket) const {
+    return ticket != 0 && ticket == FTicket && FMainBuffer != nullptr && FRequestedFrame == FCurrentFrame();
+}
+
+bool TyxPixelsBuffer::FStoreFrame(const uint8_t* bytes, size_t size) {
     FTicket = 0;
     if (bytes == nullptr) size = 0;
     const uint64_t memory = GetMemorySize();
@@ -186,11 +200,16 @@ bool TyxPixelsBuffer::DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t
             accepted = false;
         }
     }
-    FrameLoaded();
+    FFreshFrame();
     return accepted;
 }
 
 void TyxPixelsBuffer::FrameLoaded() {
+    FFreshFrame();
+    if (FRenderOnDelivery) Render();
+}
+
+void TyxPixelsBuffer::FFreshFrame() {
     FState = kFrameArrived;
     FValuesChanged();
     FFlipColumns = 0;
@@ -199,7 +218,6 @@ void TyxPixelsBuffer::FrameLoaded() {
     FFrameHeld = FCurrentFrame();
     FZoom = 1.0f;
     FBlack = false;
-    if (FRenderOnDelivery) Render();
 }
 
 void TyxPixelsBuffer::SetLUTProcessing(const TyxLUTProcessing* lookupTable) {

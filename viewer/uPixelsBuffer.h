@@ -107,6 +107,10 @@ public:
     // leaves them to its owner (SetRenderOnDelivery). False when dropped or
     // refused (a refused compressed frame shows black).
     bool DeliverFrame(uint64_t ticket, const uint8_t* bytes, size_t size);
+    // DeliverFrame without the frame steps and the render: the bytes wait in
+    // state 1 for the owner's next render or PrepareFrame (the load queue
+    // hands a frame over so, and the show port's Update then renders it once).
+    bool TakeFrame(uint64_t ticket, const uint8_t* bytes, size_t size);
     // Fresh frame bytes are in the frame memory: state 1, orientation as
     // read, then Render when the buffer renders on delivery.
     void FrameLoaded();
@@ -161,6 +165,13 @@ protected:
     // bytesPerSample bytes and samplesPerPixel samples: colour RLE as three
     // planes, colour lossless and baseline JPEG as interleaved RGB.
     bool FDecode(int32_t bytesPerSample, int32_t samplesPerPixel);
+    // Whether the bytes of this ticket are the ones awaited.
+    bool FIsAwaited(uint64_t ticket) const;
+    // The awaited bytes into the frame memory (compressed ones kept for the
+    // decode), state 1; false when refused.
+    bool FStoreFrame(const uint8_t* bytes, size_t size);
+    // State 1 with the orientation as read.
+    void FFreshFrame();
     // Steps 1 to 4, state 2.
     void FProcessFrame();
     // Step 5.

@@ -292,6 +292,28 @@ TEST(TyxMonochromBuffer, ATurnReadsTheFrameAgainAFlipDoesNot) {
     EXPECT_EQ(rle.requests.back().length, 24 + 64);
 }
 
+TEST(TyxMonochromBuffer, ATakenFrameWaitsForTheNextRenderAndShowsLikeADeliveredOne) {
+    const std::vector<uint8_t> frame = Ramp(8, 4);
+    FakeShowPort delivered(8, 4, 1), taken(8, 4, 1);
+    delivered.Build();
+    taken.Build();
+    ASSERT_TRUE(delivered.ShowWith(frame));
+    EXPECT_FALSE(taken.Show(100, 100));
+    const uint64_t ticket = taken.requests.back().ticket;
+    EXPECT_FALSE(taken.buffer->TakeFrame(ticket + 1, frame.data(), frame.size()));
+    ASSERT_TRUE(taken.buffer->TakeFrame(ticket, frame.data(), frame.size()));
+    EXPECT_FALSE(taken.buffer->TakeFrame(ticket, frame.data(), frame.size()));  // used once
+    EXPECT_EQ(taken.buffer->GetState(), TyxPixelsBuffer::kFrameArrived);
+    EXPECT_EQ(taken.screen.GetRenderedWidth(), 0);
+    // The next repaint renders it without asking again.
+    const size_t requests = taken.requests.size();
+    ASSERT_TRUE(taken.Show(100, 100));
+    EXPECT_EQ(taken.requests.size(), requests);
+    EXPECT_EQ(taken.buffer->GetState(), TyxPixelsBuffer::kPrepared);
+    EXPECT_EQ(taken.Levels(), delivered.Levels());
+    EXPECT_EQ(taken.buffer->GetPixelValue(5, 2), delivered.buffer->GetPixelValue(5, 2));
+}
+
 TEST(TyxMonochromBuffer, StaleShortLongAndBrokenFramesNeverReachTheScreenWrong) {
     const std::vector<uint8_t> frame = Ramp(8, 4);
     {  // Freed, allocated again, another frame, a newer request: the old ticket is dropped.
