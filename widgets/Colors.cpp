@@ -7,6 +7,11 @@ namespace widgets {
 void SetBackgroundColor(QWidget* widget, int color) {
     QPalette colours = widget->palette();
     colours.setColor(QPalette::Window, WinColor(color));
+    // The tool windows set their colours again on every image shown; the same
+    // colour would cost a whole palette resolution and change nothing.
+    if (widget->autoFillBackground() && colours == widget->palette() &&
+        colours.resolveMask() == widget->palette().resolveMask())
+        return;
     widget->setPalette(colours);
     widget->setAutoFillBackground(true);
 }
