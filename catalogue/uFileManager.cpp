@@ -1,6 +1,9 @@
 #include "catalogue/uFileManager.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -41,17 +44,57 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, error) && !error;
 }
 
+// The mount table open for reading when it is the kernel's (procfs), whose
+// descriptor the kernel marks at every mount and unmount; -1 otherwise.
+int OpenKernelMountTable(const fs::path& table) {
+    const int fd = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct statfs system{};
+    if (::fstatfs(fd, &system) == 0 && system.f_type == PROC_SUPER_MAGIC) return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Whether a mount or an unmount happened since the last look (the look clears the mark).
+bool MountTableChanged(int fd) {
+    pollfd watch{fd, POLLPRI, 0};
+    return ::poll(&watch, 1, 0) != 0;
+}
+
+// The whole open table read from its start.
+std::optional<std::vector<platform::MountEntry>> ReadOpenMountTable(int fd) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return std::nullopt;
+    std::string text;
+    char block[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(block, size_t(n));
+    }
+    return platform::parseMountTable(text);
+}
+
 }  // namespace
 
 TukMountTableCDDrives::TukMountTableCDDrives(fs::path mountTable) : FMountTable(std::move(mountTable)) {}
 
+TukMountTableCDDrives::~TukMountTableCDDrives() {
+    if (FWatch >= 0) ::close(FWatch);
+}
+
 std::vector<std::string> TukMountTableCDDrives::GetCDDrives() const {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (FWatch == kNotOpened) FWatch = OpenKernelMountTable(FMountTable);
+    if (FWatch >= 0 && FDrives && !MountTableChanged(FWatch)) return *FDrives;
+    const auto table = FWatch >= 0 ? ReadOpenMountTable(FWatch) : platform::readMountTable(FMountTable);
     std::vector<std::string> roots;
-    const auto table = platform::readMountTable(FMountTable);
-    if (!table) return roots;
-    for (const platform::MountEntry& entry : *table)
-        if ((entry.type == "iso9660" || entry.type == "udf") && !entry.mountPoint.empty())
-            roots.push_back(entry.mountPoint.back() == '/' ? entry.mountPoint : entry.mountPoint + "/");
+    if (table)
+        for (const platform::MountEntry& entry : *table)
+            if ((entry.type == "iso9660" || entry.type == "udf") && !entry.mountPoint.empty())
+                roots.push_back(entry.mountPoint.back() == '/' ? entry.mountPoint : entry.mountPoint + "/");
+    if (FWatch >= 0 && table) FDrives = roots;
     return roots;
 }
 

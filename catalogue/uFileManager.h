@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,27 @@ public:
 // The mount points of the optical disc volumes (file system types "iso9660"
 // and "udf") of a mount table, in the table's order; none when the table
 // cannot be read.
+//
+// The local sources ask before every file they read. The kernel's table is
+// therefore kept open and read again only after the kernel reports a mount
+// or an unmount on it; any other table is read at every call.
 class TukMountTableCDDrives : public TukCDDriveProvider {
 public:
     explicit TukMountTableCDDrives(std::filesystem::path mountTable = "/proc/self/mounts");
+    ~TukMountTableCDDrives() override;
+    TukMountTableCDDrives(const TukMountTableCDDrives&) = delete;
+    TukMountTableCDDrives& operator=(const TukMountTableCDDrives&) = delete;
     std::vector<std::string> GetCDDrives() const override;
 
 private:
+    static constexpr int kNotOpened = -2;
+
     std::filesystem::path FMountTable;
+    mutable std::mutex FLock;
+    // The open kernel table; -1 for another table, kNotOpened before the first call.
+    mutable int FWatch = kNotOpened;
+    // The drives of the watched table's last reading.
+    mutable std::optional<std::vector<std::string>> FDrives;
 };
 
 class TukFileManager {

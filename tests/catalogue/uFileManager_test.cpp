@@ -304,6 +304,17 @@ TEST(TukFileManager, CDDrivesAreTheMountPointsOfOpticalVolumes) {
     const std::vector<std::string> expected = {"/media/user/DISC ONE/", "/mnt/udf/", "/mnt/tab\tand\\slash/"};
     EXPECT_EQ(TukMountTableCDDrives(dir / "mounts").GetCDDrives(), expected);
     EXPECT_TRUE(TukMountTableCDDrives(dir / "missing").GetCDDrives().empty());
+    {  // A table that is no kernel table is read at every call.
+        const TukMountTableCDDrives drives(dir / "mounts");
+        EXPECT_EQ(drives.GetCDDrives(), expected);
+        writeText(dir / "mounts", "/dev/sr0 /cd iso9660 ro 0 0\n");
+        EXPECT_EQ(drives.GetCDDrives(), std::vector<std::string>{"/cd/"});
+        // The kernel's table, kept open, answers alike until a mount changes it.
+        const TukMountTableCDDrives system;
+        const std::vector<std::string> now = system.GetCDDrives();
+        EXPECT_EQ(system.GetCDDrives(), now);
+        EXPECT_EQ(TukMountTableCDDrives().GetCDDrives(), now);
+    }
 
     struct TwoDrives : TukCDDriveProvider {
         std::vector<std::string> GetCDDrives() const override { return {"/cd1/", "/cd2/"}; }
