@@ -259,8 +259,8 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     EXPECT_TRUE(nearGrey(880, 300)) << "the sagittal plane is not stretched: " << shot;
     // Coronal (bottom left): the body's side band as high.
     for (const int y : {450, 565, 700}) EXPECT_TRUE(nearGrey(60, y)) << "coronal plane at y " << y << ": " << shot;
-    // The fourth cell holds nothing.
-    EXPECT_EQ(region[578][767], black) << shot;
+    // The fourth cell holds nothing (the MPR window stands at its right).
+    EXPECT_EQ(region[450][600], black) << shot;
 }
 
 // A box inside the first slot that no tool window covers.
