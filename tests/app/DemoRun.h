@@ -33,13 +33,14 @@ constexpr int kDiscX = 511, kDiscY = 530;
 inline std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // The shell lines that start the program in the demo folder (its process
-// id in $pid) and define probe, waitfor and waitoff: screenshots into
+// id in $pid, its standard error into `errors`) and define probe, waitfor and waitoff: screenshots into
 // `screen` until the pixel at ($1, $2) has the colour $3, or (waitoff) has it
 // no more, up to 20 s on a busy machine.
-inline std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen) {
+inline std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen,
+                               const std::string& errors = "/dev/null") {
     using testsupport::shellQuote;
-    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
-           " 2>/dev/null & pid=$!\n"
+    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) + " 2>" +
+           shellQuote(errors) + " & pid=$!\n"
            "probe() { import -window root " + screen + "; convert " + screen +
            " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
            "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
@@ -87,7 +88,8 @@ inline const char* const kAwaitExit =
 
 // The program started in a new demonstration set on a 1024 x 768 display:
 // Run gives it the shell lines (StartInDemo's helpers at hand), then ends it
-// if it still runs.
+// if it still runs; the output ends with the last lines the program wrote
+// to its standard error, for the failure messages.
 struct DemoRun {
     testsupport::TempDir dir;
     std::string made = browsertest::MakeDemo(dir / "demo");
@@ -102,8 +104,11 @@ struct DemoRun {
     }
     std::string Take(int n) const { return Take("shot" + std::to_string(n)); }
     testsupport::CommandResult Run(const char* program, const std::string& lines) const {
-        const std::string script = StartInDemo(program, Folder(), screen) + lines +
-                                   "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; fi\n";
+        const std::string errors = (dir / "program.err").string();
+        const std::string script = StartInDemo(program, Folder(), screen, errors) + lines +
+                                   "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; fi\n"
+                                   "echo \"--- the program's last errors:\"; tail -n 40 " +
+                                   testsupport::shellQuote(errors) + "\n";
         return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + testsupport::shellQuote(script) +
                                 " 2>&1");
     }
