@@ -1,12 +1,15 @@
 #pragma once
-// What the benchmark programs share: a CT-like test frame, and a reporter
-// that keeps each run's time for the ratios a program prints after its runs.
+// What the benchmark programs share: a CT-like test frame and its record,
+// and a reporter that keeps each run's time for the ratios a program prints
+// after its runs.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "catalogue/uDICOMFileInfo.h"
 
 namespace benchsupport {
 
@@ -28,6 +31,28 @@ inline std::vector<uint8_t> MakeCtFrame(int size) {
             bytes[i++] = uint8_t(v >> 8);
         }
     return bytes;
+}
+
+// The record of MakeCtFrame's frame, uncompressed at offset 0: 12 bits
+// stored in 16, MONOCHROME2, rescaled by -1024 and shown in the window
+// 40 / 400.
+inline NUV_dicom::TeqDICOMFileInfo MakeCtRecord(int size) {
+    NUV_dicom::TeqDICOMFileInfo record;
+    record.Columns = record.Rows = size;
+    record.BytesPerSample = 2;
+    record.BitsStored = 12;
+    record.HighBit = 11;
+    record.SamplesPerPixel = 1;
+    record.Photometric = NUV_dicom::kMonochrome2;
+    record.FrameCount = 1;
+    record.FrameOffsets = {0};
+    record.FrameLengths = {size * size * 2};
+    record.RescaleIntercept = -1024.0f;
+    record.RescaleSlope = 1.0f;
+    record.WindowCount = 1;
+    record.WindowCenters[0] = 40;
+    record.WindowWidths[0] = 400;
+    return record;
 }
 
 // Keeps each run's real time per iteration, in seconds, by benchmark name.

@@ -31,23 +31,12 @@ namespace {
 using namespace viewer;
 
 using benchsupport::MakeCtFrame;
+using benchsupport::MakeCtRecord;
 
 // One image shown the way a show port shows it, the frame delivered at once.
 class Port : public TyxPixelsBufferOwner {
 public:
-    Port(int size, float zoom, int canvasWidth, int canvasHeight) {
-        record.Columns = record.Rows = size;
-        record.BytesPerSample = 2;
-        record.BitsStored = 12;
-        record.SamplesPerPixel = 1;
-        record.Photometric = kMonochrome2;
-        record.FrameCount = 1;
-        record.FrameOffsets = {0};
-        record.FrameLengths = {size * size * 2};
-        record.RescaleIntercept = -1024.0f;
-        record.WindowCount = 1;
-        record.WindowCenters[0] = 40;
-        record.WindowWidths[0] = 400;
+    Port(int size, float zoom, int canvasWidth, int canvasHeight) : record(MakeCtRecord(size)) {
         geometry = std::make_unique<TyxDicomProcessingUsual>(size, size, false);
         geometry->SetZoomMode(0);
         geometry->SetZoom(zoom);

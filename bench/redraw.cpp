@@ -38,22 +38,8 @@ constexpr int kSlotHeight = 768;
 
 
 TojDICOMFileInfoWithPixelRepresentation MakeRecord() {
-    TojDICOMFileInfoWithPixelRepresentation record;
+    TojDICOMFileInfoWithPixelRepresentation record(benchsupport::MakeCtRecord(kSize));
     record.FileName = "CT1";
-    record.Columns = record.Rows = kSize;
-    record.BytesPerSample = 2;
-    record.BitsStored = 12;
-    record.HighBit = 11;
-    record.SamplesPerPixel = 1;
-    record.Photometric = kMonochrome2;
-    record.FrameCount = 1;
-    record.FrameOffsets = {0};
-    record.FrameLengths = {kSize * kSize * 2};
-    record.RescaleIntercept = -1024.0f;
-    record.RescaleSlope = 1.0f;
-    record.WindowCount = 1;
-    record.WindowCenters[0] = 40;
-    record.WindowWidths[0] = 400;
     record.RowSpacing = record.ColumnSpacing = 0.7f;
     record.SpacingUnit = "mm";
     record.RowCosines = {1.0f, 0.0f, 0.0f};
