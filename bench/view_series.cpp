@@ -7,7 +7,8 @@
 //
 // The system's fixed waits (50 ms per local result, the 50 ms completion
 // poll, the 20 ms show) run on a clock that fires at once: the time they
-// would take is counted apart and printed as "waits".
+// would take is counted apart and printed as "waits". The timing starts once
+// the program has settled after the series was listed, as a user's View would.
 //
 // Usage: view_series   (in the catalogued folder, QT_QPA_PLATFORM=offscreen)
 // Prints: "images N", "first_image_s S", "all_images_s S", "waits_ms W".
@@ -83,6 +84,13 @@ int main(int argc, char** argv) {
         }
         NUV_dicom::TeqSeriesContainerNode* series = nullptr;
         RunUntil(clock, [&] { return !tab->GetPatientList().Patients.empty(); });
+        // A user presses View in a program that has settled: the start-up's
+        // windows are drawn and the listed patients painted before the clock
+        // for View starts.
+        for (int settle = 0; settle < 100; ++settle) {
+            clock.Advance(1);
+            QCoreApplication::processEvents();
+        }
         for (const auto& patient : tab->GetPatientList().Patients)
             for (const auto& study : patient->Studies)
                 for (const auto& each : study->Series)
