@@ -1,6 +1,7 @@
 #include "sources/TojBasisLocalGate.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +45,21 @@ size_t ReadAt(int fd, uint8_t* target, size_t count, off_t offset) {
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+// Gives a block its memory pages in one go before a read fills it: a frame
+// of half a megabyte in fresh pages would otherwise fault a page at a time
+// (kernels before 5.14 refuse and the read faults them as before).
+void PopulatePages(uint8_t* block, size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(kPage - 1);
+    if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#else
+    (void)block;
+    (void)size;
+#endif
 }
 
 // Every disc root the volume listing has reported in this process.
@@ -102,6 +118,7 @@ BufferPtr TojBasisLocalGate::FRead(const std::string& fileName, bool whole, uint
         count = offset >= size ? 0 : std::min<uint64_t>(length, size - offset);
     }
     if (count == 0 || !buffer->SetBuffer(static_cast<uint32_t>(count))) return buffer;
+    PopulatePages(buffer->Buffer(), static_cast<size_t>(count));
     const size_t read = ReadAt(file.fd, buffer->Buffer(), static_cast<size_t>(count), static_cast<off_t>(offset));
     // A file that shrank meanwhile gives what it still holds.
     if (read < count && !buffer->CutEnd(static_cast<uint32_t>(count - read))) buffer->Clear();
