@@ -270,7 +270,9 @@ void TeqShowDicomPackageManager::ForgetDicomPackage(TyxDicomPackageBasis* packag
 
 void TeqShowDicomPackageManager::FDetach(TyxShowDicomPackage& slot) {
     slot.StopCinemator();
-    slot.SetActive(false);
+    // The tool windows' events are shared by the four slots: turning off the
+    // tools of a slot that is not active would unbind the active slot's.
+    if (&slot == FActive) slot.SetActive(false);
     slot.SetDicomPackage(nullptr);
 }
 

@@ -117,8 +117,10 @@ private:
     bool FCanLink();
     TeqCanvasManagerProcess* FCanvasManager(int32_t slot);
     bool FAnyBusy() const;
-    // Cine stopped, tools off, package cleared.
-    static void FDetach(TyxShowDicomPackage& slot);
+    // Cine stopped, package cleared; the tools go off only when the slot is
+    // the active one: the tool windows then serve no slot. Another slot's
+    // tools stay with it.
+    void FDetach(TyxShowDicomPackage& slot);
 
     Services FServices;
     int32_t FLocation = 0;

@@ -176,6 +176,23 @@ TEST_F(DisplayManager, ClosingTheActiveSlotActivatesAnotherShownBusySlot) {
     EXPECT_FALSE(Has("Manager.OnCanvasClosed()"));
 }
 
+// A slot closed by its Close button while another one is active: the
+// active slot keeps its tools, so its navigator still steps it and the tool
+// bar's commands still reach it.
+TEST_F(DisplayManager, ClosingAnotherSlotLeavesTheActiveSlotsToolsBound) {
+    host.General.OnChangeLocation(1);
+    Show(2);
+    TyxDicomPackageUsual* first = Show(1);
+    host.Host.OnActivateCanvas(2);
+    ASSERT_EQ(manager->GetActive(), manager->GetSlot(1));
+    EXPECT_EQ(manager->GetSlot(2)->GetDicomPackage(), nullptr);
+    EXPECT_TRUE(host.General.OnShowLocalizer.IsSet());
+    EXPECT_TRUE(host.General.OnReset.IsSet());
+    ASSERT_TRUE(host.Navigator.OnLast.IsSet());
+    host.Navigator.OnLast();
+    EXPECT_EQ(first->GetNavigator()->GetCurrentIndex(), 2);
+}
+
 TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     host.General.OnChangeLocation(1);
     Show(1);
