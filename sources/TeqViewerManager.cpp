@@ -295,12 +295,15 @@ std::string TeqViewerManager::FCanvasState() const {
 
 void TeqViewerManager::FOnDicomPackageReplaced(const void* package) {
     // Only the identity is compared; the slot that shows the old package
-    // lets it go before it is freed.
-    if (FShow != nullptr)
-        FShow->ForgetDicomPackage(static_cast<viewer::TyxDicomPackageBasis*>(const_cast<void*>(package)));
+    // and the localizer window let it go.
+    auto* old = static_cast<viewer::TyxDicomPackageBasis*>(const_cast<void*>(package));
+    if (FShow != nullptr) FShow->ForgetDicomPackage(old);
+    if (FLocalizer != nullptr) FLocalizer->ForgetDicomPackage(old);
 }
 
 void TeqViewerManager::FOnDeleteDicomPackage(viewer::TyxDicomPackageBasis* package) {
+    // The localizer window may hold the package while it is hidden.
+    if (FLocalizer != nullptr) FLocalizer->ForgetDicomPackage(package);
     if (FPackages != nullptr) FPackages->DeleteDicomPackage(package);
 }
 

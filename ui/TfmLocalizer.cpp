@@ -196,6 +196,14 @@ void TfmLocalizer::Close() { close(); }
 
 void TfmLocalizer::ClearCanvas() { FCanvas->Clear(); }
 
+void TfmLocalizer::ForgetDicomPackage(const viewer::TyxDicomPackageBasis* package) {
+    if (package == nullptr || package != FPackage) return;
+    FPackage = nullptr;
+    FCanvas->LoadPackage(nullptr);
+    FCanvas->Clear();
+    hide();
+}
+
 void TfmLocalizer::sbMaximizeClick() {
     sbMaximize->hide();
     sbMinimize->show();

@@ -41,6 +41,7 @@ public:
     void Show() override;
     void Close() override;
     void ClearCanvas() override;
+    void ForgetDicomPackage(const viewer::TyxDicomPackageBasis* package) override;
 
     // The screen the window is kept on, and the display area whose bottom
     // left corner it starts at.

@@ -42,4 +42,8 @@ void TurOldLocolizerObject::ClearCanvas() {
     if (FWindow != nullptr) FWindow->ClearCanvas();
 }
 
+void TurOldLocolizerObject::ForgetDicomPackage(const TyxDicomPackageBasis* package) {
+    if (FWindow != nullptr) FWindow->ForgetDicomPackage(package);
+}
+
 }  // namespace viewer

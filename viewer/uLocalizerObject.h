@@ -24,6 +24,11 @@ public:
     virtual void Show() = 0;
     virtual void Close() = 0;
     virtual void ClearCanvas() = 0;
+    // The package is about to be freed (its slot was closed or given another
+    // package): a window that holds it lets go of it and hides, so that
+    // nothing reaches it later, not even while the window is hidden. Only
+    // the identity is compared.
+    virtual void ForgetDicomPackage(const TyxDicomPackageBasis* package) = 0;
 
 protected:
     ~TurOldLocolizerInterface() = default;
@@ -55,6 +60,7 @@ public:
     void Show() override;
     void Close() override;
     void ClearCanvas() override;
+    void ForgetDicomPackage(const TyxDicomPackageBasis* package) override;
 
     platform::EventClosure<int32_t> OnSelectImage;
     platform::EventClosure<TyxDicomProcessingBasis*> OnInvertImage;

@@ -334,6 +334,9 @@ struct FakeLocalizerWindow : viewer::TfmLocalizer {
     void Show() override { log->push_back("show"); }
     void Close() override { log->push_back("close"); }
     void ClearCanvas() override { log->push_back("clear"); }
+    void ForgetDicomPackage(const viewer::TyxDicomPackageBasis* p) override {
+        if (p == package) log->push_back("forget");
+    }
 };
 
 TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
@@ -400,10 +403,26 @@ TEST(TeqViewerManager, TheLocalizerIsMadeWithItsWindowAndFollowsTheView) {
         EXPECT_EQ(window->package, package);
         EXPECT_EQ(log.back(), "show");
 
-        // The last slot closed: the localizer goes with the tool windows.
+        // The last slot closed: the localizer lets go of its package before
+        // it is freed, and goes with the tool windows.
         log.clear();
         display.FOnCloseCanvas(1);
-        EXPECT_EQ(log, std::vector<std::string>{"close"});
+        EXPECT_EQ(log, (std::vector<std::string>{"forget", "close"}));
+
+        // A slot given another series lets go of the old package; so does
+        // the localizer that holds it.
+        packagetest::Series shown("CT");
+        shown.Add();
+        shown.Add().ImageType = "ORIGINAL\\PRIMARY\\LOCALIZER";
+        browser.OnSendToView(shown.patient, shown.records, 1, false);
+        manager.GetDicomPackageManager()->OnDicomPackageLoaded(manager.GetDicomPackageManager()->GetDicomPackage(1));
+        clock.Advance(viewer::TyxShowDicomPackage::kShowInterval);
+        ASSERT_EQ(window->package, manager.GetDicomPackageManager()->GetDicomPackage(1));
+        log.clear();
+        packagetest::Series next("CT");
+        next.Add();
+        browser.OnSendToView(next.patient, next.records, 1, false);
+        EXPECT_EQ(log, std::vector<std::string>{"forget"});
     }
 }
 

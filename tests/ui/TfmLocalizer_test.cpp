@@ -282,4 +282,24 @@ TEST(TfmLocalizer, ClearCanvasBlacksTheScout) {
     EXPECT_FALSE(WhiteRowShown(w.window, 2));
 }
 
+// A package about to be freed: the window lets go of it only when it is the
+// one it holds, and then a later show reaches nothing of it.
+TEST(TfmLocalizer, ForgetsOnlyItsOwnPackage) {
+    Window w;
+    ScoutPackage shown, other;
+    w.Take(shown);
+    w.window.Show();
+    w.window.ForgetDicomPackage(&other.package);
+    EXPECT_TRUE(w.window.isVisible());
+    EXPECT_EQ(w.window.GetLocalizerPackage(), &shown.package);
+
+    w.window.Close();
+    w.window.ForgetDicomPackage(&shown.package);
+    EXPECT_EQ(w.window.GetLocalizerPackage(), nullptr);
+    EXPECT_EQ(w.window.GetCanvas()->GetPackage(), nullptr);
+    EXPECT_FALSE(w.window.IsLocalizerLoaded());
+    w.window.Show();
+    EXPECT_EQ(Shown(w.window, 5, 5), Qt::black) << "the freed package's scout is still shown";
+}
+
 }  // namespace

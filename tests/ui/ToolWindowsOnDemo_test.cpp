@@ -6,37 +6,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
 #include <sstream>
 
-#include "sources/SourceManagerLinks.h"
-#include "sources/TeqQueueLoadFromFile.h"
-#include "sources/TeqSourceDicomFileManager.h"
-#include "sources/TeqViewerManager.h"
-#include "sources/TojFileSetReader.h"
-#include "sources/UserInterfaceComponent.h"
-#include "tests/support/QtTestApplication.h"
-#include "tests/support/TestSupport.h"
-#include "tests/ui/BrowserFileSet.h"
-#include "ui/TContainsFrameViewer.h"
-#include "ui/TPreselectFrame.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqPatientListManager.h"
+#include "tests/ui/ViewerOnDemo.h"
 #include "ui/TfmNavigator.h"
 #include "ui/TfmWindowLevel.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
 
 namespace {
-
-struct FakeMainForm : sources::MainFormLink {
-    void BeginClose() override {}
-    void ShowForm() override {}
-    void HideForm() override {}
-};
 
 // WindowWidth and WindowCenter of the axial series' first image (its first
 // pair when it holds several), as pydicom reads them.
@@ -61,64 +40,34 @@ std::pair<std::string, std::string> PydicomWindow(const std::filesystem::path& f
 
 TEST(ToolWindowsOnDemo, TheViewedCTSeriesFillsTheWindowLevelEditsAndTheNavigator) {
     NUV_REQUIRE_PYTHON_MODULES("pydicom");
-    testsupport::TempDir dir;
-    ASSERT_EQ(browsertest::MakeDemo(dir / "demo"), "");
-    const auto [width, centre] = PydicomWindow(dir / "demo");
+    viewertest::ViewerOnDemo demo;
+    ASSERT_EQ(demo.Made, "");
+    const auto [width, centre] = PydicomWindow(demo.Dir / "demo");
     ASSERT_FALSE(width.empty());
-    testsupport::EnvScope config{"XDG_CONFIG_HOME", (dir / "config").c_str()};
-    testsupport::CurrentDirScope here(dir / "demo");
+    ASSERT_EQ(demo.Start(), "");
+    NUV_dicom::TeqSeriesContainerNode* axial = demo.Series("CT", 40);
+    ASSERT_NE(axial, nullptr);
+    demo.Press({axial}, "View", 1);
 
-    auto previousLink = sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
-    auto previousReader = sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
-    sources::UserInterfaceComponent::CurrentMaker() = [] {
-        return std::make_unique<ui::TurPylaxonUserInterfaseComponent>();
+    ASSERT_TRUE(QTest::qWaitFor([] { return ui::fmNavigator->Label3->text() == " of 40"; }, 30000))
+        << ui::fmNavigator->Label3->text().toStdString();
+    EXPECT_EQ(ui::fmWindowLevel->edWindow->text().toStdString(), width);
+    EXPECT_EQ(ui::fmWindowLevel->edLevel->text().toStdString(), centre);
+    EXPECT_EQ(ui::fmNavigator->Label1->text(), "1");
+
+    // While an image is read the view's tools are detached and a press is
+    // dropped, as a user meets it under the hourglass: each press waits
+    // until the reading queue is idle.
+    sources::TeqQueueLoadFromFile* queue = demo.Manager->GetQueue();
+    const auto pressShows = [&](const std::function<void()>& press, const QString& shown) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !queue->IsBusy(); }, 20000));
+        press();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ui::fmNavigator->Label1->text() == shown; }, 10000))
+            << shown.toStdString() << " expected, shown " << ui::fmNavigator->Label1->text().toStdString();
     };
-    viewer::TyxAvailableDicomObjectFactory images;
-    sources::TeqViewerManager::SetImageMaker(&images);
-    FakeMainForm form;
-    {
-        sources::TeqViewerManager manager(form);
-        ASSERT_EQ(manager.Initialization(), "");
-        auto& frame = static_cast<ui::TPreselectFrame&>(manager.GetSourceManager()->GetFrame());
-        ASSERT_EQ(frame.TabCount(), 1);
-        ui::TeqPatientListManager* tab = frame.GetTab(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tab->GetPatientList().Patients.size() == 2; }, 20000));
-        NUV_dicom::TeqSeriesContainerNode* axial = nullptr;
-        for (const auto& patient : tab->GetPatientList().Patients)
-            for (const auto& study : patient->Studies)
-                for (const auto& series : study->Series)
-                    if (series->GetField(NUV_dicom::TeqSeriesContainer::Modality) == "CT" &&
-                        series->GetCountFiles() == 40)
-                        axial = series.get();
-        ASSERT_NE(axial, nullptr);
-        ui::TContainsFrameViewer* content = tab->GetContainsFrame();
-        content->GetTree()->SelectedSeries(axial, true);
-        content->FViewClick("View", 1);
-
-        ASSERT_TRUE(QTest::qWaitFor([] { return ui::fmNavigator->Label3->text() == " of 40"; }, 30000))
-            << ui::fmNavigator->Label3->text().toStdString();
-        EXPECT_EQ(ui::fmWindowLevel->edWindow->text().toStdString(), width);
-        EXPECT_EQ(ui::fmWindowLevel->edLevel->text().toStdString(), centre);
-        EXPECT_EQ(ui::fmNavigator->Label1->text(), "1");
-
-        // While an image is read the view's tools are detached and a press is
-        // dropped, as a user meets it under the hourglass: each press waits
-        // until the reading queue is idle.
-        sources::TeqQueueLoadFromFile* queue = manager.GetQueue();
-        const auto pressShows = [&](const std::function<void()>& press, const QString& shown) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !queue->IsBusy(); }, 20000));
-            press();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ui::fmNavigator->Label1->text() == shown; }, 10000))
-                << shown.toStdString() << " expected, shown " << ui::fmNavigator->Label1->text().toStdString();
-        };
-        pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_End); }, "40");
-        pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_Home); }, "1");
-        pressShows([] { ui::fmNavigator->tbLast->click(); }, "40");
-    }
-    sources::TeqViewerManager::SetImageMaker(nullptr);
-    sources::UserInterfaceComponent::CurrentMaker() = nullptr;
-    sources::SourceManagerUILink::SetCurrent(previousLink);
-    sources::TojDicomDirReader::SetCurrent(previousReader);
+    pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_End); }, "40");
+    pressShows([] { QTest::keyClick(ui::fmNavigator, Qt::Key_Home); }, "1");
+    pressShows([] { ui::fmNavigator->tbLast->click(); }, "40");
 }
 
 }  // namespace

@@ -259,6 +259,9 @@ public:
     void Show() override { Push("Show"); }
     void Close() override { Push("Close"); }
     void ClearCanvas() override { Push("ClearCanvas"); }
+    void ForgetDicomPackage(const TyxDicomPackageBasis* p) override {
+        Push("ForgetDicomPackage", p != nullptr ? "package" : "null");
+    }
     bool Loaded = false;
 };
 

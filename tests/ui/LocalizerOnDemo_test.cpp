@@ -1,0 +1,57 @@
+// The localizer window in the whole viewer, in process, over the
+// demonstration file set: a package freed while the window is hidden is let
+// go of, so that the tool bar's Localizer shows nothing of it afterwards.
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include "sources/TeqDicomPackageManager.h"
+#include "tests/ui/ViewerOnDemo.h"
+#include "ui/TfmUserInterfaceShowForm.h"
+#include "viewer/qt/uCanvasLocalizerOld.h"
+#include "viewer/uShowDicomPackage.h"
+#include "viewer/uShowDicomPackageManager.h"
+
+namespace {
+
+TEST(LocalizerOnDemo, APackageFreedWhileTheWindowIsHiddenIsLetGoOf) {
+    viewertest::ViewerOnDemo demo;
+    ASSERT_EQ(demo.Start(), "");
+    NUV_dicom::TeqSeriesContainerNode* scout = demo.Series("CT", 1);
+    NUV_dicom::TeqSeriesContainerNode* axial = demo.Series("CT", 40);
+    ASSERT_NE(scout, nullptr);
+    ASSERT_NE(axial, nullptr);
+    ASSERT_NE(demo.Localizer, nullptr);
+    viewer::TeqShowDicomPackageManager& display = *demo.Manager->GetShowDicomPackageManager();
+    sources::TeqDicomPackageManager& packages = *demo.Manager->GetDicomPackageManager();
+
+    // Two slots side by side: the axial slices alone in the first, with
+    // their scout in the second, whose package the localizer window shows.
+    display.FOnChangeLocation(1);
+    demo.Press({axial}, "View", 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.GetSlot(1)->GetDicomPackage() != nullptr; }, 30000));
+    ASSERT_TRUE(demo.WaitIdle());
+    demo.Press({scout, axial}, "View", 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return demo.Localizer->isVisible(); }, 30000));
+    ASSERT_TRUE(demo.WaitIdle());
+    EXPECT_EQ(demo.Localizer->GetLocalizerPackage(), packages.GetDicomPackage(2));
+
+    // The first slot made active hides the window; closing the second frees
+    // the package the window showed.
+    display.FOnActivateSlot(1);
+    EXPECT_FALSE(demo.Localizer->isVisible());
+    display.FOnCloseCanvas(2);
+    EXPECT_EQ(packages.GetDicomPackage(2), nullptr);
+    EXPECT_EQ(demo.Localizer->GetLocalizerPackage(), nullptr);
+    EXPECT_EQ(demo.Localizer->GetCanvas()->GetPackage(), nullptr);
+
+    // The tool bar's Localizer, still enabled from the scout's package,
+    // shows the window for the first slot: nothing of the freed package
+    // is drawn (ASan reports a use after free otherwise).
+    ASSERT_TRUE(demo.WaitIdle());
+    ASSERT_TRUE(ui::fmUserInterfaceShowForm->sbLoco->isEnabled());
+    ui::fmUserInterfaceShowForm->sbLoco->click();
+    EXPECT_EQ(demo.Localizer->GetCanvas()->GetPackage(), nullptr);
+}
+
+}  // namespace
