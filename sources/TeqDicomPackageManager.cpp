@@ -58,12 +58,13 @@ std::string TeqDicomPackageManager::CreateDicomPackage(std::unique_ptr<NUV_dicom
     return "";
 }
 
-void TeqDicomPackageManager::LoadLocalizer(TyxRecordList records, int slot) {
+void TeqDicomPackageManager::LoadLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode> patient,
+                                          TyxRecordList records, int slot) {
     auto* package = dynamic_cast<viewer::TyxDicomPackageUsual*>(GetDicomPackage(slot));
     if (package == nullptr) return;
     if (FMemory != nullptr) FMemory->RemoveDicomPackage(package);
     OnForgetRequesters(RequestersOf(package, true));
-    package->LoadLocalizerImages(std::move(records));
+    package->LoadLocalizerImages(std::move(patient), std::move(records));
 }
 
 void TeqDicomPackageManager::DeleteDicomPackage(TyxDicomPackageBasis* package) {

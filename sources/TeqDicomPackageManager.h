@@ -50,8 +50,9 @@ public:
     std::string CreateDicomPackage(std::unique_ptr<NUV_dicom::TeqPatientContainerNode> patient, TyxRecordList records,
                                    int slot, bool mpr, viewer::TyxMagnifierView* magnifierImage);
     // The ordinary package of a slot takes the records as its scout images
-    // (out of the memory manager first). Nothing for an empty slot or an MPR package.
-    void LoadLocalizer(TyxRecordList records, int slot);
+    // (out of the memory manager first), and with them the patient copy
+    // whose series they name. Nothing for an empty slot or an MPR package.
+    void LoadLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode> patient, TyxRecordList records, int slot);
     // Frees the package and empties every slot that held it.
     void DeleteDicomPackage(TyxDicomPackageBasis* package);
 

@@ -123,7 +123,13 @@ widgets::TfmLoadingMPR* TeqSourceDicomFileManager::GetLoadingForm() const {
     return dynamic_cast<widgets::TfmLoadingMPR*>(FLoadingForm.get());
 }
 
-void TeqSourceDicomFileManager::ShowPreselect() { FWindow->show(); }
+void TeqSourceDicomFileManager::ShowPreselect() {
+    FWindow->show();
+    // The browser stays on top; a window shown again keeps its old place in
+    // the stacking order unless raised, under the slots that came meanwhile
+    // (staying on top needs a window manager).
+    FWindow->raise();
+}
 
 void TeqSourceDicomFileManager::HidePreselect() { FWindow->hide(); }
 

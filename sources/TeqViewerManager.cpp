@@ -240,12 +240,13 @@ void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContai
     platform::ShowMessage(text);
 }
 
-void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&,
+void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
                                           viewer::TyxRecordList& records, int position) {
     FStopCinemator();
     if (FShow != nullptr) FShow->ResetLink();
     FTargetSlot = FSlotOf(position);
-    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(records), FTargetSlot);
+    // The package keeps the patient copy: the scouts' records name their series in it.
+    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(patient), std::move(records), FTargetSlot);
 }
 
 void TeqViewerManager::FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length,

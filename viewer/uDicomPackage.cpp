@@ -207,7 +207,9 @@ void TyxDicomPackageUsual::SetDicomFileInfoList(std::unique_ptr<TeqPatientContai
     FStartPoll();
 }
 
-void TyxDicomPackageUsual::LoadLocalizerImages(TyxRecordList records) {
+void TyxDicomPackageUsual::LoadLocalizerImages(std::unique_ptr<TeqPatientContainerNode> patient,
+                                               TyxRecordList records) {
+    if (patient != nullptr) FScoutPatients.push_back(std::move(patient));
     FMagnifier->MouseUp();
     FLocalizers.clear();
     FCurrentLocalizer = -1;

@@ -140,8 +140,10 @@ public:
     bool IsModalityInList() override;
     void SetDicomFileInfoList(std::unique_ptr<TeqPatientContainerNode> patient, TyxRecordList records) override;
 
-    // Reloads the scouts from the records (no image-type test) and starts the poll again.
-    void LoadLocalizerImages(TyxRecordList records);
+    // Reloads the scouts from the records (no image-type test) and starts the
+    // poll again. The patient copy they came with is kept as long as the
+    // package: the records name their series in it (the folder of their files).
+    void LoadLocalizerImages(std::unique_ptr<TeqPatientContainerNode> patient, TyxRecordList records);
     TyxAvailableDicomObjectBasis* GetLocalizerObject(int32_t index);
     // Null when no scout is selected.
     TyxAvailableDicomObjectBasis* GetCurrentLocalizerObject();
@@ -165,6 +167,8 @@ private:
     TyxImageList FImages;
     TyxImageList FLocalizers;
     int32_t FCurrentLocalizer = -1;
+    // The patient copies of the scouts loaded later, for the records kept.
+    std::vector<std::unique_ptr<TeqPatientContainerNode>> FScoutPatients;
 };
 
 }  // namespace viewer

@@ -162,11 +162,11 @@ TEST_F(PackageManagerTest, DeletingAndScoutsTouchOnlyTheirPackage) {
     TyxDicomPackageBasis* package = manager.GetDicomPackage(1);
 
     // Scouts for an empty slot: nothing.
-    manager.LoadLocalizer(MakeSeries(1).records, 2);
+    manager.LoadLocalizer(nullptr, MakeSeries(1).records, 2);
     EXPECT_TRUE(owner.log.empty());
 
     Series scouts = MakeSeries(1);
-    manager.LoadLocalizer(std::move(scouts.records), 1);
+    manager.LoadLocalizer(std::move(scouts.patient), std::move(scouts.records), 1);
     auto* usual = dynamic_cast<viewer::TyxDicomPackageUsual*>(package);
     ASSERT_NE(usual, nullptr);
     EXPECT_EQ(usual->GetLocalizerCount(), 1);

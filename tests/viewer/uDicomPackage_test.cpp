@@ -97,12 +97,29 @@ TEST_F(Package, ScoutsLoadedLaterAreSelectedInTheMiddle) {
 
     Series scouts("CT");
     for (int32_t i = 0; i < 3; ++i) scouts.Add();  // no image-type test here
-    package.LoadLocalizerImages(std::move(scouts.records));
+    package.LoadLocalizerImages(std::move(scouts.patient), std::move(scouts.records));
     EXPECT_EQ(package.GetLocalizerCount(), 3);
     EXPECT_EQ(package.GetCurrentLocalizer(), 1);
     EXPECT_FLOAT_EQ(PortOf(package.GetLocalizerObject(2))->Geometry.GetZoom(), 0.5f);
     clock.Advance(50);
     EXPECT_EQ(loaded.count, 2) << "completion is reported again";
+}
+
+// The scouts' patient copy goes with them: their records name their series
+// in it, whose folder their files are read from, also after the one who
+// chose them has let go of everything.
+TEST_F(Package, ScoutsLoadedLaterKeepTheSeriesTheirRecordsName) {
+    Series series("CT");
+    series.Add();
+    Load(package, series);
+    {
+        Series scouts("CT", "/data/scouts/");
+        scouts.Add();
+        package.LoadLocalizerImages(std::move(scouts.patient), std::move(scouts.records));
+    }
+    const TeqDICOMFileInfo* scout = package.GetLocalizerObject(0)->GetFileInfo();
+    ASSERT_NE(scout->Owner, nullptr);
+    EXPECT_EQ(scout->Owner->Folder, "/data/scouts/");
 }
 
 TEST(DicomPackage, SynchronisationFollowsTheModalityAndTheImagesKinds) {
