@@ -24,8 +24,10 @@ constexpr int kViewLeft = kBrowserLeft + 12, kViewTop = kBrowserTop + 482;
 constexpr int kCloseX = kBrowserLeft + 425, kCloseY = kBrowserTop + kBrowserHeight - 21;
 
 // The tool bar's buttons: 30 pixels wide, one apart, from x = 2 (separators
-// of 3 after Matrix, Move, Cinema and Save to File); their centres, 18 pixels down.
-constexpr int kWindowLevelX = 300, kCinemaX = 459, kSaveToFileX = 525, kToolBarCloseX = 976, kToolBarY = 18;
+// of 3 after Matrix, Move, Cinema and Save to File); their centres, 18 pixels
+// down. Select Patient, the first, brings the browser back.
+constexpr int kSelectPatientX = 17, kWindowLevelX = 300, kCinemaX = 459, kSaveToFileX = 525, kToolBarCloseX = 976,
+              kToolBarY = 18;
 
 // The white disc of the demo chest's first slice, shown unzoomed in the first slot.
 constexpr int kDiscX = 511, kDiscY = 530;
