@@ -3,7 +3,7 @@
 # runs the tests. Installs what it needs on a fresh Debian machine.
 set -euo pipefail
 cd "$(dirname "$0")"
-# A test whose reference tool (DCMTK, pydicom, xvfb-run ...) or sample folder
+# A test whose reference tool (DCMTK, pydicom, Xvfb ...) or sample folder
 # is missing fails here instead of skipping; NUV_REFERENCE_CHECKS=optional
 # lets a partial machine skip them.
 export NUV_REFERENCE_CHECKS="${NUV_REFERENCE_CHECKS:-required}"

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev
-  qt6-base-dev libxcb1-dev xvfb xauth xdotool imagemagick fonts-liberation
+  qt6-base-dev libxcb1-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation
   dcmtk libgdcm-tools dicom3tools python3-pydicom python3-numpy python3-pil
   locales-all
   clang-14 libclang-rt-14-dev

@@ -20,7 +20,7 @@ using apptest::ReadRegion;
 using testsupport::shellQuote;
 
 TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);

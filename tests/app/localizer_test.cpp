@@ -29,7 +29,7 @@ std::vector<std::string> NavigatorPlaces(const std::string& output) {
 // last-image button moves the slot and the line to the last slice; the
 // navigator keeps its place at the bottom right all along.
 TEST(PylaxonLocalizer, TheLocalizerCellShowsTheTickedScoutWithTheSlotsSliceLine) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 

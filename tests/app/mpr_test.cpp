@@ -98,7 +98,7 @@ std::map<std::string, std::vector<int>> Values(const std::string& output) {
 // slices from the shown one, and Default gives the planes back. The
 // navigator, called up last from the tool bar, shows its place.
 TEST(PylaxonMPR, TheAxialPlaneMatchesTheRenderedSliceAndTheMPRWindowAppliesTheSlab) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("numpy, PIL");
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);

@@ -21,7 +21,7 @@ using testsupport::shellQuote;
 using testsupport::TempDir;
 
 TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -65,7 +65,7 @@ std::vector<std::pair<int, int>> GreyRuns(const std::vector<Pixel>& column) {
 }
 
 TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -130,7 +130,7 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
 // below the tool bar at y = 37, the loading form has gone, and a right click
 // on the image opens the image menu there.
 TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -178,7 +178,7 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
 // Dragging that line up by twelve steps of 4 pixels (past 5 x 0.5 each)
 // moves it twelve slices; the release takes the slot there, into the lungs.
 TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -219,7 +219,7 @@ TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
 // (body and the white spine) and the sagittal and coronal planes (grey bands
 // of the body), the fourth cell black.
 TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 
@@ -271,7 +271,7 @@ constexpr int kImageLeft = 300, kImageTop = 150, kImageWidth = 400, kImageHeight
 // writes, Save to File with a typed name; the tool bar's close button ends
 // the program with status 0.
 TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("PIL, pydicom");
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
@@ -347,7 +347,7 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
 
 // The tool bar's close button ends the program at once while the series is still loading.
 TEST(Pylaxon, TheToolBarsCloseEndsTheProgramWhileASeriesLoads) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     ASSERT_NE(program, nullptr);
 

@@ -43,7 +43,7 @@ std::string StartWithServer(const char* program, const char* server, const tests
 }
 
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
@@ -102,7 +102,7 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
 // today's), served by the test server and also opened as a local folder:
 // View of the chest patient shows the same picture in the first slot.
 TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
-    for (const char* tool : {"xvfb-run", "xdotool", "convert", "import", "dcmodify"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
     ASSERT_TRUE(program && server);

@@ -153,7 +153,7 @@ std::vector<std::vector<int>> Numbers(const std::string& output) {
 class ViewingTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* tool : {"xvfb-run", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+        for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
         NUV_REQUIRE_PYTHON_MODULES("numpy, PIL");
         ASSERT_NE(program, nullptr);
         ASSERT_EQ(demo.made, "");

@@ -46,8 +46,7 @@ static std::string envOr(const char* name, const std::string& fallback) {
 }
 
 std::string xvfbRun(const std::string& screen) {
-    const int base = 100 + int(getpid() % 4000);
-    return "xvfb-run -a -n " + std::to_string(base) + " -s " + shellQuote("-screen 0 " + screen) + " ";
+    return "bash " + shellQuote((sourceDir() / "tests/support/with-xvfb.sh").string()) + " " + shellQuote(screen) + " ";
 }
 
 std::string dicomtool() { return envOr("NUV_DICOMTOOL", "build/tools/dicomtool"); }

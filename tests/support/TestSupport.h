@@ -22,10 +22,9 @@ CommandResult run(const std::string& commandLine);
 // Quotes a text for the shell.
 std::string shellQuote(const std::string& text);
 
-// The start of a command line that runs the rest on a virtual X display of
-// the given screen ("1024x768x24"): xvfb-run on the first free display from
-// a number derived from this process's id, so that test programs started at
-// once do not race for the same display.
+// The start of a command line that runs the rest on a new virtual X display
+// of the given screen ("1024x768x24"), whose number Xvfb picks itself, so
+// that test programs started at once never share a display.
 std::string xvfbRun(const std::string& screen);
 
 // build/tools/dicomtool of the build under test.

@@ -73,13 +73,13 @@ std::string ProbeUnderXvfb(int depth, const std::string& layouts = "") {
 }
 
 TEST(ScreenDepth, IsReadFromTheScreenTheApplicationRunsOn) {
-    NUV_REQUIRE_TOOL("xvfb-run");
+    NUV_REQUIRE_TOOL("Xvfb");
     EXPECT_EQ(ProbeUnderXvfb(24), "24 24 3 ENGLISH\n");
     EXPECT_EQ(ProbeUnderXvfb(16), "16 8 1 ENGLISH\n");
 }
 
 TEST(TojLocalLanguageSettings, ReadsTheLayoutsOfTheXServer) {
-    NUV_REQUIRE_TOOL("xvfb-run");
+    NUV_REQUIRE_TOOL("Xvfb");
     EXPECT_EQ(ProbeUnderXvfb(24, "us,il"), "24 24 3 HEBREW\n");
     EXPECT_EQ(ProbeUnderXvfb(24, "il"), "24 24 3 HEBREW\n");
     EXPECT_EQ(ProbeUnderXvfb(24, "us,ru"), "24 24 3 ENGLISH\n");
