@@ -41,6 +41,7 @@ void TeqContainsFrame::resizeEvent(QResizeEvent* event) {
     if (event) QFrame::resizeEvent(event);
     FPanel->setGeometry(0, 0, std::max(0, width() - kScrollBarWidth), height());
     FScrollBar->setGeometry(std::max(0, width() - kScrollBarWidth), 0, kScrollBarWidth, height());
+    if (FContainer) FContainer->FitHostWidth();
 }
 
 void TeqContainsFrame::FillContainer(TeqPatientList* list) {

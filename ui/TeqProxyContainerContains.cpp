@@ -96,6 +96,14 @@ TeqProxyPanelsContainerBasis::Batch::~Batch() {
     }
 }
 
+void TeqProxyPanelsContainerBasis::FitHostWidth() {
+    if (!FHost) return;
+    const int width = 2 * FHost->width();
+    if (width == FNodeWidth) return;
+    FNodeWidth = width;
+    for (auto& panel : FPanels) panel->SetSize(FNodeWidth, FRowHeight);
+}
+
 void TeqProxyPanelsContainerBasis::SetFirstLine(int line) {
     FFirstLine = line;
     FShowRows();

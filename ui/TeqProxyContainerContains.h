@@ -67,6 +67,10 @@ public:
     int GetCountVisible() const;
     int GetRowHeight() const { return FRowHeight; }
     int GetFontSize() const { return FFontSize; }
+    // Rows are twice as wide as the host: called when the host was resized,
+    // so that the rows keep covering it once it is laid out.
+    void FitHostWidth();
+    int GetNodeWidth() const { return FNodeWidth; }
     // The node panels in tree order.
     const std::vector<std::unique_ptr<TukProxyPanelNodeBasisContains>>& GetPanels() const { return FPanels; }
     // Null for a tree that is never drawn.

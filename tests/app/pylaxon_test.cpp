@@ -110,6 +110,10 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
     auto expanders = ReadRegion(image(1), kTreeColumn + 8, first, 10, 2 * kRowHeight);
     for (int patient = 0; patient < 2; ++patient)
         EXPECT_TRUE(HasNot(expanders, kGrey, 0, patient * kRowHeight, 10, kRowHeight)) << "no expander in row " << patient;
+    // Each band runs across the tree, not only under its first columns.
+    auto farRight = ReadRegion(image(1), kTreeLeft + 400, first, 1, 2 * kRowHeight);
+    for (int patient = 0; patient < 2; ++patient)
+        EXPECT_EQ(farRight[size_t(patient * kRowHeight + 2)][0], kGrey) << "row " << patient << " cut short in " << image(1);
 
     // Close hides the window; the main form's button brings it back with the same list.
     EXPECT_TRUE(GreyRuns(column(2)).empty()) << image(2);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QWheelEvent>
 
 #include "tests/support/QtTestApplication.h"
@@ -122,6 +123,33 @@ TEST_F(Frame, ClearingTheSelectionReportsNothingAndTickingReportsEachSeries) {
     EXPECT_EQ(series.at(0), list->Patients[0]->Studies[0]->Series[1].get());
     frame->Collapse();
     EXPECT_EQ(frame->GetScrollBar()->maximum(), 0);
+}
+
+TEST_F(Frame, RowsCoverTheTreeOnceItIsLaidOutAndAfterEachResize) {
+    // Made on a tab not laid out yet, as the browser makes it.
+    QWidget tab;
+    tab.resize(100, 30);
+    auto* tree = new TeqContainsFrame(&tab, 1024);
+    Fill(List({{"A", {{"s", {{"CT"}}}}}, {"B", {{"s", {{"MR"}}}}}}));
+    tree->FillContainer(list.get());
+    tab.resize(532, 600);
+    tab.show();
+    for (int width : {526, 800, 300}) {
+        tree->setGeometry(0, 0, width, 440);
+        const int hostWidth = tree->GetPanel()->width();
+        ASSERT_EQ(hostWidth, width - 16);
+        tree->SelectedPatient(list->Patients[0].get(), true);
+        for (const auto& panel : tree->GetContainer()->GetPanels()) {
+            EXPECT_EQ(panel->GetWidth(), 2 * hostWidth) << width;
+            if (panel->GetPanel()) {
+                EXPECT_EQ(panel->GetPanel()->width(), 2 * hostWidth) << width;
+            }
+        }
+        // The patient row's grey band reaches the scroll bar.
+        const QImage image = tree->GetPanel()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(hostWidth - 2, 10), QColor(128, 128, 128)) << width;
+        tree->SelectedPatient(list->Patients[0].get(), false);
+    }
 }
 
 }  // namespace
