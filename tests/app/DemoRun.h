@@ -35,19 +35,13 @@ constexpr int kDiscX = 511, kDiscY = 530;
 inline std::string At(int x, int y) { return std::to_string(x) + " " + std::to_string(y); }
 
 // The shell lines that start the program in the demo folder (its process
-// id in $pid, its standard error into `errors`) and define probe, waitfor and waitoff: screenshots into
-// `screen` until the pixel at ($1, $2) has the colour $3, or (waitoff) has it
-// no more, up to 20 s on a busy machine.
+// id in $pid, its standard error into `errors`) with PixelWaits at hand.
 inline std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen,
                                const std::string& errors = "/dev/null") {
     using testsupport::shellQuote;
     return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) + " 2>" +
-           shellQuote(errors) + " & pid=$!\n"
-           "probe() { import -window root " + screen + "; convert " + screen +
-           " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-           "waitfor() { for i in $(seq 200); do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-           "waitoff() { for i in $(seq 200); do probe $1 $2 $3 || return; sleep 0.1; done; }\n" +
-           kCloseAbout;
+           shellQuote(errors) + " & pid=$!\n" +
+           PixelWaits(screen) + kCloseAbout;
 }
 
 // The lines that wait for a slot widget's cell at x to be offered and press it.

@@ -37,6 +37,18 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
     return pixels;
 }
 
+// The shell lines that define probe, waitfor and waitoff: screenshots into
+// `screen` (shell-quoted) until the pixel at ($1, $2) has the colour $3, or
+// (waitoff) has it no more, up to 60 s each on a busy machine.
+inline std::string PixelWaits(const std::string& screen) {
+    return "probe() { import -window root " + screen + "; convert " + screen +
+           " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
+           "waitfor() { local end=$((SECONDS + 60))\n"
+           "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
+           "waitoff() { local end=$((SECONDS + 60))\n"
+           "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 || return; sleep 0.1; done; }\n";
+}
+
 // The shell lines that wait for the About window the program opens at
 // start and press its Ok: the picture "About.jpg" lies beside the program,
 // so Ok stands centred, 28 pixels above the window's bottom.

@@ -46,12 +46,7 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
     const std::string screen = shellQuote((dir / "screen.png").string());
     const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
     const std::string script =
-        "probe() { import -window root " + screen + "; convert " + screen +
-        " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-        "waitfor() { local end=$((SECONDS + 60))\n"
-        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-        "waitoff() { local end=$((SECONDS + 60))\n"
-        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
+        apptest::PixelWaits(screen) +
         "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
         "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
         " 2>/dev/null & pid=$!\n"

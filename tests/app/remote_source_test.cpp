@@ -125,13 +125,7 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     // View's one cell, which turns from silver once a series is ticked; the
     // picture is complete once the disc below the body's middle is white.
     const std::string view =
-        "probe() { import -window root " + screen + "; convert " + screen +
-        " -crop 1x1+$1+$2 -depth 8 txt:- | grep -q \"#$3\"; }\n"
-        // Up to 60 s each on a busy machine.
-        "waitfor() { local end=$((SECONDS + 60))\n"
-        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 && return; sleep 0.1; done; }\n"
-        "waitoff() { local end=$((SECONDS + 60))\n"
-        "  while [ $SECONDS -lt $end ]; do probe $1 $2 $3 || return; sleep 0.1; done; }\n"
+        apptest::PixelWaits(screen) +
         // The About window first: its Ok.
         "view() {\n" + std::string(apptest::kCloseAbout) +
         "  waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
