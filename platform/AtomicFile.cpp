@@ -10,7 +10,7 @@
 
 namespace platform {
 
-AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)), file_(target_) {}
+AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)) {}
 
 AtomicFile::~AtomicFile() { discard(); }
 
@@ -24,21 +24,19 @@ bool AtomicFile::fail(const std::string& what, int error) {
 
 bool AtomicFile::create() {
     discard();
-    std::error_code ignored;
-    file_ = target_;
-    if (std::filesystem::is_symlink(file_, ignored)) file_ = std::filesystem::weakly_canonical(file_, ignored);
-    std::filesystem::path folder = file_.parent_path();
+    std::filesystem::path folder = target_.parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + file_.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / ("." + target_.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) return fail("cannot create a temporary file in " + folder.string(), errno);
     fd_ = fd;
     temporary_ = pattern;
     // mkstemp makes the file private to its owner; it gets the permissions of
-    // the file it replaces, or those of a new file.
+    // the regular file it replaces, or those of a new file. A link is not
+    // followed, not even to read the permissions of what it names.
     struct stat old{};
     mode_t mode = 0666;
-    if (::stat(file_.c_str(), &old) == 0) {
+    if (::lstat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         mode = old.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
@@ -110,10 +108,12 @@ bool AtomicFile::commit() {
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) return fail("cannot close the temporary file", errno);
-    if (::rename(temporary_.c_str(), file_.c_str()) != 0) return fail("cannot replace the file", errno);
+    // rename replaces the folder entry, so a link in the target's place is
+    // replaced, not followed.
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return fail("cannot replace the file", errno);
     temporary_.clear();
     // The rename itself lasts once the folder is on the disc.
-    std::filesystem::path folder = file_.parent_path();
+    std::filesystem::path folder = target_.parent_path();
     if (folder.empty()) folder = ".";
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return fail("cannot open the folder to flush it", errno);

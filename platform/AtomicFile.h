@@ -3,8 +3,10 @@
 // the target, which is flushed to the disc and only then renamed over it, so
 // that the target is at every moment either the old file or the complete new
 // one; a failure at any step leaves the old file as it was and removes the
-// temporary file. A target that is a symbolic link has the file it points to
-// replaced; a replaced file keeps its permissions.
+// temporary file. A target that is a symbolic link is itself replaced by the
+// new file: a save never writes through a link into the file it names,
+// wherever that lies. A replaced regular file keeps its permissions; the
+// file that replaces a link gets those of a new file.
 //
 //   platform::AtomicFile file(path);
 //   if (!file.create() || !file.write(bytes.data(), bytes.size()) || !file.commit())
@@ -53,7 +55,6 @@ private:
     bool unmap();
 
     std::filesystem::path target_;
-    std::filesystem::path file_;  // the file that is replaced: the target, or where its link points
     std::string temporary_;
     int fd_ = -1;
     uint8_t* view_ = nullptr;

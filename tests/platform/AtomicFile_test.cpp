@@ -41,15 +41,25 @@ TEST(AtomicFile, TheTargetChangesOnlyWhenTheCompleteFileIsCommitted) {
     }
 }
 
-TEST(AtomicFile, ALinkKeepsPointingAtTheReplacedFile) {
+TEST(AtomicFile, ALinkIsReplacedAndWhatItNamedStaysAsItWas) {
     TempDir dir;
-    std::filesystem::create_directory(dir / "real");
-    writeText(dir / "real" / "a.dat", "old");
-    std::filesystem::create_symlink(dir / "real" / "a.dat", dir / "link.dat");
-    AtomicFile file(dir / "link.dat");
-    ASSERT_TRUE(file.create() && Written(file) && file.commit());
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.dat"));
-    EXPECT_EQ(readText(dir / "real" / "a.dat"), kNew);
+    std::filesystem::create_directory(dir / "outside");
+    writeText(dir / "outside" / "a.dat", "old");
+    std::filesystem::permissions(dir / "outside" / "a.dat", std::filesystem::perms::owner_read);
+    std::filesystem::create_symlink(dir / "outside" / "a.dat", dir / "link.dat");
+    std::filesystem::create_symlink(dir / "outside" / "missing.dat", dir / "dangling.dat");
+    for (const char* link : {"link.dat", "dangling.dat"}) {
+        AtomicFile file(dir / link);
+        ASSERT_TRUE(file.create() && Written(file) && file.commit()) << link;
+        EXPECT_FALSE(std::filesystem::is_symlink(dir / link)) << link;
+        EXPECT_EQ(readText(dir / link), kNew) << link;
+        // A new file's permissions, not those of the file the link named.
+        EXPECT_NE(std::filesystem::status(dir / link).permissions() & std::filesystem::perms::owner_write,
+                  std::filesystem::perms::none)
+            << link;
+    }
+    EXPECT_EQ(readText(dir / "outside" / "a.dat"), "old");
+    EXPECT_EQ(folderEntries(dir / "outside"), std::vector<std::string>{"a.dat"});
 }
 
 TEST(AtomicFile, AFailedStepLeavesTheTargetAsItWasAndNoTemporaryFile) {
