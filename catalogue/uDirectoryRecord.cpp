@@ -123,12 +123,16 @@ void TurDirectoryRecord::SetReferencedTransferSyntaxUID(const std::string& text)
 }
 
 void TurDirectoryRecord::CompleteLeadingElements() {
-    if (FKeys->Find(tags::OffsetOfTheNextDirectoryRecord) == nullptr)
-        FKeys->Insert(NewDirectoryElement(tags::OffsetOfTheNextDirectoryRecord, {0u}));
+    // The two offsets in the one form the placement writes them in (a UL of
+    // one value), so that the item's size taken now is the size written:
+    // an offset read empty, or in another form, is replaced before sizing.
+    for (const TDicomTag tag : {tags::OffsetOfTheNextDirectoryRecord, tags::OffsetOfReferencedLowerLevelDirectoryEntity}) {
+        iDDE* element = FKeys->Find(tag);
+        auto* number = element != nullptr ? element->AsCVSingle<uint32_t, TurLEV>() : nullptr;
+        if (number == nullptr || number->GetCount() == 0) FSetULong(tag, 0);
+    }
     if (FKeys->Find(tags::RecordInUseFlag) == nullptr)
         FKeys->Insert(NewDirectoryElement(tags::RecordInUseFlag, {0xFFFFu}));
-    if (FKeys->Find(tags::OffsetOfReferencedLowerLevelDirectoryEntity) == nullptr)
-        FKeys->Insert(NewDirectoryElement(tags::OffsetOfReferencedLowerLevelDirectoryEntity, {0u}));
     if (FKeys->Find(tags::DirectoryRecordType) == nullptr)
         FKeys->Insert(NewDirectoryElement(tags::DirectoryRecordType, {""}));
 }

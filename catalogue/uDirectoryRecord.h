@@ -70,7 +70,9 @@ public:
     std::string GetKeyText(TDicomTag tag) const;
 
     // Gives the item any of the four leading elements it lacks (offsets 0,
-    // in use), each in tag order. Placement does it first.
+    // in use), each in tag order, and makes an offset that is empty or in
+    // another form a UL of one value. Placement does it first, before it
+    // takes the item's size.
     void CompleteLeadingElements();
 
     iDDE* FItem = nullptr;

@@ -181,3 +181,32 @@ TEST(DicomtoolDicomDir, CopiesPassDicom3tools) {
     EXPECT_EQ(dump(tiny), dump(SampleDir() / "TINY_ALPHA" / "DICOMDIR"));
     EXPECT_EQ(errors(tiny), "");
 }
+
+TEST(DicomtoolDicomDir, EmptyOffsetsOfARecordAreWrittenAtTheirSize) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    NUV_REQUIRE_PYTHON_MODULES("pydicom");
+    NUV_REQUIRE_TOOL("dcdirdmp");
+    TempDir dir;
+    // The sample with the offsets of every other record empty (and one
+    // lower-level offset): the copy must size those items as it writes them.
+    const char* const emptied = R"(
+import sys, warnings
+warnings.simplefilter("ignore")
+import pydicom
+ds = pydicom.dcmread(sys.argv[1])
+for i, item in enumerate(ds.DirectoryRecordSequence):
+    if i % 2 == 0: item[0x00041400].value = None
+    if i == 1: item[0x00041420].value = None
+ds.save_as(sys.argv[2], write_like_original=True)
+)";
+    const fs::path input = dir / "emptied", copy = dir / "emptied.copy";
+    ASSERT_EQ(run(shellQuote(python3()) + " -c " + shellQuote(emptied) + " " +
+                  shellQuote((SampleDir() / "DICOMDIR").string()) + " " + shellQuote(input.string()))
+                  .status,
+              0);
+    ASSERT_EQ(Tool("dicomdir-copy " + shellQuote(input.string()) + " " + shellQuote(copy.string())).status, 0);
+    EXPECT_EQ(Python(kOffsets, copy), "ok\n");
+    const std::string printed = run("dcdirdmp " + shellQuote(copy.string()) + " 2>&1").output;
+    EXPECT_EQ(printed, run("dcdirdmp " + shellQuote((SampleDir() / "DICOMDIR").string()) + " 2>&1").output);
+    EXPECT_EQ(printed.find("rror"), std::string::npos);
+}
