@@ -1,6 +1,7 @@
 #include "catalogue/uImageDicomFileInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "dicom/objects/uAssertion.h"
 #include "dicom/objects/uFrames.h"
 #include "dicom/objects/uValueInterface.h"
+#include "platform/RootedName.h"
+#include "platform/Text.h"
 
 namespace NUV_dicom {
 
@@ -36,6 +39,16 @@ std::string Component(const iDDE& element, uint32_t index) {
 uint32_t ComponentCount(const iDDE& element) {
     const TurCharArray* chars = element.GetCharArray();
     return chars != nullptr ? chars->GetCount() : (element.GetText().empty() ? 0 : 1);
+}
+
+// A time in milliseconds as a whole number, truncated toward zero; a value
+// past what the field holds stands at its bound, and one that is no number
+// gives -1 (not given).
+int32_t Milliseconds(float value) {
+    if (std::isnan(value)) return -1;
+    if (value >= 2147483648.0f) return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
 }
 
 float Decimal(const iDDE& element, uint32_t index = 0) { return TurStr2Float(Component(element, index)).ToFloat(); }
@@ -106,7 +119,8 @@ TurImageDicomFileInfo::TurImageDicomFileInfo(const std::string& folder, const st
     } catch (const std::out_of_range&) {
         FValid = false;
     }
-    FileName = Cut(name, kFileNameSize - 1);
+    // A name cut to the field would name another file.
+    FileName = name.size() < kFileNameSize ? name : std::string();
 }
 
 void TurImageDicomFileInfo::FRead(TurDicomFileObject& file) {
@@ -165,7 +179,7 @@ void TurImageDicomFileInfo::FReadElement(const iDDE& element, const TurIOD& data
     } else if (is(tags::SpacingBetweenSlices)) {
         SpacingBetweenSlices = Decimal(element);
     } else if (is(tags::FrameTime)) {
-        if (CineInterval < 0) CineInterval = static_cast<int32_t>(Decimal(element));
+        if (CineInterval < 0) CineInterval = Milliseconds(Decimal(element));
     } else if (is(tags::ImagerPixelSpacing) || is(tags::PixelSpacing)) {
         RowSpacing = Decimal(element, 0);
         ColumnSpacing = Decimal(element, 1);
@@ -329,6 +343,11 @@ bool TurImageDicomFileInfo::FReadPixelDataFrames(const iDDE& pixelData, uint32_t
     const auto count = static_cast<uint32_t>(FrameCount);
     std::vector<uint64_t> offsets, lengths;
     if (pixelData.GetVL() != kUndefinedLength) {
+        // Number of Frames is only a claim: the frames must be in the value.
+        // A frame takes the bytes of its geometry when that is known, at
+        // least one byte when not; whatever a single frame's value holds
+        // stays its frame.
+        if (count > 1 && uint64_t{count} * FFrameSize() > pixelData.GetVL()) return false;
         const uint32_t length = pixelData.GetVL() / count;
         for (uint32_t i = 0; i < count; ++i) {
             offsets.push_back(uint64_t{valueOffset} + uint64_t{length} * i);
@@ -395,13 +414,25 @@ bool TurImageDicomFileInfo::FReadPixelDataFrames(const iDDE& pixelData, uint32_t
     return true;
 }
 
+uint64_t TurImageDicomFileInfo::FFrameSize() const {
+    if (Rows <= 0 || Columns <= 0 || BytesPerSample <= 0) return 1;
+    return uint64_t(Rows) * uint64_t(Columns) * uint64_t(std::max(SamplesPerPixel, 1)) * uint64_t(BytesPerSample);
+}
+
 void TurImageDicomFileInfo::FSetMin(int32_t& field, int32_t value) { field = std::min(field, value); }
 void TurImageDicomFileInfo::FSetMax(int32_t& field, int32_t value) { field = std::max(field, value); }
 
 void TurImageDicomFileInfo::CreateFromRecord(const std::string& folder, const TurImageIE& record,
                                              TurImageDicomFileInfo*& info) {
-    std::string name = record.GetReferencedFileID();
-    std::replace(name.begin(), name.end(), '\\', '/');
+    // The ID is a name under the folder: one that is absolute or leads out
+    // of it is refused, and the record stays not valid.
+    std::vector<std::string> components;
+    if (!platform::splitUnderRoot(platform::trim(record.GetReferencedFileID()), components).empty()) {
+        info = new TurImageDicomFileInfo;
+        return;
+    }
+    std::string name;
+    for (const std::string& component : components) name += (name.empty() ? "" : "/") + component;
     info = new TurImageDicomFileInfo(folder, name);
 }
 

@@ -9,8 +9,9 @@
 //
 // A record is valid only when every frame stands in one piece at an offset
 // the record can hold: a file that does not load, has no pixel data, keeps a
-// frame in several fragments or a frame past 2 GiB gives a record that is
-// not valid.
+// frame in several fragments or a frame past 2 GiB, or declares more frames
+// than its pixel data or its fragments hold, gives a record that is not
+// valid.
 #include <cstdint>
 #include <string>
 
@@ -33,12 +34,16 @@ public:
     TurImageDicomFileInfo(const std::string& folder, const std::string& name);
 
     // The record of the file that an IMAGE record references, in the file
-    // set's folder.
+    // set's folder; not valid, and nothing read, for an ID that is absolute,
+    // holds a drive or leads out of the folder.
     static void CreateFromRecord(const std::string& folder, const TurImageIE& record, TurImageDicomFileInfo*& info);
 
     bool FValid = false;
 
 private:
+    // A record of no file: not valid.
+    TurImageDicomFileInfo() = default;
+
     void FRead(TurDicomFileObject& file);
     void FReadElement(const iDDE& element, const TurIOD& data, uint32_t valueOffset);
     void FReadActiveArea(const iDDE& element, const TurIOD& data, uint32_t base);
@@ -50,6 +55,8 @@ private:
     // The frame table; false when the frames cannot be told by one offset
     // and length each.
     bool FReadPixelDataFrames(const iDDE& pixelData, uint32_t valueOffset, int compressionKind);
+    // The bytes of one native frame by the geometry read; 1 when that is unknown.
+    uint64_t FFrameSize() const;
     static void FSetMin(int32_t& field, int32_t value);
     static void FSetMax(int32_t& field, int32_t value);
 

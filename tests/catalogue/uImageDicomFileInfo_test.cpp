@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 
 #include "catalogue/uDirectoryRecord.h"
@@ -296,4 +297,109 @@ TEST(ImageDicomFileInfo, UltrasoundRegionsAndAModalityLutAlone) {
     ASSERT_GT(record.LutDataOffset, 0);
     EXPECT_TRUE(std::equal(lut, lut + 4, bytes.begin() + record.LutDataOffset));
     EXPECT_EQ(record.IconPixelDataOffset, -1);
+}
+
+TEST(ImageDicomFileInfo, MoreFramesThanThePixelDataHoldsGiveNoValidRecord) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        const char* frames;  // Number of Frames of an image of 8 bytes a frame
+        int framesWritten;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"two billion frames in one frame's bytes", "2000000000", 1, false},
+        {"three frames in two frames' bytes", "3", 2, false},
+        {"two frames in two frames' bytes", "2", 2, true},
+        {"one frame claimed of two frames' bytes", "1", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<iDDE*> extra = {NewDirectoryElement(tags::NumberOfFrames, {std::string(c.frames)})};
+        // The image's own Number of Frames is left out: the case's stands alone.
+        TurDicomFileObject file;
+        WriteImage(dir / "frames.dcm", {}, extra, nullptr, 1);
+        if (c.framesWritten > 1) {
+            ASSERT_TRUE(file.Load((dir / "frames.dcm").string()).empty());
+            std::vector<uint8_t> pixels(static_cast<size_t>(8 * c.framesWritten), 7);
+            file.DataSet.RemoveTag(tags::PixelData);
+            file.DataSet.Insert(
+                NewDirectoryElement(tags::PixelData, {TDDEBytes{static_cast<uint32_t>(pixels.size()), pixels.data()}}));
+            ASSERT_TRUE(file.Save((dir / "frames.dcm").string(), true));
+        }
+        const TurImageDicomFileInfo record(dir.path().string(), "frames.dcm");
+        EXPECT_EQ(record.FValid, c.valid);
+        if (!c.valid) {
+            EXPECT_TRUE(record.FrameOffsets.empty());
+        }
+    }
+
+    // Encapsulated: one fragment cannot hold two billion frames.
+    NUV_REQUIRE_PYTHON_MODULES("pydicom");
+    const std::string script =
+        "import sys\n"
+        "from pydicom.dataset import Dataset, FileMetaDataset\n"
+        "from pydicom.encaps import encapsulate\n"
+        "ds = Dataset()\n"
+        "ds.file_meta = FileMetaDataset()\n"
+        "ds.file_meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+        "ds.file_meta.MediaStorageSOPInstanceUID = '1.2.3.9'\n"
+        "ds.file_meta.TransferSyntaxUID = '1.2.840.10008.1.2.5'\n"
+        "ds.SOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+        "ds.SOPInstanceUID = '1.2.3.9'\n"
+        "ds.Rows, ds.Columns, ds.BitsAllocated, ds.SamplesPerPixel = 2, 4, 8, 1\n"
+        "ds.NumberOfFrames = 2000000000\n"
+        "ds.PixelData = encapsulate([bytes(64) + bytes(8)])\n"
+        "ds['PixelData'].is_undefined_length = True\n"
+        "ds['PixelData'].VR = 'OB'\n"
+        "ds.is_little_endian, ds.is_implicit_VR = True, False\n"
+        "ds.save_as(sys.argv[1], write_like_original=False)\n";
+    testsupport::writeText(dir / "make.py", script);
+    ASSERT_EQ(run(python3() + " " + shellQuote((dir / "make.py").string()) + " " +
+                  shellQuote((dir / "rle.dcm").string()))
+                  .status,
+              0);
+    const TurImageDicomFileInfo rle(dir.path().string(), "rle.dcm");
+    EXPECT_EQ(rle.Compression, kCompressionRLE);
+    EXPECT_FALSE(rle.FValid);
+    EXPECT_TRUE(rle.FrameOffsets.empty());
+}
+
+TEST(ImageDicomFileInfo, AFrameTimePastWhatTheFieldHoldsStandsAtItsBound) {
+    TempDir dir;
+    const std::pair<const char*, int32_t> cases[] = {
+        {"3e9", std::numeric_limits<int32_t>::max()},
+        {"-3e9", std::numeric_limits<int32_t>::min()},
+        {"40.9", 40},
+    };
+    for (const auto& [text, interval] : cases) {
+        WriteImage(dir / "time.dcm", {{tags::FrameTime, text}});
+        const TurImageDicomFileInfo record(dir.path().string(), "time.dcm");
+        EXPECT_TRUE(record.FValid) << text;
+        EXPECT_EQ(record.CineInterval, interval) << text;
+    }
+}
+
+TEST(ImageDicomFileInfo, ARecordMadeFromAnImageRecordStaysInsideItsFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "set");
+    WriteImage(dir / "outside.dcm", {});
+    WriteImage(dir / "set" / "inside.dcm", {});
+    const std::pair<std::string, bool> cases[] = {
+        {"inside.dcm", true},
+        {"..\\outside.dcm", false},
+        {"SUB\\..\\..\\outside.dcm", false},
+        {(dir / "outside.dcm").string(), false},
+        {"C:\\outside.dcm", false},
+    };
+    for (const auto& [id, valid] : cases) {
+        TurImageIE image;
+        image.SetReferencedFileID(id);
+        TurImageDicomFileInfo* made = nullptr;
+        TurImageDicomFileInfo::CreateFromRecord((dir / "set").string(), image, made);
+        ASSERT_NE(made, nullptr) << id;
+        EXPECT_EQ(made->FValid, valid) << id;
+        EXPECT_EQ(made->FrameOffsets.empty(), !valid) << id;
+        delete made;
+    }
 }
