@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <new>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -170,47 +169,39 @@ int64_t TukFileManager::GetFileList(std::vector<std::string>& list, const std::s
     return total;
 }
 
-bool TukFileManager::FReadWholeFile(std::vector<uint8_t>& block, const std::string& name) {
+bool TukFileManager::FCopyInBlocks(const std::string& source, const std::string& target) {
     // Not blocking, so that a named pipe in a file's place cannot stop the
     // program; only a regular file is read.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
-    bool read = false;
+    bool copied = false;
     struct stat info{};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        try {
-            std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
-            size_t offset = 0;
-            read = true;
-            while (offset < bytes.size()) {
-                const ssize_t n = ::read(fd, bytes.data() + offset, bytes.size() - offset);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) {  // an error, or the file got shorter
-                    read = false;
-                    break;
-                }
-                offset += static_cast<size_t>(n);
-            }
-            if (read) block = std::move(bytes);
-        } catch (const std::bad_alloc&) {
-            read = false;
+        platform::AtomicFile file(target);
+        // One block at a time, so that a file of any size is copied in a
+        // fixed amount of memory.
+        std::vector<uint8_t> block(kCopyBlockSize);
+        const auto size = static_cast<uint64_t>(info.st_size);
+        uint64_t done = 0;
+        copied = file.create();
+        while (copied && done < size) {
+            const ssize_t n = ::read(fd, block.data(), static_cast<size_t>(std::min<uint64_t>(block.size(), size - done)));
+            if (n < 0 && errno == EINTR) continue;
+            // An error, or the file got shorter.
+            copied = n > 0 && file.write(block.data(), static_cast<size_t>(n));
+            if (copied) done += static_cast<uint64_t>(n);
         }
+        copied = copied && file.commit();
     }
     ::close(fd);
-    return read;
-}
-
-bool TukFileManager::FWriteWholeFile(std::vector<uint8_t> block, const std::string& name) {
-    platform::AtomicFile file(name);
-    return file.create() && file.write(block.data(), block.size()) && file.commit();
+    return copied;
 }
 
 bool TukFileManager::FCopyFile(const std::string& source, const std::string& target) {
     // A file copied onto itself is already there; writing it anew would
     // only risk it.
     if (SameFile(source, target)) return true;
-    std::vector<uint8_t> block;
-    return FReadWholeFile(block, source) && FWriteWholeFile(std::move(block), target);
+    return FCopyInBlocks(source, target);
 }
 
 bool TukFileManager::FForceFileFolder(const std::string& path) {

@@ -5,10 +5,11 @@
 // Every operation reports failure by its result (false, or -1 for the free
 // space) and shows nothing.
 //
-// Paths are texts of 8-bit bytes with '/' as separator. Files are written
-// whole through platform::AtomicFile: a target is at every moment either its
-// old content or the complete new one, and it is on the disc when the
-// operation returns.
+// Paths are texts of 8-bit bytes with '/' as separator. Files are copied
+// block by block through platform::AtomicFile: a target is at every moment
+// either its old content or the complete new one, and it is on the disc when
+// the operation returns.
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,6 +61,9 @@ private:
 
 class TukFileManager {
 public:
+    // The bytes a copy holds in memory at once, whatever the file's size.
+    static constexpr size_t kCopyBlockSize = 1 << 20;
+
     TukFileManager() = default;
     TukFileManager(const TukFileManager&) = delete;
     TukFileManager& operator=(const TukFileManager&) = delete;
@@ -118,8 +122,8 @@ private:
     int64_t FFindFiles(std::vector<std::string>& list, const std::string& folder);
     bool FCopyFile(const std::string& source, const std::string& target);
     bool FMoveFile(const std::string& source, const std::string& target);
-    static bool FReadWholeFile(std::vector<uint8_t>& block, const std::string& name);
-    static bool FWriteWholeFile(std::vector<uint8_t> block, const std::string& name);
+    // Copies a regular file block by block into the target (replaced whole).
+    static bool FCopyInBlocks(const std::string& source, const std::string& target);
     bool FMoveFolderByFiles(const std::string& source, const std::string& target);
     static bool FForceFileFolder(const std::string& path);
     static std::string FAddSlash(const std::string& path);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -119,6 +122,32 @@ TEST(TukFileManager, ACopyOntoAFullDiscLeavesTheOldTarget) {
     }
     EXPECT_EQ(readText(dir / "target"), "the old target");
     EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"source", "target"}));
+}
+
+TEST(TukFileManager, ACopyHoldsOneBlockInMemoryWhateverTheFileSize) {
+    TempDir dir;
+    constexpr long long kSize = 96LL << 20;
+    const int fd = ::open(S(dir / "big").c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);  // sparse: only the copy takes disc space
+    ASSERT_EQ(::pwrite(fd, "end", 3, kSize - 3), 3);
+    ::close(fd);
+    auto peakKilobytes = [] {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKilobytes();
+    TukFileManager files;
+    ASSERT_TRUE(files.CopyFile(S(dir / "big"), S(dir / "copy")));
+    // The whole file in memory would raise the peak by its 96 MB.
+    EXPECT_LT(peakKilobytes() - before, 32L << 10);
+    EXPECT_EQ(fs::file_size(dir / "copy"), static_cast<uintmax_t>(kSize));
+    std::ifstream copy(dir / "copy", std::ios::binary);
+    copy.seekg(kSize - 3);
+    std::string end(3, '\0');
+    copy.read(end.data(), 3);
+    EXPECT_EQ(end, "end");
 }
 
 TEST(TukFileManager, MoveRenamesAndMakesTheFolder) {
