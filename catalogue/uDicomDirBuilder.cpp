@@ -3,12 +3,15 @@
 // the orders and tie-breaks of the lists follow from those scans.
 #include <filesystem>
 
+#include "catalogue/uDICOMFileInfo.h"
 #include "catalogue/uDirRecSequence.h"
 #include "catalogue/uFileDateTime.h"
 #include "catalogue/uReestr.h"
 #include "catalogue/uStrinUID.h"
 #include "dicom/factories/uFileObject.h"
 #include "dicom/objects/uValueInterface.h"
+#include "platform/RootedName.h"
+#include "platform/Text.h"
 
 namespace NUV_dicom {
 
@@ -44,6 +47,27 @@ std::string NameOfFileID(std::string id) {
     return id;
 }
 
+// Why a name relative to the file set cannot be kept as a Referenced File ID
+// that reads back as the same file (the reader splits the ID at every
+// backslash, trims its ends and refuses what could lead out of the folder, and a
+// per-image record holds kFileNameSize - 1 bytes of it); empty when it can.
+std::string FileIDRefusal(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return "the name is not relative to the folder";
+    for (const auto& part : std::filesystem::path(name)) {
+        const std::string component = part.string();
+        if (component == "..") return "the name leads out of the folder";
+        if (component.find('\\') != std::string::npos) return "a part of the name holds a backslash";
+    }
+    const std::string id = FileIDOf(name);
+    std::vector<std::string> components;
+    if (platform::trim(id) != id || !platform::splitUnderRoot(id, components).empty())
+        return "the name cannot be kept as a Referenced File ID";
+    if (id.size() > TeqDICOMFileInfo::kFileNameSize - 1)
+        return "the name is longer than the " + std::to_string(TeqDICOMFileInfo::kFileNameSize - 1) +
+               " bytes a record holds";
+    return std::string();
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }
@@ -51,6 +75,9 @@ std::string Joined(const std::string& folder, const std::string& name) {
 }  // namespace
 
 std::string TurGeneralDirectoryInfo::AddFile(const std::string& folder, const std::string& name) {
+    // A name the catalogue cannot keep as it is would name another file.
+    if (const std::string refusal = FileIDRefusal(name); !refusal.empty())
+        return "The file \"" + name + "\" is not catalogued: " + refusal + ".";
     TurDicomFileObject file;
     const std::string error = file.LoadHeader(Joined(folder, name));
     if (!error.empty()) return error;

@@ -37,6 +37,10 @@ std::string FolderPartOf(const std::string& name) {
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// Whether a name fits a per-image record's file name whole; a name cut to
+// the field would name another file.
+bool FitsARecord(const std::string& name) { return name.size() < TeqDICOMFileInfo::kFileNameSize; }
+
 // The components of a record's Referenced File ID (trimmed); false when the
 // ID is refused as a name under the file set.
 bool FileIDComponents(const TurDirectoryRecord& record, std::vector<std::string>& components) {
@@ -269,20 +273,23 @@ bool TurDicomFileSet::SaveStatInfo() {
 
 bool TurDicomFileSet::FMakeStatRecord(const TurImageIE& image, std::vector<uint8_t>& bytes) const {
     const std::string id = platform::trim(image.GetReferencedFileID());
+    // An ID longer than the record's field would be cut to the name of
+    // another file: it gets no record, and its placeholder no name.
+    const bool fits = FitsARecord(id);
     std::vector<std::string> components;
-    if (platform::splitUnderRoot(id, components).empty()) {
+    if (fits && platform::splitUnderRoot(id, components).empty()) {
         const std::string root = FFolderPath.empty() ? "." : FFolderPath;
         const platform::RootedName file = platform::resolveUnderRoot(root, id);
         const TurImageDicomFileInfo info("", file.path.string());
         if (info.FValid) {
             TeqDICOMFileInfo record(info);
-            record.FileName = id.substr(0, TeqDICOMFileInfo::kFileNameSize - 1);
+            record.FileName = id;
             bytes = TeqDICOMFileWriteRead::EncodeRecord(record);
             if (!bytes.empty()) return true;
         }
     }
     TeqDICOMFileInfo placeholder;
-    placeholder.FileName = id.substr(0, TeqDICOMFileInfo::kFileNameSize - 1);
+    placeholder.FileName = fits ? id : std::string();
     bytes = TeqDICOMFileWriteRead::EncodeRecord(placeholder);
     return false;
 }
@@ -420,7 +427,8 @@ void TurDicomFileSet::FFillImages(TurSeriesIE& record, TeqSeriesContainerNode& n
         node.FileInfos.reserve(record.FImage.GetCount());
         for (const TurImageIE* image : record.FImage) {
             auto info = std::make_unique<TeqDICOMFileInfo>();
-            info->FileName = files.NameOf(*image).substr(0, TeqDICOMFileInfo::kFileNameSize - 1);
+            const std::string name = files.NameOf(*image);
+            info->FileName = FitsARecord(name) ? name : std::string();
             node.FileInfos.push_back(std::move(info));
         }
     }

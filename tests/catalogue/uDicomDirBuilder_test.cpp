@@ -437,3 +437,40 @@ TEST(DicomDirBuilder, EachKindsKeysAndDefaults) {
         EXPECT_EQ(c.record->GetNumber(), 1) << type << ": the number key defaults to 1";
     }
 }
+
+TEST(DicomDirBuilder, NamesThatWouldReadBackAsAnotherFileAreRefused) {
+    testsupport::TempDir dir;
+    const fs::path in = dir / "in";
+    const std::string longFolder(200, 'L');
+    const std::string fits = longFolder + "/" + std::string(54, 'F');     // 255 bytes
+    const std::string tooLong = longFolder + "/" + std::string(55, 'F');  // 256 bytes
+    struct Case {
+        std::string name;
+        const char* refusal;  // in the text; nullptr when the file is taken
+    };
+    const Case cases[] = {
+        {"A/B", nullptr},
+        {"A\\B", "backslash"},  // one file beside the folder A, which would read back as A/B
+        {"../outside.dcm", "leads out of the folder"},
+        {(dir / "outside.dcm").string(), "not relative"},
+        {" lead", "Referenced File ID"},
+        {"trail ", "Referenced File ID"},
+        {"dr:ive", "Referenced File ID"},
+        {fits, nullptr},
+        {tooLong, "longer than the 255 bytes"},
+    };
+    int instance = 0;
+    for (const Case& c : cases) Write(in / c.name, kCT, "1.2." + std::to_string(++instance), {{tags::PatientID, "P"}});
+    TurDicomDirObject dicomdir;
+    for (const Case& c : cases) {
+        const std::string text = dicomdir.AddFile(in.string(), c.name);
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(text, "") << c.name;
+        } else {
+            EXPECT_EQ(text.rfind("The file \"" + c.name + "\" is not catalogued: ", 0), 0u) << text;
+            EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(Tree(dicomdir), "PATIENT P/\n STUDY \n  SERIES \n   IMAGE A\\B\n   IMAGE " + longFolder + "\\" +
+                                  std::string(54, 'F') + "\n");
+}

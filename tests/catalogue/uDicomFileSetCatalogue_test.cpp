@@ -251,3 +251,72 @@ TEST(DicomFileSetCatalogue, SavesOntoAFullDiscLeaveBothOldFiles) {
     EXPECT_TRUE(testsupport::readBytes(dir / "StatInfo.dat") == oldStatInfo);
     EXPECT_EQ(testsupport::folderEntries(dir.path()).size(), 22u);  // no temporary file left
 }
+
+TEST(DicomFileSetCatalogue, LinksInPlaceOfTheSetsFilesAreReplacedNotWrittenThrough) {
+    testsupport::TempDir dir;
+    const fs::path in = dir / "in", outside = dir / "outside";
+    WriteImage(in / "A", "P", "1.1", "1.1.1");
+    fs::create_directories(outside);
+    testsupport::writeText(outside / "one", "another folder's file");
+    testsupport::writeText(outside / "two", "another folder's file");
+    fs::create_symlink(outside / "one", in / "DICOMDIR");
+    fs::create_symlink(outside / "two", in / "StatInfo.dat");
+    TurDicomFileSet set("");
+    set.CreateFromFolder(in.string());
+    ASSERT_TRUE(set.SaveDicomDir()) << set.FErrorText;
+    ASSERT_TRUE(set.SaveStatInfo()) << set.FErrorText;
+    EXPECT_EQ(testsupport::readText(outside / "one"), "another folder's file");
+    EXPECT_EQ(testsupport::readText(outside / "two"), "another folder's file");
+    EXPECT_FALSE(fs::is_symlink(in / "DICOMDIR"));
+    EXPECT_FALSE(fs::is_symlink(in / "StatInfo.dat"));
+    EXPECT_EQ(ReadStatInfo(in / "StatInfo.dat").size(), 1u);
+    TurDicomFileSet reader("");
+    EXPECT_TRUE(reader.OpenDicomDir((in / "DICOMDIR").string())) << reader.FErrorText;
+}
+
+TEST(DicomFileSetCatalogue, ANameThatWouldMeanAnotherFileIsRefusedAndLogged) {
+    testsupport::TempDir dir;
+    const fs::path in = dir / "in", root = dir / "errors";
+    WriteImage(in / "A" / "B", "FIRST", "1.1", "1.1.1");
+    WriteImage(in / "A\\B", "SECOND", "2.1", "2.1.1");
+    TurDicomFileSet set(root.string());
+    EXPECT_FALSE(set.CreateFromFolder(in.string()));
+    ASSERT_EQ(set.FRefusals.size(), 1u);
+    const fs::path errorFolder = root / fs::absolute(in).relative_path();
+    const std::vector<std::string> lines = LinesOf(testsupport::readText(errorFolder / "DicomkDirErrors.log"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(24), "Error : The file \"A\\B\" is not catalogued: a part of the name holds a backslash.\r");
+    ASSERT_TRUE(set.SaveDicomDir());
+    TurDicomFileSet reader("");
+    ASSERT_TRUE(reader.OpenDicomDir((in / "DICOMDIR").string()));
+    TeqPatientList list(kListFileInfos);
+    ASSERT_TRUE(reader.GetPatientList(list));
+    ASSERT_EQ(list.Patients.size(), 1u);
+    EXPECT_EQ(list.Patients[0]->GetField(TeqPatientContainer::PatientID), "FIRST");
+}
+
+TEST(DicomFileSetCatalogue, AReferencedFileIDLongerThanARecordHoldsIsNeverCut) {
+    testsupport::TempDir dir;
+    // A DICOMDIR from elsewhere names a file of 300 bytes; a file planted at
+    // the first 255 of them must not be taken for it.
+    const std::string folder(200, 'D'), id = folder + "\\" + std::string(99, 'F');
+    WriteImage(dir / folder / std::string(99, 'F'), "FIRST", "1.1", "1.1.1");
+    WriteImage(dir / folder / std::string(54, 'F'), "PLANTED", "2.1", "2.1.1");
+    {
+        TurDicomDirObject dicomdir;
+        ASSERT_EQ(dicomdir.AddFile(dir.path().string(), folder + "/" + std::string(54, 'F')), "");
+        dicomdir.FPatients->GetAt(0)->FStudy.GetAt(0)->FSeries.GetAt(0)->FImage.GetAt(0)->SetReferencedFileID(id);
+        ASSERT_EQ(dicomdir.Save((dir / "DICOMDIR").string()), "");
+    }
+    TurDicomFileSet set("");
+    ASSERT_TRUE(set.OpenDicomDir((dir / "DICOMDIR").string()));
+    EXPECT_FALSE(set.SaveStatInfo());
+    const auto records = ReadStatInfo(dir / "StatInfo.dat");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->FileName, "");
+    EXPECT_EQ(records[0]->FrameCount, -1);
+    TeqPatientList list(kListFileInfos);
+    ASSERT_TRUE(set.GetPatientList(list));
+    // The list names the file below its series' folder, whole.
+    EXPECT_EQ(list.Patients.at(0)->Studies.at(0)->Series.at(0)->FileInfos.at(0)->FileName, std::string(99, 'F'));
+}
