@@ -106,6 +106,38 @@ def dicom_file_seeds(folder):
                     write(folder, out.name, out.read_bytes())
 
 
+def image_record_seeds(folder):
+    """The DICOM file seeds, and small files that declare far more frames
+    than their pixel data holds, native and encapsulated."""
+    import tempfile
+    from pydicom.dataset import Dataset, FileMetaDataset
+    from pydicom.encaps import encapsulate
+    dicom_file_seeds(folder)
+    for name, syntax in (("huge_frame_count_native", "1.2.840.10008.1.2.1"),
+                         ("huge_frame_count_rle", "1.2.840.10008.1.2.5")):
+        ds = Dataset()
+        ds.file_meta = FileMetaDataset()
+        ds.file_meta.MediaStorageSOPClassUID = "1.2.840.10008.5.1.4.1.1.7"
+        ds.file_meta.MediaStorageSOPInstanceUID = "1.2.3.4.5"
+        ds.file_meta.TransferSyntaxUID = syntax
+        ds.is_little_endian, ds.is_implicit_VR = True, False
+        ds.SOPClassUID, ds.SOPInstanceUID = "1.2.840.10008.5.1.4.1.1.7", "1.2.3.4.5"
+        ds.PatientID, ds.StudyInstanceUID, ds.SeriesInstanceUID = "P", "1.2.3", "1.2.3.4"
+        ds.Rows, ds.Columns, ds.BitsAllocated, ds.SamplesPerPixel = 2, 4, 8, 1
+        ds.NumberOfFrames = 2000000000
+        ds.FrameTime = "3e9"
+        if syntax.endswith(".5"):
+            ds.PixelData = encapsulate([bytes(64) + bytes(8)])
+            ds["PixelData"].is_undefined_length = True
+            ds["PixelData"].VR = "OB"
+        else:
+            ds.PixelData = bytes(8)
+        with tempfile.TemporaryDirectory() as tmp:
+            out = pathlib.Path(tmp) / "seed.dcm"
+            ds.save_as(out, write_like_original=False)
+            write(folder, name + ".dcm", out.read_bytes())
+
+
 def protocol_seeds(folder):
     """One valid body of each message type the decoder knows, and one of a
     type it drops, each behind the byte that picks the type in the harness
@@ -239,6 +271,15 @@ def dicomdir_seeds(folder):
         ds[0x00041200].value = 0
         ds.save_as(tmp / "nooffsets", write_like_original=False)
         write(folder, "no_offsets", (tmp / "nooffsets").read_bytes())
+        # Empty leading offsets: a save must size the items as it writes them.
+        ds = pydicom.dcmread(explicit)
+        for i, item in enumerate(ds.DirectoryRecordSequence):
+            if i % 2 == 0:
+                item[0x00041400].value = None
+            if i == 1:
+                item[0x00041420].value = None
+        ds.save_as(tmp / "emptyoffsets", write_like_original=True)
+        write(folder, "empty_offsets", (tmp / "emptyoffsets").read_bytes())
 
 
 def pixel_buffer_seeds(folder):
@@ -286,7 +327,7 @@ SEEDS = {
     "fuzz_protocol": protocol_seeds,
     "fuzz_dicomdir": dicomdir_seeds,
     "fuzz_ini_table": ini_table_seeds,
-    "fuzz_image_record": dicom_file_seeds,
+    "fuzz_image_record": image_record_seeds,
     # After the frame harnesses, whose seeds it recodes.
     "fuzz_pixel_buffer": pixel_buffer_seeds,
 }
