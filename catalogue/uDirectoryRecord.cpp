@@ -126,7 +126,8 @@ void TurDirectoryRecord::CompleteLeadingElements() {
     // The two offsets in the one form the placement writes them in (a UL of
     // one value), so that the item's size taken now is the size written:
     // an offset read empty, or in another form, is replaced before sizing.
-    for (const TDicomTag tag : {tags::OffsetOfTheNextDirectoryRecord, tags::OffsetOfReferencedLowerLevelDirectoryEntity}) {
+    for (const TDicomTag tag :
+         {tags::OffsetOfTheNextDirectoryRecord, tags::OffsetOfReferencedLowerLevelDirectoryEntity}) {
         iDDE* element = FKeys->Find(tag);
         auto* number = element != nullptr ? element->AsCVSingle<uint32_t, TurLEV>() : nullptr;
         if (number == nullptr || number->GetCount() == 0) FSetULong(tag, 0);

@@ -185,7 +185,8 @@ bool TukFileManager::FCopyInBlocks(const std::string& source, const std::string&
         uint64_t done = 0;
         copied = file.create();
         while (copied && done < size) {
-            const ssize_t n = ::read(fd, block.data(), static_cast<size_t>(std::min<uint64_t>(block.size(), size - done)));
+            const auto wanted = static_cast<size_t>(std::min<uint64_t>(block.size(), size - done));
+            const ssize_t n = ::read(fd, block.data(), wanted);
             if (n < 0 && errno == EINTR) continue;
             // An error, or the file got shorter.
             copied = n > 0 && file.write(block.data(), static_cast<size_t>(n));
