@@ -89,10 +89,11 @@ public:
     void DefaultLoading();
     void SetParametersForButtons(const std::string& canvasState);
 
-    // For the file-load queue: request tag 0 and a copy of the route.
-    void ReadFilePart(const std::string& fileName, const NUV_dicom::TurBufferObject& route, uint32_t offset,
-                      uint32_t length, uint8_t option1, uint8_t option2);
-    void ReadFileInfo(const std::string& fileName, const NUV_dicom::TurBufferObject& route);
+    // For the file-load queue: the read goes out with the tag (its reply
+    // comes back with it) and a copy of the route.
+    void ReadFilePart(uint32_t tag, const std::string& fileName, const NUV_dicom::TurBufferObject& route,
+                      uint32_t offset, uint32_t length, uint8_t option1, uint8_t option2);
+    void ReadFileInfo(uint32_t tag, const std::string& fileName, const NUV_dicom::TurBufferObject& route);
 
     const std::string& GetMode() const { return FMode; }
     const std::string& GetStatus() const { return FStatus; }
@@ -154,7 +155,9 @@ public:
 protected:
     // Prepares the selection (its records, files and pixel representation)
     // for the viewer: `view` false for the localizer. One preparation at a
-    // time: the answers of a second would mix with the first one's.
+    // time; the client manager's whole files and listings are handed to it
+    // first. One that gets no answer ends after the read time-out with a
+    // message, so that the next action works.
     virtual void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view);
 
 private:
