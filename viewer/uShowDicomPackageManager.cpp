@@ -97,10 +97,8 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
     if (general != nullptr) {
         general->SetLinkEnabled(false);
         general->SetLink(false);
-        general->SetLocalizerEnabled(false);
-        if (!package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0)
-            general->SetLocalizerEnabled(true);
     }
+    FEnableLocalizer(package);
     FActive = slot;
     if (FServices.Interface != nullptr) {
         TurICanvas* canvas = FServices.Interface->GetCanvasManager();
@@ -133,6 +131,12 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
     slot->StartShow();
 }
 
+void TeqShowDicomPackageManager::FEnableLocalizer(TyxDicomPackageBasis* package) {
+    if (FServices.Interface == nullptr) return;
+    FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(
+        package != nullptr && !package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0);
+}
+
 void TeqShowDicomPackageManager::FOnShowComplete() {
     if (FServices.Loading != nullptr) FServices.Loading->Hide();
     if (FActive == nullptr) return;
@@ -147,6 +151,8 @@ void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {
     StopCinemator();
     if (FServices.Localizer != nullptr) FServices.Localizer->Close();
     FActive = slot;
+    // Localizer serves the active slot: only one whose package has scouts.
+    FEnableLocalizer(slot->GetDicomPackage());
     FNotActive.SetActiveShowDicomPackage(FActive);
     if (FServices.Loading != nullptr) FServices.Loading->SetCaption(slot->GetDicomPackage()->IsMPR() ? "MPR" : "View");
     FNotActive.SetActive(false);

@@ -94,6 +94,13 @@ TEST_F(DisplayManager, LocalizerMenuFollowsTheScouts) {
     Show(2, "CT", 2);
     EXPECT_TRUE(Has("General.SetLocalizerEnabled(true)"));
     EXPECT_TRUE(Has("Localizer.Close()"));
+    // A press makes the other slot active: Localizer follows its scouts.
+    for (const auto& [slot, enabled] : {std::pair{1, "false"}, std::pair{2, "true"}}) {
+        log.clear();
+        host.Host.Manager(slot)->OnActivate();
+        ASSERT_EQ(manager->GetActive(), manager->GetSlot(slot));
+        EXPECT_TRUE(Has(std::string("General.SetLocalizerEnabled(") + enabled + ")")) << slot;
+    }
 }
 
 TEST_F(DisplayManager, MPRPackageGetsAnMPRFrameWithThreeCells) {
