@@ -483,6 +483,54 @@ TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
     EXPECT_TRUE(planes.contains("Coronal") && planes.contains("Sagital"));
 }
 
+// An MPR package shown while the budget was shared out (its slab short),
+// then given the whole budget: the slab grows, and the planes, as tall as
+// the slab, get memory of their new size before they are drawn again
+// (AddressSanitizer watches); the manager counts what they took.
+TEST_F(SlotsOnScreen, PlanesGetMemoryForALongerSlab) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    constexpr int64_t kSlice = 128 * 96 * 2;
+    memory.SetBudgetCap(16 * kSlice + 25024);
+    memory.Initialization(0);
+    TyxDicomPackageUsual* linked = Load("CT_small.dcm", 1);
+    memory.SetSlavePackages(linked, nullptr, nullptr);
+    TempDir dir;
+    packagetest::Series series = WriteSlices(dir.path(), 24);
+    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
+    queue.Listen(*made);
+    packagetest::Load(*made, series);
+    TyxDicomPackageMPR* package = made.get();
+    packages.push_back(std::move(made));
+    memory.PrepareDicomPackage(package);
+    const auto deliver = [&] {
+        for (int i = 0; i < 20; ++i) {
+            queue.Deliver();
+            clock.Advance(10);
+        }
+    };
+    manager->ShowDicomPackage(package, 2);
+    deliver();
+    const int32_t shortSlab = package->GetMPRManager()->GetSlabLength();
+    const auto held = [&] {
+        int64_t bytes = 0;
+        for (const TyxImageList* list : {&package->GetSourceList(), &package->GetPlaneList()})
+            for (const auto& image : *list) bytes += int64_t(image->GetShowPort()->GetPixelsBuffer()->GetHeldMemorySize());
+        return bytes;
+    };
+    ASSERT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
+
+    memory.SetSlavePackages(nullptr, nullptr, nullptr);
+    memory.PrepareDicomPackage(package);
+    ASSERT_GT(package->GetMPRManager()->GetSlabLength(), shortSlab);
+    for (const auto& plane : package->GetPlaneList())
+        EXPECT_TRUE(plane->GetShowPort()->GetPixelsBuffer()->HoldsFrameMemory()) << plane->GetFileInfo()->Rows;
+    EXPECT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
+    manager->GetSlot(2)->Repaint();
+    deliver();
+    viewer::qt::TeqCanvasBasis* coronal = interface.host.mpr[1]->GetProcessCanvas(2);
+    EXPECT_GT(RowGreys(coronal).size(), size_t(0));
+}
+
 // Slots of 2560 x 1440 and 3840 x 2160 at zooms from 0.1 to 10: the image is
 // drawn within its cell every time, and nothing is written past the screen
 // buffer (AddressSanitizer watches).
