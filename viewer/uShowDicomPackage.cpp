@@ -162,6 +162,17 @@ void TyxShowDicomPackage::FOnTimer() {
     OnShowComplete();
 }
 
+void TyxShowDicomPackage::FOnSlabLoaded() {
+    // On the first show the show timer completes the show. A slab moved
+    // later is drawn here, whoever made the slot active since.
+    if (FShowing != 0) {
+        FTimer.SetEnabled(true);
+        return;
+    }
+    Repaint();
+    UpdateInterfaces();
+}
+
 void TyxShowDicomPackage::FOnSlabMoved() {
     if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRange();
 }

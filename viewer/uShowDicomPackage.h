@@ -91,7 +91,7 @@ private:
     void FOnCanvasActivate() { OnActivate(FSlot); }
     void FOnTimer();
     void FOnSlabMoved();
-    void FOnSlabLoaded() { FTimer.SetEnabled(true); }
+    void FOnSlabLoaded();
     void FOnSynchronize(bool on);
     void FOnReset();
     void FOnShowLocalizer();

@@ -483,6 +483,47 @@ TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
     EXPECT_TRUE(planes.contains("Coronal") && planes.contains("Sagital"));
 }
 
+// A slab scrolled in an MPR slot made active by a click: the planes are
+// made again from the slices of the new slab once they are in memory, as
+// on the slot's first show.
+TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TempDir dir;
+    packagetest::Series series = WriteSlices(dir.path(), 24);
+    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
+    queue.Listen(*made);
+    packagetest::Load(*made, series);
+    TyxDicomPackageMPR* package = made.get();
+    packages.push_back(std::move(made));
+    memory.PrepareDicomPackage(package);
+    package->GetMPRManager()->SetSlabLength(8);
+    const auto deliver = [&] {
+        for (int i = 0; i < 20; ++i) {
+            queue.Deliver();
+            clock.Advance(10);
+        }
+    };
+    manager->ShowDicomPackage(package, 2);
+    deliver();
+    ShowAndDeliver(Load("CT_small.dcm", 1), 1);
+    deliver();
+    manager->FOnActivateSlot(2);
+    deliver();
+    ASSERT_EQ(manager->GetActive(), manager->GetSlot(2));
+    viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
+    viewer::qt::TeqCanvasBasis* axial = frame->GetProcessCanvas(0);
+    ASSERT_EQ(axial->GetCaption(), "Axial");
+    const std::vector<int> before = RowGreys(axial);
+    ASSERT_FALSE(before.empty());
+
+    frame->OnScrollEnd(16);
+    deliver();
+    ASSERT_EQ(package->GetMPRManager()->GetSlabStart(), 16);
+    const std::vector<int> after = RowGreys(axial);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(after.front(), before.front()) << "the axial plane still shows a slice of the old slab";
+}
+
 // An MPR package shown while the budget was shared out (its slab short),
 // then given the whole budget: the slab grows, and the planes, as tall as
 // the slab, get memory of their new size before they are drawn again
