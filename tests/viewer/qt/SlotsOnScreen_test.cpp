@@ -22,6 +22,8 @@
 #include "viewer/uAvailableDicomObjectUsual.h"
 #include "viewer/uDicomPackage.h"
 #include "viewer/uLabelsOrientation.h"
+#include "viewer/uMagnifier.h"
+#include "viewer/uMagnifierManager.h"
 #include "viewer/uMemoryManager.h"
 #include "viewer/uShowDicomPackageManager.h"
 
@@ -139,6 +141,8 @@ protected:
     FileQueue queue;
     std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;
     std::unique_ptr<TeqShowDicomPackageManager> manager;
+    // The magnifier view of the packages loaded from now on.
+    TyxMagnifierView* magnifierView = nullptr;
 
     void SetUp() override {
         memory.Initialization(0);
@@ -167,7 +171,7 @@ protected:
             record->Owner = series.node;
             series.records.push_back(std::move(record));
         }
-        auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), nullptr, &factory);
+        auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), magnifierView, &factory);
         queue.Listen(*package);
         packagetest::Load(*package, series);
         packages.push_back(std::move(package));
@@ -291,6 +295,53 @@ TEST_F(SlotsOnScreen, TheWindowLevelDragChangesTheActiveSlotsWindow) {
     QTest::mouseRelease(image, Qt::LeftButton, {}, {5, 10});
     EXPECT_LT(package->GetWindowLevelManager()->GetWindow(), before) << "an upward drag narrows the window";
     EXPECT_EQ(frame->GetProcessCanvas(0)->GetCursor(), 21);
+}
+
+// The floating magnifier view: where it was put.
+struct PlacedView : TyxMagnifierView {
+    void ShowOver(TyxMagnifierCanvas*) override {}
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
+        bounds = QRect(left, top, width, height);
+    }
+    void SetVisible(bool) override {}
+    void Draw(const uint8_t*, int32_t, int32_t, int32_t) override {}
+    QRect bounds;
+};
+
+// A slot smaller than the image: shrunk to fit, the image stands in the
+// middle of the cell below the caption, and pointer positions are those on
+// the image. The magnified region and the view are centred on the pointer,
+// and the slot keeps its zoom.
+TEST_F(SlotsOnScreen, TheMagnifierCentresOnThePointerAndLeavesTheZoomAlone) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    PlacedView view;
+    magnifierView = &view;
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetWidth(120);
+    frame->SetHeight(140);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+    auto* port = static_cast<TukShowPortCommon*>(package->GetImage(0)->GetShowPort());
+    const float zoom = port->GetDicomProcessing()->GetZoom();
+    ASSERT_LT(zoom, 1.0f) << "the image is not shrunk";
+    const TRect shown = port->GetPixelsBuffer()->GetVisibleRect();
+    const QImage before = canvas->GetBitmap()->copy();
+
+    frame->SetToolMode(2);
+    QWidget* image = canvas->GetImage();
+    const QPoint pointer(40, 30);
+    QTest::mousePress(image, Qt::LeftButton, {}, pointer);
+    TyxMagnifier* magnifier = package->GetMagnifierManager()->GetRenderer();
+    EXPECT_EQ(port->GetDicomProcessing()->GetZoom(), zoom);
+    EXPECT_NEAR(magnifier->GetX() + magnifier->GetSpanX() / 2.0, shown.left + pointer.x() / zoom, 1.0);
+    EXPECT_NEAR(magnifier->GetY() + magnifier->GetSpanY() / 2.0, shown.top + pointer.y() / zoom, 1.0);
+    const QPoint centre = image->mapTo(canvas->GetPanel()->parentWidget(), pointer);
+    EXPECT_NEAR(view.bounds.center().x(), centre.x(), 1);
+    EXPECT_NEAR(view.bounds.center().y(), centre.y(), 1);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(port->GetDicomProcessing()->GetZoom(), zoom);
+    EXPECT_TRUE(*canvas->GetBitmap() == before);
 }
 
 // Pixels of the canvas image of one colour, inside a box and outside it.
