@@ -177,6 +177,23 @@ protected:
         packages.push_back(std::move(package));
         return static_cast<TyxDicomPackageUsual*>(packages.back().get());
     }
+    // An MPR package of the series, prepared by the memory manager.
+    TyxDicomPackageMPR* LoadMPR(packagetest::Series& series) {
+        auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
+        queue.Listen(*made);
+        packagetest::Load(*made, series);
+        packages.push_back(std::move(made));
+        auto* package = static_cast<TyxDicomPackageMPR*>(packages.back().get());
+        memory.PrepareDicomPackage(package);
+        return package;
+    }
+    // Frames delivered and the clock run for 200 ms, in steps of 10 ms.
+    void DeliverWhileTheClockRuns() {
+        for (int i = 0; i < 20; ++i) {
+            queue.Deliver();
+            clock.Advance(10);
+        }
+    }
     void ShowAndDeliver(TyxDicomPackageBasis* package, int32_t slot) {
         manager->ShowDicomPackage(package, slot);
         clock.Advance(TyxShowDicomPackage::kShowInterval);
@@ -488,17 +505,9 @@ std::vector<int> RowGreys(viewer::qt::TeqCanvasBasis* canvas) {
 TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
     TempDir dir;
     packagetest::Series series = WriteSlices(dir.path(), 24);
-    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
-    queue.Listen(*made);
-    packagetest::Load(*made, series);
-    TyxDicomPackageMPR* package = made.get();
-    packages.push_back(std::move(made));
-    memory.PrepareDicomPackage(package);
+    TyxDicomPackageMPR* package = LoadMPR(series);
     manager->ShowDicomPackage(package, 2);
-    for (int i = 0; i < 20; ++i) {
-        queue.Deliver();
-        clock.Advance(10);
-    }
+    DeliverWhileTheClockRuns();
     ASSERT_EQ(interface.host.kinds[1], 2) << "no MPR frame in slot 2";
     viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
     const int32_t slab = package->GetMPRManager()->GetSlabLength();
@@ -541,25 +550,14 @@ TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
     NUV_REQUIRE_PYDICOM_FILES();
     TempDir dir;
     packagetest::Series series = WriteSlices(dir.path(), 24);
-    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
-    queue.Listen(*made);
-    packagetest::Load(*made, series);
-    TyxDicomPackageMPR* package = made.get();
-    packages.push_back(std::move(made));
-    memory.PrepareDicomPackage(package);
+    TyxDicomPackageMPR* package = LoadMPR(series);
     package->GetMPRManager()->SetSlabLength(8);
-    const auto deliver = [&] {
-        for (int i = 0; i < 20; ++i) {
-            queue.Deliver();
-            clock.Advance(10);
-        }
-    };
     manager->ShowDicomPackage(package, 2);
-    deliver();
+    DeliverWhileTheClockRuns();
     ShowAndDeliver(Load("CT_small.dcm", 1), 1);
-    deliver();
+    DeliverWhileTheClockRuns();
     manager->FOnActivateSlot(2);
-    deliver();
+    DeliverWhileTheClockRuns();
     ASSERT_EQ(manager->GetActive(), manager->GetSlot(2));
     viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
     viewer::qt::TeqCanvasBasis* axial = frame->GetProcessCanvas(0);
@@ -568,7 +566,7 @@ TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
     ASSERT_FALSE(before.empty());
 
     frame->OnScrollEnd(16);
-    deliver();
+    DeliverWhileTheClockRuns();
     ASSERT_EQ(package->GetMPRManager()->GetSlabStart(), 16);
     const std::vector<int> after = RowGreys(axial);
     ASSERT_FALSE(after.empty());
@@ -588,20 +586,9 @@ TEST_F(SlotsOnScreen, PlanesGetMemoryForALongerSlab) {
     memory.SetSlavePackages(linked, nullptr, nullptr);
     TempDir dir;
     packagetest::Series series = WriteSlices(dir.path(), 24);
-    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
-    queue.Listen(*made);
-    packagetest::Load(*made, series);
-    TyxDicomPackageMPR* package = made.get();
-    packages.push_back(std::move(made));
-    memory.PrepareDicomPackage(package);
-    const auto deliver = [&] {
-        for (int i = 0; i < 20; ++i) {
-            queue.Deliver();
-            clock.Advance(10);
-        }
-    };
+    TyxDicomPackageMPR* package = LoadMPR(series);
     manager->ShowDicomPackage(package, 2);
-    deliver();
+    DeliverWhileTheClockRuns();
     const int32_t shortSlab = package->GetMPRManager()->GetSlabLength();
     const auto held = [&] {
         int64_t bytes = 0;
@@ -618,7 +605,7 @@ TEST_F(SlotsOnScreen, PlanesGetMemoryForALongerSlab) {
         EXPECT_TRUE(plane->GetShowPort()->GetPixelsBuffer()->HoldsFrameMemory()) << plane->GetFileInfo()->Rows;
     EXPECT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
     manager->GetSlot(2)->Repaint();
-    deliver();
+    DeliverWhileTheClockRuns();
     viewer::qt::TeqCanvasBasis* coronal = interface.host.mpr[1]->GetProcessCanvas(2);
     EXPECT_GT(RowGreys(coronal).size(), size_t(0));
 }
