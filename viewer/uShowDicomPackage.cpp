@@ -174,7 +174,8 @@ void TyxShowDicomPackage::FOnSlabLoaded() {
 }
 
 void TyxShowDicomPackage::FOnSlabMoved() {
-    if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRange();
+    // The slab of this package, also when another slot's package is current.
+    if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRangeOf(FPackage);
 }
 
 void TyxShowDicomPackage::RefreshCaptions() {
@@ -302,7 +303,7 @@ void TyxShowDicomPackage::FOnVisibleRangeChanged() {
         if (FIsMPR())
             FMemoryManager->RefreshCurrentPackage();
         else
-            FMemoryManager->RefreshMainRange();
+            FMemoryManager->RefreshMainRangeOf(FPackage);
     }
     ShowPage();
     TyxNavigatorManagerBasis* navigator = FPackage->GetNavigator();

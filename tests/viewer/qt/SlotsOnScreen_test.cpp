@@ -543,9 +543,9 @@ TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
     EXPECT_TRUE(planes.contains("Coronal") && planes.contains("Sagital"));
 }
 
-// A slab scrolled in an MPR slot made active by a click: the planes are
-// made again from the slices of the new slab once they are in memory, as
-// on the slot's first show.
+// A slab scrolled in an MPR slot made active by a click, and in the same
+// slot while another is active: the planes are made again from the slices
+// of the new slab once they are in memory, as on the slot's first show.
 TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
     NUV_REQUIRE_PYDICOM_FILES();
     TempDir dir;
@@ -571,6 +571,18 @@ TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
     const std::vector<int> after = RowGreys(axial);
     ASSERT_FALSE(after.empty());
     EXPECT_GT(after.front(), before.front()) << "the axial plane still shows a slice of the old slab";
+
+    // Scrolled while the other slot is the active one: the slab's slices are
+    // brought into memory for this package, and the planes follow again.
+    manager->FOnActivateSlot(1);
+    DeliverWhileTheClockRuns();
+    frame->OnScrollEnd(8);
+    DeliverWhileTheClockRuns();
+    ASSERT_EQ(package->GetMPRManager()->GetSlabStart(), 8);
+    const std::vector<int> between = RowGreys(axial);
+    ASSERT_FALSE(between.empty());
+    EXPECT_LT(between.front(), after.front()) << "the axial plane does not show the slab scrolled to";
+    EXPECT_GT(between.front(), before.front());
 }
 
 // An MPR package shown while the budget was shared out (its slab short),
