@@ -605,7 +605,8 @@ TEST_F(SlotsOnScreen, PlanesGetMemoryForALongerSlab) {
     const auto held = [&] {
         int64_t bytes = 0;
         for (const TyxImageList* list : {&package->GetSourceList(), &package->GetPlaneList()})
-            for (const auto& image : *list) bytes += int64_t(image->GetShowPort()->GetPixelsBuffer()->GetHeldMemorySize());
+            for (const auto& image : *list)
+                bytes += int64_t(image->GetShowPort()->GetPixelsBuffer()->GetHeldMemorySize());
         return bytes;
     };
     ASSERT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
