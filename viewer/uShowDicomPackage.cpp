@@ -78,6 +78,7 @@ void TyxShowDicomPackage::FClearStates() {
     FCinemator.Stop();
     FCinemator.SetDicomPackage(nullptr);
     FTimer.SetEnabled(false);
+    FSlabMoved = false;
 }
 
 void TyxShowDicomPackage::SetDicomPackage(TyxDicomPackageBasis* package) {
@@ -158,22 +159,18 @@ void TyxShowDicomPackage::StartShow() {
 void TyxShowDicomPackage::FOnTimer() {
     FTimer.SetEnabled(false);
     FShowing = 0;
+    // The planes of a moved slab are drawn here, whether or not anyone
+    // still listens to OnShowComplete (a slot made active by a click does not).
+    if (FSlabMoved) {
+        FSlabMoved = false;
+        Repaint();
+    }
     UpdateInterfaces();
     OnShowComplete();
 }
 
-void TyxShowDicomPackage::FOnSlabLoaded() {
-    // On the first show the show timer completes the show. A slab moved
-    // later is drawn here, whoever made the slot active since.
-    if (FShowing != 0) {
-        FTimer.SetEnabled(true);
-        return;
-    }
-    Repaint();
-    UpdateInterfaces();
-}
-
 void TyxShowDicomPackage::FOnSlabMoved() {
+    FSlabMoved = true;
     // The slab of this package, also when another slot's package is current.
     if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRangeOf(FPackage);
 }
