@@ -18,8 +18,9 @@ endfunction()
 
 # One GoogleTest program per test folder, named after the folder.
 # Tests run with the paths of the project's tools and oracles in their environment.
+# LABELS marks every test of the folder (`ctest -LE gui` leaves out the program tests).
 function(nuv_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -35,7 +36,11 @@ function(nuv_test_folder name)
   # that ctest runs after the discovery script.
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
   set(test_env ${NUV_TEST_ENV} ${ARG_ENV})
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels " LABELS [==[${ARG_LABELS}]==]")
+  endif()
   file(GENERATE OUTPUT ${env_script} CONTENT
-    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${test_env}]==])\n")
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${test_env}]==]${labels})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
