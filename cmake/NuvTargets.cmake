@@ -1,10 +1,24 @@
-# One library target per source folder. Sources are picked up from the folder
-# itself (not its subfolders), so adding a file needs no edit here.
+# One library target per layer folder. Sources are picked up from the folder
+# and its feature folders, so adding a file needs no edit here.
 # A folder without .cpp files yet becomes an INTERFACE target so that users can
 # already link it.
 function(nuv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # The folder and its feature folders, but not a folder below that is a
+  # target of its own (has a CMakeLists.txt).
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested_lists ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(nested ${nested_lists})
+    get_filename_component(nested_dir ${nested} DIRECTORY)
+    set(kept "")
+    foreach(source ${sources})
+      string(FIND "${source}" "${nested_dir}/" at)
+      if(NOT at EQUAL 0)
+        list(APPEND kept ${source})
+      endif()
+    endforeach()
+    set(sources ${kept})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -18,8 +32,9 @@ endfunction()
 
 # One GoogleTest program per test folder, named after the folder.
 # Tests run with the paths of the project's tools and oracles in their environment.
+# LABELS marks every test of the folder (`ctest -LE gui` leaves out the program tests).
 function(nuv_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;LABELS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -35,7 +50,11 @@ function(nuv_test_folder name)
   # that ctest runs after the discovery script.
   set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_env.cmake)
   set(test_env ${NUV_TEST_ENV} ${ARG_ENV})
+  set(labels "")
+  if(ARG_LABELS)
+    set(labels " LABELS [==[${ARG_LABELS}]==]")
+  endif()
   file(GENERATE OUTPUT ${env_script} CONTENT
-    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${test_env}]==])\n")
+    "set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${test_env}]==]${labels})\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
 endfunction()
