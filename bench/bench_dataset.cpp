@@ -11,9 +11,8 @@
 // or angiography cine of thousands of RLE frames has them: encoding the
 // frames, the per-image record that locates every frame in the file (the
 // offsets the viewer reads a frame by) and the element listing of the file
-// are timed at 1,000 to 16,000 frames (goal: at most 1.5 per frame). Encoding
-// does not meet it yet: each frame's new offset-table entry changes the
-// table item, and the pixel data then sum their items' sizes anew.
+// are timed at 1,000 to 16,000 frames (goal: at most 1.5 per frame). So is
+// converting the long sequence into the other VR form (2,500 to 40,000 items).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -147,6 +146,34 @@ void BM_ReadSequence(benchmark::State& state, uint8_t code, bool undefined) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The sequence read once, then converted into the other VR form (implicit
+// to explicit and back), as writing a file in another transfer syntax does.
+void BM_ConvertSequence(benchmark::State& state, uint8_t code, bool undefined) {
+    const int64_t count = state.range(0);
+    const Bytes bytes = MakeDataSet(code != NUV_dicom::TransferSyntax::ImplicitLittleEndian, undefined, count);
+    NUV_dicom::TurIODFactory holder(code);
+    NUV_dicom::TurIOD iod;
+    iod.SetTransferSyntax(code);
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    const NUV_dicom::iDDE* sequence = nullptr;
+    if (holder.GetFactory()->ReadIOD(&iod, bytes.data(), size, false)) sequence = iod.GetLast();
+    const uint8_t target = code == NUV_dicom::TransferSyntax::ImplicitLittleEndian
+                               ? NUV_dicom::TransferSyntax::ExplicitLittleEndian
+                               : NUV_dicom::TransferSyntax::ImplicitLittleEndian;
+    NUV_dicom::TurDDEFactory factory(target);
+    for (auto _ : state) {
+        std::unique_ptr<NUV_dicom::iDDE> converted(
+            sequence != nullptr ? factory.GetFactory()->ConvertDDE(const_cast<NUV_dicom::iDDE*>(sequence)) : nullptr);
+        if (converted == nullptr) {
+            state.SkipWithError("the sequence was not converted");
+            return;
+        }
+        benchmark::DoNotOptimize(converted->GetSize());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 constexpr uint8_t kImplicit = NUV_dicom::TransferSyntax::ImplicitLittleEndian;
 constexpr uint8_t kExplicit = NUV_dicom::TransferSyntax::ExplicitLittleEndian;
 const char* const kEncodings[] = {"implicit_defined", "implicit_undefined", "explicit_defined", "explicit_undefined"};
@@ -164,6 +191,17 @@ NUV_READ_SEQUENCE(implicit_undefined, kImplicit, true)
 NUV_READ_SEQUENCE(explicit_defined, kExplicit, false)
 NUV_READ_SEQUENCE(explicit_undefined, kExplicit, true)
 #undef NUV_READ_SEQUENCE
+
+#define NUV_CONVERT_SEQUENCE(name, code, undefined)                 \
+    BENCHMARK_CAPTURE(BM_ConvertSequence, name, code, undefined)    \
+        ->Arg(kMost / 16)                                           \
+        ->Arg(kMost / 4)                                            \
+        ->Arg(kMost)                                                \
+        ->Complexity(benchmark::oN)                                 \
+        ->Unit(benchmark::kMillisecond);
+NUV_CONVERT_SEQUENCE(implicit_defined, kImplicit, false)
+NUV_CONVERT_SEQUENCE(explicit_undefined, kExplicit, true)
+#undef NUV_CONVERT_SEQUENCE
 
 // --- frames of encapsulated pixel data ---
 
@@ -328,6 +366,10 @@ int main(int argc, char** argv) {
                 static_cast<long long>(kFewest));
     for (const char* encoding : kEncodings)
         PrintRatio(reporter, std::string("BM_ReadSequence/") + encoding + "/", encoding, kFewest, kMost);
+    std::printf("\nconverting into the other VR form: time per item at %lld items over that at %lld (goal: at most 1.5)\n",
+                static_cast<long long>(kMost), static_cast<long long>(kMost / 16));
+    for (const char* encoding : {"implicit_defined", "explicit_undefined"})
+        PrintRatio(reporter, std::string("BM_ConvertSequence/") + encoding + "/", encoding, kMost / 16, kMost);
     std::printf("\ntime per frame at %lld frames over that at %lld (goal: at most 1.5)\n",
                 static_cast<long long>(kMostFrames), static_cast<long long>(kFewestFrames));
     for (const char* path : kFramePaths)
