@@ -1,0 +1,70 @@
+// Stepping through a series: each step moves the navigator one image on and
+// asks the measurement state what the measurement window shows (the current
+// image's measurements, whether any image of the series has one, the pixel
+// value and calibration buttons), as the slot's interface update does after
+// every step. The series holds no measurement, the case in which asking
+// whether any image has one looks at every image. Timed for a package of
+// 250 to 4,000 images built by the program's own image factory; a step is
+// to take the same time whatever the series' length: the program prints
+// the time per step at 4,000 images over that at 250 (goal: at most 1.5).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "BenchSupport.h"
+#include "catalogue/uPatientList.h"
+#include "viewer/uAvailableDicomObjectUsual.h"
+#include "viewer/uDicomPackage.h"
+#include "viewer/uScreenBuffer.h"
+#include "viewer/uToolsManager.h"
+
+namespace {
+
+constexpr int64_t kFewest = 250;
+constexpr int64_t kMost = 4000;
+
+void BM_StepWithMeasurementButtons(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    viewer::TyxScreenBuffer screen;
+    viewer::TyxAvailableDicomObjectFactory maker;
+    viewer::TyxDicomPackageUsual package(&screen, nullptr, &maker);
+    viewer::TyxRecordList records;
+    const NUV_dicom::TeqDICOMFileInfo record = benchsupport::MakeCtRecord(64);
+    for (int64_t i = 0; i < count; ++i)
+        records.push_back(std::make_unique<NUV_dicom::TojDICOMFileInfoWithPixelRepresentation>(record));
+    package.SetDicomFileInfoList(std::make_unique<NUV_dicom::TeqPatientContainerNode>(), std::move(records));
+    viewer::TyxNavigatorManagerBasis* navigator = package.GetNavigator();
+    viewer::TyxMeasurementManager* measurements = package.GetMeasurementManager();
+    if (navigator->GetCount() != count) {
+        state.SkipWithError("the package does not hold every image");
+        return;
+    }
+    int64_t at = 0;
+    for (auto _ : state) {
+        at = at + 1 < count ? at + 1 : 0;
+        navigator->GoToImage(at);
+        benchmark::DoNotOptimize(measurements->HasMeasurements());
+        benchmark::DoNotOptimize(measurements->HasAnyMeasurements());
+        benchmark::DoNotOptimize(measurements->IsPixelsValueEnabled());
+        benchmark::DoNotOptimize(measurements->IsCalibrationEnabled());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StepWithMeasurementButtons)->Arg(kFewest)->Arg(kFewest * 4)->Arg(kMost);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchsupport::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto low = reporter.seconds.find("BM_StepWithMeasurementButtons/" + std::to_string(kFewest));
+    const auto high = reporter.seconds.find("BM_StepWithMeasurementButtons/" + std::to_string(kMost));
+    if (low != reporter.seconds.end() && high != reporter.seconds.end())
+        std::printf("\ntime per step at %lld images over that at %lld: %.2f (goal: at most 1.5)\n",
+                    static_cast<long long>(kMost), static_cast<long long>(kFewest), high->second / low->second);
+    benchmark::Shutdown();
+    return 0;
+}
