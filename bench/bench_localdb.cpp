@@ -67,6 +67,7 @@ void ReadWholeFile(benchmark::State& state) {
         std::ofstream out(name, std::ios::binary);
         for (int64_t i = 0; i < megabytes; ++i) out.write(block.data(), static_cast<std::streamsize>(block.size()));
     }
+    platform::ManualClock clock;
     TojBasisLocalGate gate;
     for (auto _ : state) {
         BufferPtr buffer = gate.ReadFileFromDisk(name.string());
