@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -515,15 +514,6 @@ private:
     uint64_t FState = 43;
 };
 
-// FNV-1a of a file's bytes, as 16 hex digits.
-std::string DigestOf(const fs::path& path) {
-    uint64_t hash = 14695981039346656037ULL;
-    for (const uint8_t byte : testsupport::readBytes(path)) hash = (hash ^ byte) * 1099511628211ULL;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
 }  // namespace
 
 // The DICOMDIR and "StatInfo.dat" of the mixed folder, byte for byte as the
@@ -539,8 +529,9 @@ TEST(DicomDirBuilder, CatalogueOfAMixedFolderIsByteForByteAsBefore) {
     ASSERT_TRUE(set.SaveDicomDir()) << set.FErrorText;
     set.SaveStatInfo();
     EXPECT_EQ(set.GetDicomDir()->FGeneralDirectoryInfo->FNotes.size(), 30u) << "files left out as duplicates";
-    EXPECT_EQ(DigestOf(dir / "DICOMDIR"), "6a9580fa1f1303ca") << testsupport::run(testsupport::dicomtool() + " dicomdir " + (dir / "DICOMDIR").string()).output;
-    EXPECT_EQ(DigestOf(dir / "StatInfo.dat"), "9a386f92f1e1de77");
+    EXPECT_EQ(testsupport::digestOf(dir / "DICOMDIR"), "6a9580fa1f1303ca")
+        << testsupport::run(testsupport::dicomtool() + " dicomdir " + (dir / "DICOMDIR").string()).output;
+    EXPECT_EQ(testsupport::digestOf(dir / "StatInfo.dat"), "9a386f92f1e1de77");
 }
 
 // Saves between adds: a later-written copy of a saved image replaces its

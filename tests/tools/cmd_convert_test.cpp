@@ -4,7 +4,6 @@
 // without a warning and whose meta information names its transfer syntax.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "tests/support/TestSupport.h"
@@ -197,19 +196,6 @@ TEST(DicomtoolConvert, ErrorsSayWhatFailedAndWriteNothing) {
     }
 }
 
-namespace {
-
-// FNV-1a of a file's bytes, as 16 hex digits.
-std::string DigestOf(const fs::path& path) {
-    uint64_t hash = 14695981039346656037ULL;
-    for (const uint8_t byte : readBytes(path)) hash = (hash ^ byte) * 1099511628211ULL;
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-}  // namespace
-
 // Files of many frames and of long sequences (a per-frame sequence of one
 // item a frame, a private sequence of defined length) convert byte for byte
 // as they always have: the digests were taken from the converter that
@@ -273,6 +259,6 @@ TEST(DicomtoolConvert, ManyFramesAndLongSequencesConvertByteForByteAsBefore) {
     for (const Case& c : cases) {
         const CommandResult result = Convert(dir / c.from, dir / c.to, c.code);
         ASSERT_EQ(result.status, 0) << c.to << ": " << result.output;
-        EXPECT_EQ(DigestOf(dir / c.to), c.digest) << c.to;
+        EXPECT_EQ(digestOf(dir / c.to), c.digest) << c.to;
     }
 }
