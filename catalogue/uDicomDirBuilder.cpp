@@ -1,8 +1,8 @@
 // The DICOMDIR builder: one DICOM file at a time into the record tree of a
 // TurGeneralDirectoryInfo. The orders and tie-breaks of the lists are those
 // of a scan of each list from the front; the scans run over keys read once
-// per record and kept in an index beside the list, and the instance lists
-// find places and SOP instances through that index without a scan.
+// per record and kept in an index beside the list, and the PATIENT list and
+// the instance lists find places through that index without a scan.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -120,6 +120,85 @@ public:
     }
 
     std::vector<Keys> FKeys;
+};
+
+// The PATIENT list's keys, with the names of the records of each Patient
+// ID. While the names ascend (as the builder keeps them), a file's patient
+// is found by binary search on the name; otherwise by the scan from the
+// front over the kept keys.
+class TPatientIndex : public TKeyIndex<TPatientKeys> {
+public:
+    template <class T>
+    void Build(const TurIESet<T>& list) {
+        TKeyIndex<TPatientKeys>::Build(list);
+        for (size_t i = 0; i < FKeys.size(); ++i) {
+            FNote(FKeys[i]);
+            if (i > 0 && FKeys[i].name < FKeys[i - 1].name) FOrdered = false;
+        }
+    }
+
+    // The index of the file's patient record, or where a new one goes (as
+    // the scan from the front finds them).
+    struct TFound {
+        uint32_t at;
+        bool found;
+    };
+    TFound Find(const TPatientKeys& wanted) const {
+        const auto count = static_cast<uint32_t>(FKeys.size());
+        auto matches = [&](const TPatientKeys& record) {
+            // Without a Patient ID, a patient is the one of the same name without one.
+            return wanted.id.empty() ? record.id.empty() && record.name == wanted.name : record.id == wanted.id;
+        };
+        if (!FOrdered) {
+            for (uint32_t i = 0; i < count; ++i) {
+                if (matches(FKeys[i])) return {i, true};
+                if (FKeys[i].name > wanted.name) return {i, false};
+            }
+            return {count, false};
+        }
+        // The scan would stop at the first record whose name sorts after the
+        // file's, unless a record of the patient stands before or there.
+        const uint32_t stop = FFirstWithName(wanted.name, true);
+        uint32_t first = count;
+        if (wanted.id.empty()) {
+            for (uint32_t i = FFirstWithName(wanted.name, false); i < stop && first == count; ++i)
+                if (matches(FKeys[i])) first = i;
+        } else if (const auto names = FNames.find(wanted.id); names != FNames.end()) {
+            for (const std::string& name : names->second)
+                for (uint32_t i = FFirstWithName(name, false); i < count && FKeys[i].name == name; ++i)
+                    if (FKeys[i].id == wanted.id) {
+                        first = std::min(first, i);
+                        break;
+                    }
+        }
+        return first <= stop && first < count ? TFound{first, true} : TFound{stop, false};
+    }
+
+    template <class T, class... Args>
+    T* Insert(TurIESet<T>& list, uint32_t at, Args&&... args) {
+        T* record = TKeyIndex<TPatientKeys>::Insert(list, at, std::forward<Args>(args)...);
+        FNote(FKeys[at]);
+        if ((at > 0 && FKeys[at].name < FKeys[at - 1].name) ||
+            (at + 1 < FKeys.size() && FKeys[at + 1].name < FKeys[at].name))
+            FOrdered = false;
+        return record;
+    }
+
+private:
+    void FNote(const TPatientKeys& keys) {
+        if (!keys.id.empty()) FNames[keys.id].push_back(keys.name);
+    }
+    // The first record whose name sorts after (after) or not before the name.
+    uint32_t FFirstWithName(const std::string& name, bool after) const {
+        const auto at = after ? std::upper_bound(FKeys.begin(), FKeys.end(), name,
+                                                 [](const std::string& n, const TPatientKeys& k) { return n < k.name; })
+                              : std::lower_bound(FKeys.begin(), FKeys.end(), name,
+                                                 [](const TPatientKeys& k, const std::string& n) { return k.name < n; });
+        return static_cast<uint32_t>(at - FKeys.begin());
+    }
+
+    bool FOrdered = true;
+    std::unordered_map<std::string, std::vector<std::string>> FNames;  // by Patient ID
 };
 
 struct TInstanceKeys {
@@ -307,16 +386,9 @@ std::string TurGeneralDirectoryInfo::AddFile(const std::string& folder, const st
 TurPatientIE* TurGeneralDirectoryInfo::FFindOrInsertPatient(TurIESet<TurPatientIE>& patients,
                                                             TurDicomFileObject& file) {
     const TPatientKeys wanted{TextOf(file.DataSet, tags::PatientID), TextOf(file.DataSet, tags::PatientName)};
-    TKeyIndex<TPatientKeys>& index = IndexOf<TKeyIndex<TPatientKeys>>(patients);
-    const std::vector<TPatientKeys>& keys = index.FKeys;
-    for (uint32_t i = 0; i < keys.size(); ++i) {
-        const TPatientKeys& record = keys[i];
-        // Without a Patient ID, a patient is the one of the same name without one.
-        if (wanted.id.empty() ? record.id.empty() && record.name == wanted.name : record.id == wanted.id)
-            return patients.GetAt(i);
-        if (record.name > wanted.name) return index.Insert(patients, i, file);
-    }
-    return index.Insert(patients, patients.GetCount(), file);
+    TPatientIndex& index = IndexOf<TPatientIndex>(patients);
+    const TPatientIndex::TFound found = index.Find(wanted);
+    return found.found ? patients.GetAt(found.at) : index.Insert(patients, found.at, file);
 }
 
 TurStudyIE* TurGeneralDirectoryInfo::FFindOrInsertStudy(TurIESet<TurStudyIE>& studies, TurDicomFileObject& file) {
