@@ -8,6 +8,7 @@
 
 #include "catalogue/uDicomFileSet.h"
 #include "catalogue/uDirRecSequence.h"
+#include "catalogue/uFileManager.h"
 #include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uTransferSyntax.h"
 #include "dicom/objects/uValueInterface.h"
@@ -532,6 +533,30 @@ TEST(DicomDirBuilder, CatalogueOfAMixedFolderIsByteForByteAsBefore) {
     EXPECT_EQ(testsupport::digestOf(dir / "DICOMDIR"), "6a9580fa1f1303ca")
         << testsupport::run(testsupport::dicomtool() + " dicomdir " + (dir / "DICOMDIR").string()).output;
     EXPECT_EQ(testsupport::digestOf(dir / "StatInfo.dat"), "9a386f92f1e1de77");
+}
+
+// A DICOMDIR read back from its file and given the rest of a folder's files
+// holds the tree that adding them all at once gives: the places found in the
+// lists read from the file are those found in the lists built.
+TEST(DicomDirBuilder, FilesAddedToADicomDirReadFromItsFileTakeTheSamePlaces) {
+    testsupport::TempDir dir;
+    TMixedFolder folder(dir.path());
+    std::vector<std::string> names;
+    TukFileManager().GetFileList(names, dir.path().string());
+    ASSERT_GT(names.size(), 100u);
+    const size_t half = names.size() / 2;
+    TurDicomDirObject once;
+    TurDicomDirObject first;
+    for (size_t i = 0; i < names.size(); ++i) {
+        once.AddFile(dir.path().string(), names[i]);
+        if (i < half) first.AddFile(dir.path().string(), names[i]);
+    }
+    ASSERT_EQ(first.Save((dir / "DICOMDIR").string()), "");
+    TurDicomFileObject file;
+    ASSERT_EQ(file.Load((dir / "DICOMDIR").string()), "");
+    TurDicomDirObject read(file, {});
+    for (size_t i = half; i < names.size(); ++i) read.AddFile(dir.path().string(), names[i]);
+    EXPECT_EQ(Tree(read), Tree(once));
 }
 
 // Saves between adds: a later-written copy of a saved image replaces its
