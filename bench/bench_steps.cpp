@@ -9,7 +9,6 @@
 // the time per step at 4,000 images over that at 250 (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -62,13 +61,7 @@ BENCHMARK(BM_StepWithMeasurementButtons)->Arg(kFewest)->Arg(kFewest * 4)->Arg(kM
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto low = reporter.seconds.find("BM_StepWithMeasurementButtons/" + std::to_string(kFewest));
-    const auto high = reporter.seconds.find("BM_StepWithMeasurementButtons/" + std::to_string(kMost));
-    if (low != reporter.seconds.end() && high != reporter.seconds.end())
-        std::printf("\ntime per step at %lld images over that at %lld: %.2f (goal: at most 1.5)\n",
-                    static_cast<long long>(kMost), static_cast<long long>(kFewest), high->second / low->second);
+    benchsupport::RunAndPrintFlatness("BM_StepWithMeasurementButtons", kFewest, kMost, "step", "images");
     benchmark::Shutdown();
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,13 +58,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchsupport::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto low = reporter.seconds.find("BM_IdlePushOfTheSamePresets/" + std::to_string(kFewest));
-    const auto high = reporter.seconds.find("BM_IdlePushOfTheSamePresets/" + std::to_string(kMost));
-    if (low != reporter.seconds.end() && high != reporter.seconds.end())
-        std::printf("\ntime per push at %lld presets over that at %lld: %.2f (goal: at most 1.5)\n",
-                    static_cast<long long>(kMost), static_cast<long long>(kFewest), high->second / low->second);
+    benchsupport::RunAndPrintFlatness("BM_IdlePushOfTheSamePresets", kFewest, kMost, "push", "presets");
     benchmark::Shutdown();
     return 0;
 }
