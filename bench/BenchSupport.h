@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,5 +68,19 @@ public:
     }
     std::map<std::string, double> seconds;
 };
+
+// Runs the program's benchmarks, then prints the time of one call of
+// `benchmark` at `most` over that at `fewest` (each iteration one `item`)
+// against the goal of a flat time per item.
+inline void RunAndPrintFlatness(const std::string& benchmark, int64_t fewest, int64_t most, const char* item,
+                                const char* sizes) {
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const auto low = reporter.seconds.find(benchmark + "/" + std::to_string(fewest));
+    const auto high = reporter.seconds.find(benchmark + "/" + std::to_string(most));
+    if (low != reporter.seconds.end() && high != reporter.seconds.end())
+        std::printf("\ntime per %s at %lld %s over that at %lld: %.2f (goal: at most 1.5)\n", item,
+                    static_cast<long long>(most), sizes, static_cast<long long>(fewest), high->second / low->second);
+}
 
 }  // namespace benchsupport

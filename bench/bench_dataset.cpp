@@ -11,9 +11,9 @@
 // or angiography cine of thousands of RLE frames has them: encoding the
 // frames, the per-image record that locates every frame in the file (the
 // offsets the viewer reads a frame by) and the element listing of the file
-// are timed at 1,000 to 16,000 frames (goal: at most 1.5 per frame). Encoding
-// does not meet it yet: each frame's new offset-table entry changes the
-// table item, and the pixel data then sum their items' sizes anew.
+// are timed at 1,000 to 16,000 frames (goal: at most 1.5 per frame). So is
+// converting the long sequence into the other VR form (2,500 to 40,000 items)
+// and copying a data set of as many top-level elements into the other form.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -44,6 +44,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr int64_t kFewest = 5000;
 constexpr int64_t kMost = 40000;
 constexpr uint32_t kUndefined = 0xFFFFFFFF;
+constexpr uint8_t kExplicitCode = NUV_dicom::TransferSyntax::ExplicitLittleEndian;
 
 // Little-endian data-set bytes in either VR form.
 class DataSetWriter {
@@ -147,6 +148,67 @@ void BM_ReadSequence(benchmark::State& state, uint8_t code, bool undefined) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 
+// The sequence read once, then converted into the other VR form (implicit
+// to explicit and back), as writing a file in another transfer syntax does.
+void BM_ConvertSequence(benchmark::State& state, uint8_t code, bool undefined) {
+    const int64_t count = state.range(0);
+    const Bytes bytes = MakeDataSet(code != NUV_dicom::TransferSyntax::ImplicitLittleEndian, undefined, count);
+    NUV_dicom::TurIODFactory holder(code);
+    NUV_dicom::TurIOD iod;
+    iod.SetTransferSyntax(code);
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    const NUV_dicom::iDDE* sequence = nullptr;
+    if (holder.GetFactory()->ReadIOD(&iod, bytes.data(), size, false)) sequence = iod.GetLast();
+    const uint8_t target = code == NUV_dicom::TransferSyntax::ImplicitLittleEndian
+                               ? NUV_dicom::TransferSyntax::ExplicitLittleEndian
+                               : NUV_dicom::TransferSyntax::ImplicitLittleEndian;
+    NUV_dicom::TurDDEFactory factory(target);
+    for (auto _ : state) {
+        std::unique_ptr<NUV_dicom::iDDE> converted(
+            sequence != nullptr ? factory.GetFactory()->ConvertDDE(const_cast<NUV_dicom::iDDE*>(sequence)) : nullptr);
+        if (converted == nullptr) {
+            state.SkipWithError("the sequence was not converted");
+            return;
+        }
+        benchmark::DoNotOptimize(converted->GetSize());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+// A data set of `count` top-level text elements (private groups of 200),
+// copied into a new data set of the other VR form, as writing a file in
+// another transfer syntax copies it.
+void BM_CopyDataSet(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    const DataSetWriter writer(true);
+    Bytes bytes;
+    for (int64_t i = 0; i < count; ++i)
+        writer.Text(bytes, static_cast<uint16_t>(0x0009 + 2 * (i / 200)), static_cast<uint16_t>(0x1000 + i % 200), "LO",
+                    "value " + std::to_string(i));
+    NUV_dicom::TurIODFactory reader(kExplicitCode);
+    NUV_dicom::TurIOD source;
+    source.SetTransferSyntax(kExplicitCode);
+    uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (!reader.GetFactory()->ReadIOD(&source, bytes.data(), size, false) || source.GetCount() != count) {
+        state.SkipWithError("the data set was not read");
+        return;
+    }
+    NUV_dicom::TurIODFactory writerFactory(NUV_dicom::TransferSyntax::ImplicitLittleEndian);
+    for (auto _ : state) {
+        NUV_dicom::TurIOD target;
+        target.SetTransferSyntax(NUV_dicom::TransferSyntax::ImplicitLittleEndian);
+        if (!writerFactory.GetFactory()->CopyIOD(&target, &source) || target.GetCount() != count) {
+            state.SkipWithError("the data set was not copied");
+            return;
+        }
+        benchmark::DoNotOptimize(target.GetSize());
+    }
+    state.SetComplexityN(count);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_CopyDataSet)->Arg(kMost / 16)->Arg(kMost / 4)->Arg(kMost)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
 constexpr uint8_t kImplicit = NUV_dicom::TransferSyntax::ImplicitLittleEndian;
 constexpr uint8_t kExplicit = NUV_dicom::TransferSyntax::ExplicitLittleEndian;
 const char* const kEncodings[] = {"implicit_defined", "implicit_undefined", "explicit_defined", "explicit_undefined"};
@@ -164,6 +226,17 @@ NUV_READ_SEQUENCE(implicit_undefined, kImplicit, true)
 NUV_READ_SEQUENCE(explicit_defined, kExplicit, false)
 NUV_READ_SEQUENCE(explicit_undefined, kExplicit, true)
 #undef NUV_READ_SEQUENCE
+
+#define NUV_CONVERT_SEQUENCE(name, code, undefined)                 \
+    BENCHMARK_CAPTURE(BM_ConvertSequence, name, code, undefined)    \
+        ->Arg(kMost / 16)                                           \
+        ->Arg(kMost / 4)                                            \
+        ->Arg(kMost)                                                \
+        ->Complexity(benchmark::oN)                                 \
+        ->Unit(benchmark::kMillisecond);
+NUV_CONVERT_SEQUENCE(implicit_defined, kImplicit, false)
+NUV_CONVERT_SEQUENCE(explicit_undefined, kExplicit, true)
+#undef NUV_CONVERT_SEQUENCE
 
 // --- frames of encapsulated pixel data ---
 
@@ -328,6 +401,12 @@ int main(int argc, char** argv) {
                 static_cast<long long>(kFewest));
     for (const char* encoding : kEncodings)
         PrintRatio(reporter, std::string("BM_ReadSequence/") + encoding + "/", encoding, kFewest, kMost);
+    std::printf("\nconverting into the other VR form: time per item at %lld items over that at %lld (goal: at most 1.5)\n",
+                static_cast<long long>(kMost), static_cast<long long>(kMost / 16));
+    for (const char* encoding : {"implicit_defined", "explicit_undefined"})
+        PrintRatio(reporter, std::string("BM_ConvertSequence/") + encoding + "/", encoding, kMost / 16, kMost);
+    std::printf("\ncopying a data set of as many top-level elements, the same ratio (goal: at most 1.5)\n");
+    PrintRatio(reporter, "BM_CopyDataSet/", "elements", kMost / 16, kMost);
     std::printf("\ntime per frame at %lld frames over that at %lld (goal: at most 1.5)\n",
                 static_cast<long long>(kMostFrames), static_cast<long long>(kFewestFrames));
     for (const char* path : kFramePaths)

@@ -1,7 +1,7 @@
 """The synthetic CT series that the scripts of bench/ time the tools on:
-COUNT files of 512 x 512, 16 bits, explicit VR little endian, one study and
-series, named IM000001, IM000002, ... (DICOM file names, which dcmmkdir takes).
-Usage: make_ct_series.py FOLDER COUNT"""
+COUNT files of SIZE x SIZE (default 512), 16 bits, explicit VR little endian,
+one study and series, named IM000001, IM000002, ... (DICOM file names, which
+dcmmkdir takes). Usage: make_ct_series.py FOLDER COUNT [SIZE]"""
 import os
 import sys
 
@@ -13,12 +13,13 @@ from pydicom.uid import ExplicitVRLittleEndian, generate_uid
 from dicomframes import make_dataset
 
 folder, count = sys.argv[1], int(sys.argv[2])
+size = int(sys.argv[3]) if len(sys.argv) > 3 else 512
 CT = "1.2.840.10008.5.1.4.1.1.2"
 study, series, frame = generate_uid(), generate_uid(), generate_uid()
-y, x = np.mgrid[0:512, 0:512]
+y, x = np.mgrid[0:size, 0:size]
 rng = np.random.default_rng(1)
 for i in range(count):
-    ds = make_dataset(512, 512, 1, 16, 12, 0, ExplicitVRLittleEndian, 1)
+    ds = make_dataset(size, size, 1, 16, 12, 0, ExplicitVRLittleEndian, 1)
     ds.file_meta.MediaStorageSOPClassUID = ds.SOPClassUID = CT
     ds.SpecificCharacterSet = "ISO_IR 100"
     ds.ImageType = ["ORIGINAL", "PRIMARY", "AXIAL"]

@@ -16,6 +16,15 @@ bool TurBufferObject::SetBuffer(uint32_t size) {
     return true;
 }
 
+bool TurBufferObject::SetBufferForOverwrite(uint32_t size) {
+    Clear();
+    if (size == 0) return true;
+    FBuffer = static_cast<uint8_t*>(std::malloc(size));
+    if (!FBuffer) return false;
+    FSize = size;
+    return true;
+}
+
 bool TurBufferObject::Append(uint32_t n, const void* source) {
     if (n == 0) return true;
     if (n > UINT32_MAX - FSize) return false;

@@ -23,6 +23,11 @@ public:
     // Replaces the contents by `size` zero bytes, position 0. False when the
     // block cannot be allocated (the buffer is then empty).
     bool SetBuffer(uint32_t size);
+    // The same, but the bytes are left as the allocator gives them, for a
+    // caller that writes every one of them at once (a read from a file):
+    // zero-filling a block of megabytes only to overwrite it costs as much
+    // as the read.
+    bool SetBufferForOverwrite(uint32_t size);
     // Grows the buffer by n bytes at its end: a copy of `source` when given,
     // else zero bytes. The position stays. n = 0 changes nothing.
     bool Append(uint32_t n, const void* source = nullptr);

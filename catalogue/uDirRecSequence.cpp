@@ -494,6 +494,10 @@ std::string TurDicomDirObject::Save(const std::string& fileName) {
     FGeneralDirectoryInfo->Save(file);
     const bool saved = file.Save(fileName, false);
     file.DataSet.Release();
+    // The sequence lent the records' items to this write only: holding them
+    // on would leave it pointing at the item of a record that a later add
+    // deletes (a later-written copy of an image replaces its record).
+    TurItems(FGeneralDirectoryInfo->FRecords.FItems).Clear();
     return saved ? std::string() : "Can't save the file \"" + fileName + "\".";
 }
 

@@ -11,6 +11,7 @@
 // that order is the order of placement, and the members die in reverse.
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,8 +86,18 @@ protected:
     void FSetULong(TDicomTag tag, uint32_t value);
 };
 
+// What the DICOMDIR builder keeps beside a list to find places in it without
+// reading every record's keys (uDicomDirBuilder.cpp).
+class TurListIndex {
+public:
+    virtual ~TurListIndex() = default;
+    // The list's change count the index is in step with.
+    uint64_t FChanges = 0;
+};
+
 // The child list of one record type; it owns its records and deletes them
-// last first.
+// last first. Every change counts in FChanges, so that an index kept beside
+// the list knows when someone else changed it.
 template <class T>
 class TurIESet {
 public:
@@ -102,12 +113,14 @@ public:
     // Appends a record; the list owns it from now on.
     T* Append(T* record) {
         FRecords.push_back(record);
+        ++FChanges;
         return record;
     }
     // Puts a record at index (the records from there on move one place
     // back); the list owns it from now on.
     T* InsertAt(uint32_t index, T* record) {
         FRecords.insert(FRecords.begin() + index, record);
+        ++FChanges;
         return record;
     }
     // A record of the list's class made from a file, inserted or appended.
@@ -123,9 +136,12 @@ public:
     void DeleteAt(uint32_t index) {
         T* record = FRecords.at(index);
         FRecords.erase(FRecords.begin() + index);
+        ++FChanges;
         delete record;
     }
     void Clear() {
+        ++FChanges;
+        FIndex.reset();
         while (!FRecords.empty()) {
             T* last = FRecords.back();
             FRecords.pop_back();
@@ -146,6 +162,8 @@ public:
     }
 
     std::vector<T*> FRecords;
+    uint64_t FChanges = 0;
+    std::unique_ptr<TurListIndex> FIndex;
 };
 
 // Puts an item of a record after the items already in the set, before a

@@ -118,7 +118,8 @@ BufferPtr TojBasisLocalGate::FRead(const std::string& fileName, bool whole, uint
     } else {
         count = offset >= size ? 0 : std::min<uint64_t>(length, size - offset);
     }
-    if (count == 0 || !buffer->SetBuffer(static_cast<uint32_t>(count))) return buffer;
+    // The read overwrites every byte (a shorter read cuts the rest off).
+    if (count == 0 || !buffer->SetBufferForOverwrite(static_cast<uint32_t>(count))) return buffer;
     PopulatePages(buffer->Buffer(), static_cast<size_t>(count));
     const size_t read = ReadAt(file.fd, buffer->Buffer(), static_cast<size_t>(count), static_cast<off_t>(offset));
     // A file that shrank meanwhile gives what it still holds.

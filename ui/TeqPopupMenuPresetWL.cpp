@@ -35,6 +35,7 @@ TeqPopupMenuPresetWL::~TeqPopupMenuPresetWL() {
 }
 
 std::string TeqPopupMenuPresetWL::LoadPresets() {
+    FShown.reset();
     sources::TeqIniDataSet table;
     if (!table.Open(FTablePath)) return "Not Open Data Base " + FTablePath;
     if (table.GetRecordCount() == 0) return "Data Base " + FTablePath + " is empty";
@@ -66,6 +67,10 @@ TeqItemsPackage* TeqPopupMenuPresetWL::FindPackage(const std::string& modality) 
 }
 
 void TeqPopupMenuPresetWL::SetPresets(const std::string& modality, int32_t count) {
+    // The slot pushes its presets each time the load queue goes idle: the
+    // same modality and count leave the menu as it is.
+    if (FShown && FShown->first == modality && FShown->second == count) return;
+    FShown.emplace(modality, count);
     if (FCurrentPackage) removeAction(FCurrentPackage->GetGroupItem()->menuAction());
     if (!FCurrentPackage || FCurrentPackage->GetModality() != modality) FCurrentPackage = FindPackage(modality);
     // The old items go once the current event is over: the click that led

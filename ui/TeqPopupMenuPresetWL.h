@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/EventClosure.h"
@@ -71,6 +73,8 @@ public:
 private:
     std::vector<std::unique_ptr<TeqItemsPackage>> FPackages;
     TeqItemsPackage* FCurrentPackage = nullptr;
+    // The modality and count the menu was last built for.
+    std::optional<std::pair<std::string, int32_t>> FShown;
     std::string FTablePath;
     int FNextItemNumber = 1;
 };

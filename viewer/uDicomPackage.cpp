@@ -83,6 +83,8 @@ std::vector<TojDICOMFileInfoWithPixelRepresentation*> TyxDicomPackageBasis::FKee
 void TyxDicomPackageBasis::FTakePatient(std::unique_ptr<TeqPatientContainerNode> patient,
                                         const std::vector<TojDICOMFileInfoWithPixelRepresentation*>& records) {
     FPatient = std::move(patient);
+    // The images that held measurements are gone with the old series.
+    FMeasurement.ImagesChanged();
     FImageProcessing.SetOkmeraEnabled(false);
     for (const auto* record : records)
         if (!record->OkmeraResults.empty()) FImageProcessing.SetOkmeraEnabled(true);

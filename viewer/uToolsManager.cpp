@@ -223,11 +223,25 @@ bool TyxMeasurementManager::HasMeasurements() const {
 }
 
 bool TyxMeasurementManager::HasAnyMeasurements() const {
-    for (int32_t i = 0, n = FImageCount(); i < n; ++i) {
-        const TyxMeasurementBasis* list = FMeasurementOf(FImage(i));
-        if (list != nullptr && list->GetCount() > 0) return true;
+    if (!FMeasuredImages) {
+        int32_t measured = 0;
+        for (int32_t i = 0, n = FImageCount(); i < n; ++i) {
+            const TyxMeasurementBasis* list = FMeasurementOf(FImage(i));
+            if (list != nullptr && list->GetCount() > 0) ++measured;
+        }
+        FMeasuredImages = measured;
     }
-    return false;
+    return *FMeasuredImages > 0;
+}
+
+template <typename Change>
+void TyxMeasurementManager::FChangeCurrent(Change change) {
+    TyxMeasurementBasis* list = FCurrentList();
+    if (list == nullptr) return;
+    const bool had = list->GetCount() > 0;
+    change(*list);
+    const bool has = list->GetCount() > 0;
+    if (FMeasuredImages && had != has) *FMeasuredImages += has ? 1 : -1;
 }
 
 bool TyxMeasurementManager::IsPixelsValueEnabled() const {
@@ -256,16 +270,17 @@ void TyxMeasurementManager::SetMeasurementType(int32_t kind) {
 }
 
 void TyxMeasurementManager::Delete() {
-    if (TyxMeasurementBasis* list = FCurrentList()) list->DeleteCurrent();
+    FChangeCurrent([](TyxMeasurementBasis& list) { list.DeleteCurrent(); });
 }
 
 void TyxMeasurementManager::ClearActive() {
-    if (TyxMeasurementBasis* list = FCurrentList()) list->ClearAll();
+    FChangeCurrent([](TyxMeasurementBasis& list) { list.ClearAll(); });
 }
 
 void TyxMeasurementManager::ClearAll() {
     for (int32_t i = 0, n = FImageCount(); i < n; ++i)
         if (TyxMeasurementBasis* list = FMeasurementOf(FImage(i))) list->ClearAll();
+    FMeasuredImages = 0;
 }
 
 void TyxMeasurementManager::ApplyCalibration(bool toAll, float length, const std::string& units) {
@@ -281,7 +296,7 @@ void TyxMeasurementManager::ApplyCalibration(bool toAll, float length, const std
 }
 
 void TyxMeasurementManager::MouseDown(int32_t x, int32_t y) {
-    if (TyxMeasurementBasis* list = FCurrentList()) list->MouseDown(x, y);
+    FChangeCurrent([&](TyxMeasurementBasis& list) { list.MouseDown(x, y); });
 }
 
 void TyxMeasurementManager::MouseMove(int32_t dx, int32_t dy) {

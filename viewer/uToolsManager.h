@@ -6,6 +6,7 @@
 // or a navigator without images) the operations do nothing and the getters
 // answer 0, false or an empty text.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/EventClosure.h"
@@ -155,7 +156,12 @@ public:
     // Stored and set on every image's list.
     void SetMonochrome(bool monochrome);
     bool HasMeasurements() const;
+    // Some image has a measurement: answered from a count of the images
+    // that have one, which the changes below keep, so that asking on every
+    // step through a long series costs no walk over its images.
     bool HasAnyMeasurements() const;
+    // The package's images were replaced: the count is taken anew when next asked.
+    void ImagesChanged() { FMeasuredImages.reset(); }
     bool IsPixelsValueEnabled() const;
     bool IsCalibrationEnabled() const;
     std::string GetCalibrationUnits() const;
@@ -177,8 +183,13 @@ public:
 
 private:
     TyxMeasurementBasis* FCurrentList() const { return FMeasurementOf(FCurrentImage()); }
+    // Runs a change of the current image's list and keeps the count in step.
+    template <typename Change>
+    void FChangeCurrent(Change change);
 
     uint8_t FMonochrome = 0;
+    // Images whose list holds a measurement; unknown until first asked.
+    mutable std::optional<int32_t> FMeasuredImages;
 };
 
 }  // namespace viewer

@@ -165,7 +165,7 @@ private:
                 if (child != nullptr && TurDDEFactoryBasis::IsUndefinedLength(child.get())) closing = true;
             }
             if (child == nullptr) return nullptr;
-            value.Insert(child.release());
+            PutInOrder(value, child.release());
         }
         if (closing) {
             value.Insert(NewDelimiter(tags::ItemDelimitationItem.Value()));
@@ -187,13 +187,16 @@ private:
             items.Insert(NewDelimiter(tags::SequenceDelimitationItem.Value()));
         }
         bool closing = false;
+        // Items go after the items placed before them and before a
+        // delimiter, which is where Insert puts them, without its walk.
+        uint32_t placed = 0;
         for (iDDE* element : set->FElements) {
             const uint32_t tag = element->GetTag();
             if (tag == tags::Item) {
                 Guard child(ConvertItem(element));
                 if (child == nullptr) return nullptr;
                 if (TurDDEFactoryBasis::IsUndefinedLength(child.get())) closing = true;
-                items.Insert(child.release());
+                items.InsertAt(placed++, child.release());
             } else if (tag == tags::SequenceDelimitationItem && closing) {
                 // A private sequence made undefined above holds its delimiter already.
                 if (!TurDDEFactoryBasis::IsUndefinedLength(target.get())) {
@@ -229,6 +232,16 @@ private:
         bool& FIconFlag;
         bool FIcon;
     };
+
+    // Insert's place in a set kept in tag order: after the last element when
+    // none has a greater tag, found without a walk.
+    static void PutInOrder(TurDDESet<iDDE>& set, iDDE* element) {
+        const iDDE* last = set.GetLast();
+        if (last == nullptr || last->GetTag() <= element->GetTag())
+            set.Add(element);
+        else
+            set.Insert(element);
+    }
 
     static bool IsLeftOut(const iDDE& element) {
         return element.GetElement() == 0 && element.GetGroup() > 0x0002;

@@ -216,6 +216,19 @@ bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted,
     // Encapsulated frames are decoded with the codec of their own transfer syntax.
     const auto* iod = dynamic_cast<const TurIOD*>(&source);
     FFactory.FSourceTransferSyntax = iod != nullptr ? iod->GetTransferSyntax() : 0;
+    // A target in tag order stays so (every change here goes by Insert's
+    // rule), and Insert then puts an element of a tag no lower than the last
+    // one's at the end: there it is appended without a walk over the
+    // target, which made copying a data set of many elements quadratic.
+    const bool inOrder = std::is_sorted(FTarget->FElements.begin(), FTarget->FElements.end(),
+                                        [](const iDDE* a, const iDDE* b) { return a->GetTag() < b->GetTag(); });
+    const auto put = [&](iDDE* element) {
+        const iDDE* last = FTarget->GetLast();
+        if (inOrder && (last == nullptr || last->GetTag() <= element->GetTag()))
+            FTarget->Add(element);
+        else
+            FTarget->Insert(element);
+    };
     for (iDDE* element : source.FElements) {
         if (skipUnwanted && IsGroupLengthAboveMeta(*element)) continue;
         iDDE* copy = nullptr;
@@ -228,10 +241,10 @@ bool TurIODFactoryTemplate<F>::FCopy(TurDDESet<iDDE>& source, bool skipUnwanted,
         }
         if (copy == nullptr) {
             if (placeholderOnFailure)
-                if (iDDE* placeholder = FPlaceholder(element->GetTag())) FTarget->Insert(placeholder);
+                if (iDDE* placeholder = FPlaceholder(element->GetTag())) put(placeholder);
             return false;
         }
-        FTarget->Insert(copy);
+        put(copy);
     }
     return true;
 }

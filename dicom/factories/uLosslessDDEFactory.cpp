@@ -27,6 +27,19 @@ std::optional<uint32_t> ItemLength(const uint8_t* raw, uint32_t remaining) {
 
 }  // namespace
 
+namespace {
+
+// True when a frame of `size` bytes still fits a value of at most 4 GiB that
+// is `total` bytes now; total then grows by what the frame adds (its table
+// entry, its item header and its bytes padded to even).
+bool FrameFits(uint64_t& total, uint32_t size) {
+    if (total + size + 10 > std::numeric_limits<uint32_t>::max()) return false;
+    total += 4 + 8 + uint64_t(size) + (size & 1);
+    return true;
+}
+
+}  // namespace
+
 TurLosslessDDEFactory::TurLosslessDDEFactory(uint8_t transferSyntax) : FTransferSyntax(transferSyntax) {
     NUV_ASSERT(transferSyntax == TransferSyntax::JpegLossless || transferSyntax == TransferSyntax::Rle);
 }
@@ -40,11 +53,14 @@ iDDE* TurLosslessDDEFactory::NewPixelData(uint16_t, int32_t count, const TFrameB
     value.Add(new OffsetTable(tags::Item, VR::Item));
     value.Add(new F::Delimiter(tags::SequenceDelimitationItem, VR::Item));
     if (frames == nullptr) return pixels.release();
+    std::vector<TurFrames::TFrameBytes> bytes;
+    uint64_t size = value.GetSize();
     for (int32_t i = 0; i < count; ++i) {
         if (frames[i].size > 0 && frames[i].buffer == nullptr) return nullptr;
-        if (uint64_t(value.GetSize()) + frames[i].size + 10 > std::numeric_limits<uint32_t>::max()) return nullptr;
-        value.FFrames.AddFrame().AddFragment(frames[i].size, frames[i].buffer, true);
+        if (!FrameFits(size, frames[i].size)) return nullptr;
+        bytes.push_back({frames[i].size, frames[i].buffer});
     }
+    value.FFrames.AppendFrames(bytes, true);
     return pixels.release();
 }
 
@@ -134,6 +150,10 @@ iDDE* TurLosslessDDEFactory::FEncodeFrames(const TNativeFrames& native, const Tu
     TurFrames& frames = target->GetEPDValue()->FFrames;
     const std::optional<TojFrameCodec> codec = TurPixelDataCompressor::CodecOf(FTransferSyntax);
     if (!codec) return nullptr;
+    // Every frame is encoded before any goes in, so that they go in at once.
+    std::vector<std::vector<uint8_t>> encodedFrames;
+    std::vector<TurFrames::TFrameBytes> bytes;
+    uint64_t total = target->GetSize();
     for (int f = 0; f < native.count; ++f) {
         const uint8_t* frame = native.bytes.data() + uint64_t(f) * native.frameSize;
         const TurPixelDataCompressor compressor;
@@ -146,9 +166,12 @@ iDDE* TurLosslessDDEFactory::FEncodeFrames(const TNativeFrames& native, const Tu
         } else if (!compressor.LossLessEncode(*codec, frame, native.frameSize, encoded, size, image)) {
             return nullptr;
         }
-        if (uint64_t(target->GetSize()) + size + 10 > std::numeric_limits<uint32_t>::max()) return nullptr;
-        frames.AddFrame().AddFragment(size, encoded.data(), true);
+        if (!FrameFits(total, size)) return nullptr;
+        encoded.resize(size);
+        encodedFrames.push_back(std::move(encoded));
+        bytes.push_back({size, encodedFrames.back().data()});
     }
+    frames.AppendFrames(bytes, true);
     return target.release();
 }
 

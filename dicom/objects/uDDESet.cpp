@@ -100,7 +100,7 @@ void TurDDESet<iDDE>::Insert(iDDE* element) {
         FCurrent = static_cast<int32_t>(i + 1);  // the element that stood at i
     }
     FAdopt(element);
-    FDoChange();
+    FAfterInsertion(i);
 }
 
 void TurDDESet<iDDE>::InsertAt(uint32_t index, iDDE* element) {
@@ -109,7 +109,20 @@ void TurDDESet<iDDE>::InsertAt(uint32_t index, iDDE* element) {
     FElements.insert(FElements.begin() + index, element);
     FAdopt(element);
     FCurrent = static_cast<int32_t>(index);
-    FDoChange();
+    FAfterInsertion(index);
+}
+
+void TurDDESet<iDDE>::FAfterInsertion(size_t index) {
+    // The size and the starts of the elements before it stay; those after
+    // it move by its size. An item put before the delimiter of a long
+    // sequence thus costs no walk over the items.
+    const uint32_t size = FElements[index]->GetSize();
+    if (FSizeKnown) FSize += size;
+    if (!FOffsets.empty()) {
+        FOffsets.insert(FOffsets.begin() + static_cast<std::ptrdiff_t>(index), FOffsets[index]);
+        for (size_t k = index + 1; k < FOffsets.size(); ++k) FOffsets[k] += size;
+    }
+    TurValueBasis::FDoChange();
 }
 
 void TurDDESet<iDDE>::FAfterRemoval(uint32_t index) {

@@ -83,6 +83,8 @@ private:
     void FAdopt(iDDE* element);
     void FCheckIndex(uint32_t index, uint32_t limit) const;
     void FAfterRemoval(uint32_t index);
+    // Keeps the size and the starts in step with the element just put at index.
+    void FAfterInsertion(size_t index);
     void FDestroyAll();
 };
 

@@ -74,6 +74,30 @@ TurFrame TurFrames::AddFrame() {
     return frame;
 }
 
+void TurFrames::AppendFrames(const std::vector<TFrameBytes>& frames, bool pad) {
+    if (frames.empty()) return;
+    if (FSet->GetCount() < 2) ThrowOutOfRange();
+    auto* table = FTable();
+    NUV_ASSERT(table != nullptr);
+    using Fragment = TurDDE<TurItemHeader<TurLEV>, TurCVArray<uint8_t, TurLEV>>;
+    std::vector<std::unique_ptr<Fragment>> items;
+    items.reserve(frames.size());
+    for (const TFrameBytes& frame : frames)
+        items.push_back(std::make_unique<Fragment>(tags::Item, pad && frame.length % 2 == 1 ? VR::PaddedItem : VR::Item,
+                                                   frame.length, frame.data));
+    // The entries go in first: each change of the table sums the set anew,
+    // which is cheap while the new fragments are not in it yet.
+    uint32_t end = FFragmentsEnd();
+    for (const auto& item : items) {
+        table->Append(end);
+        end += item->GetSize();
+    }
+    for (auto& item : items) {
+        FSet->InsertAt(FSet->GetCount() - 1, item.get());  // before the delimiter
+        item.release();
+    }
+}
+
 // --- TurFrame ---
 
 TurFrame::TurFrame(TurFrame&& other) noexcept

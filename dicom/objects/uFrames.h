@@ -9,6 +9,7 @@
 // it; entry k is the offset of frame k's first fragment item. With an empty
 // table all fragments make one frame.
 #include <cstdint>
+#include <vector>
 
 #include "dicom/objects/uDDESet.h"
 
@@ -34,6 +35,16 @@ public:
     // frame is given no fragment takes its entry back when it is released.
     // A set of fewer than two items raises std::out_of_range.
     TurFrame AddFrame();
+    // The bytes of one frame.
+    struct TFrameBytes {
+        uint32_t length;
+        const void* data;
+    };
+    // Adds a last frame of one fragment for each, padded to even as
+    // AddFragment pads: what AddFrame().AddFragment(length, data, pad) for
+    // each in turn makes, in time linear in their number (adding them one
+    // by one sums the set anew for each frame). Raises as AddFrame does.
+    void AppendFrames(const std::vector<TFrameBytes>& frames, bool pad);
 
     TurDDESet<iDDE>* FSet;
 

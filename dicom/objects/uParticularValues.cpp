@@ -94,6 +94,11 @@ void TurValueBuffer::Resize(uint32_t length) {
     FDoChange();
 }
 
+void TurValueBuffer::FGrowKeeping(uint32_t length) {
+    FData.resize(length, static_cast<uint8_t>(FPad));
+    FDoChange();
+}
+
 void TurValueBuffer::CopyTo(void* destination) const {
     if (!FData.empty()) std::memcpy(destination, FData.data(), FData.size());
 }

@@ -50,6 +50,8 @@ protected:
     std::string FBytesAsText(uint32_t count) const;
     // Resizes to the text's length, then copies it in.
     void FSetText(const std::string& text);
+    // Grows to an even `length`, keeping the bytes held; announces the new size.
+    void FGrowKeeping(uint32_t length);
 
     std::vector<uint8_t> FData;
     char FPad;
@@ -111,6 +113,15 @@ public:
     void Append(T value)
         requires(sizeof(T) > 1)
     {
+        const uint32_t count = GetCount();
+        if (size_t(count) * sizeof(T) == FData.size()) {
+            // Nothing after the numbers: the value grows in place, without a
+            // copy of them (a table of thousands of frame offsets grows by one
+            // entry a frame).
+            FGrowKeeping(static_cast<uint32_t>(FData.size() + sizeof(T)));
+            SetValue(count, value);
+            return;
+        }
         const std::vector<uint8_t> old(FData.begin(), FData.begin() + GetCount() * sizeof(T));
         Resize(static_cast<uint32_t>(old.size() + sizeof(T)));
         std::copy(old.begin(), old.end(), FData.begin());

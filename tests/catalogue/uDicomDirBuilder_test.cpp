@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/uDicomFileSet.h"
 #include "catalogue/uDirRecSequence.h"
+#include "catalogue/uFileManager.h"
 #include "dicom/factories/uFileObject.h"
 #include "dicom/factories/uTransferSyntax.h"
 #include "dicom/objects/uValueInterface.h"
@@ -473,4 +475,167 @@ TEST(DicomDirBuilder, NamesThatWouldReadBackAsAnotherFileAreRefused) {
     }
     EXPECT_EQ(Tree(dicomdir), "PATIENT P/\n STUDY \n  SERIES \n   IMAGE A\\B\n   IMAGE " + longFolder + "\\" +
                                   std::string(54, 'F') + "\n");
+}
+
+namespace {
+
+// A folder of a few hundred tiny images whose keys the builder must order:
+// patients of equal IDs and names and without IDs, studies and series with
+// and without dates, times and numbers, four SOP classes in one series, a
+// presentation state, out-of-order and equal instance numbers, creation
+// times, and SOP instances held by several files written at different
+// times. The same seed always gives the same files and file times.
+class TMixedFolder {
+public:
+    explicit TMixedFolder(const fs::path& dir) {
+        const char* classes[] = {kCT, kSC, "1.2.840.10008.5.1.4.1.1.4", "1.2.840.10008.5.1.4.1.1.11.1"};
+        const char* ids[] = {"7", "9", "12", "", "7"};
+        const char* names[] = {"KAPPA^ONE", "ALPHA^TWO", "ABLE", "KAPPA^O", "ZED"};
+        const char* dates[] = {"", "20050101", "20060101", "20060101"};
+        const char* times[] = {"", "080000", "140000", "0800", "101500.25"};
+        const char* modalities[] = {"CT", "MR", "OT", "CT"};
+        const char* numbers[] = {"", "1", "2", "-3", "x5", "12"};
+        const auto base = fs::file_time_type::clock::now() - std::chrono::hours(2);
+        for (int i = 0; i < 600; ++i) {
+            const int patient = Next(5), study = Next(3), series = Next(4);
+            const std::string key = std::to_string(patient) + "." + std::to_string(study);
+            const std::string seriesUID = "1.3." + key + "." + std::to_string(series);
+            Keys keys = {{tags::PatientName, names[patient]},
+                         {tags::PatientID, ids[patient]},
+                         {tags::StudyInstanceUID, "1.2." + key},
+                         {tags::SeriesInstanceUID, seriesUID},
+                         {tags::Modality, modalities[series]}};
+            if (const char* date = dates[Next(4)]; *date != 0) keys.push_back({tags::StudyDate, date});
+            if (const char* time = times[Next(5)]; *time != 0) keys.push_back({tags::StudyTime, time});
+            if (const char* date = dates[Next(4)]; *date != 0) keys.push_back({tags::SeriesDate, date});
+            if (const char* time = times[Next(5)]; *time != 0) keys.push_back({tags::SeriesTime, time});
+            if (const char* number = numbers[Next(6)]; *number != 0) keys.push_back({tags::SeriesNumber, number});
+            if (Next(8) != 0) keys.push_back({tags::InstanceNumber, std::to_string(Next(40))});
+            if (const char* time = times[Next(5)]; *time != 0) keys.push_back({tags::InstanceCreationTime, time});
+            // One instance in three is one that another file of the series may hold too.
+            const std::string instance = Next(3) == 0 ? seriesUID + ".9." + std::to_string(Next(2))
+                                                      : "1.4." + std::to_string(i) + "." + std::to_string(Next(1000));
+            const std::string name = (Next(3) == 0 ? "sub" + std::to_string(Next(2)) + "/" : "") + "F" + std::to_string(Next(100000));
+            const fs::path path = dir / name;
+            if (fs::exists(path)) continue;
+            WriteImage(path, classes[Next(8) == 0 ? 3 : Next(3)], instance, keys);
+            fs::last_write_time(path, base + std::chrono::seconds(10 * Next(4)));
+        }
+    }
+
+private:
+    int Next(int bound) {
+        FState = FState * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<int>((FState >> 33) % static_cast<uint64_t>(bound));
+    }
+
+    // A 2 x 2 image of 8 bits with the keys.
+    static void WriteImage(const fs::path& path, const char* sopClass, const std::string& instance, const Keys& keys) {
+        static const uint8_t pixels[4] = {1, 2, 3, 4};
+        TurDicomFileObject file;
+        file.DataSet.SetTransferSyntax(TransferSyntax::ExplicitLittleEndian);
+        file.DataSet.Insert(NewDirectoryElement(tags::SOPClassUID, {sopClass}));
+        file.DataSet.Insert(NewDirectoryElement(tags::SOPInstanceUID, {instance}));
+        for (const auto& [tag, text] : keys) file.DataSet.Insert(NewDirectoryElement(tag, {text}));
+        const std::vector<std::pair<TDicomTag, TDDEValue>> image = {
+            {tags::SamplesPerPixel, 1}, {tags::PhotometricInterpretation, "MONOCHROME2"},
+            {tags::Rows, 2},            {tags::Columns, 2},
+            {tags::BitsAllocated, 8},   {tags::BitsStored, 8},
+            {tags::HighBit, 7},         {tags::PixelRepresentation, 0},
+            {tags::PixelData, TDDEBytes{4, pixels}},
+        };
+        for (const auto& [tag, value] : image) file.DataSet.Insert(NewDirectoryElement(tag, {value}));
+        fs::create_directories(path.parent_path());
+        ASSERT_TRUE(file.Save(path.string(), true)) << path;
+    }
+
+    uint64_t FState = 43;
+};
+
+}  // namespace
+
+// The DICOMDIR and "StatInfo.dat" of the mixed folder, byte for byte as the
+// builder has always written them (the digests were taken from the builder
+// that scanned every list from the front for each file).
+TEST(DicomDirBuilder, CatalogueOfAMixedFolderIsByteForByteAsBefore) {
+    testsupport::TempDir dir;
+    TMixedFolder folder(dir.path());
+    TurDicomFileSet set("");
+    set.CreateFromFolder(dir.path().string());
+    ASSERT_NE(set.GetDicomDir(), nullptr);
+    set.GetDicomDir()->FMetaInfo->FInstanceUID = "1.2.826.0.1.3680043.2.1143.43";
+    ASSERT_TRUE(set.SaveDicomDir()) << set.FErrorText;
+    set.SaveStatInfo();
+    EXPECT_EQ(set.GetDicomDir()->FGeneralDirectoryInfo->FNotes.size(), 30u) << "files left out as duplicates";
+    EXPECT_EQ(testsupport::digestOf(dir / "DICOMDIR"), "6a9580fa1f1303ca")
+        << testsupport::run(testsupport::dicomtool() + " dicomdir " + (dir / "DICOMDIR").string()).output;
+    EXPECT_EQ(testsupport::digestOf(dir / "StatInfo.dat"), "9a386f92f1e1de77");
+}
+
+// A DICOMDIR read back from its file and given the rest of a folder's files
+// holds the tree that adding them all at once gives: the places found in the
+// lists read from the file are those found in the lists built.
+TEST(DicomDirBuilder, FilesAddedToADicomDirReadFromItsFileTakeTheSamePlaces) {
+    testsupport::TempDir dir;
+    TMixedFolder folder(dir.path());
+    std::vector<std::string> names;
+    TukFileManager().GetFileList(names, dir.path().string());
+    ASSERT_GT(names.size(), 100u);
+    const size_t half = names.size() / 2;
+    TurDicomDirObject once;
+    TurDicomDirObject first;
+    for (size_t i = 0; i < names.size(); ++i) {
+        once.AddFile(dir.path().string(), names[i]);
+        if (i < half) first.AddFile(dir.path().string(), names[i]);
+    }
+    ASSERT_EQ(first.Save((dir / "DICOMDIR").string()), "");
+    TurDicomFileObject file;
+    ASSERT_EQ(file.Load((dir / "DICOMDIR").string()), "");
+    TurDicomDirObject read(file, {});
+    for (size_t i = half; i < names.size(); ++i) read.AddFile(dir.path().string(), names[i]);
+    EXPECT_EQ(Tree(read), Tree(once));
+}
+
+// Saves between adds: a later-written copy of a saved image replaces its
+// record, and each save writes what a single save of the same adds writes.
+TEST(DicomDirBuilder, AddsBetweenSavesIncludingAReplacedRecord) {
+    testsupport::TempDir dir;
+    const Image a{"a.dcm", "P", "P", "S", "", "", "E", "CT", "1", "1.2.1", "1", ""};
+    Image copy = a;
+    copy.name = "copy.dcm";
+    Image b = a;
+    b.name = "b.dcm";
+    b.instance = "1.2.2";
+    b.number = "2";
+    for (const Image& i : {a, copy, b}) Write(dir.path(), i);
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(dir / "a.dcm", now - std::chrono::hours(1));
+    fs::last_write_time(dir / "copy.dcm", now - std::chrono::minutes(1));
+    auto saved = [&](TurDicomDirObject& dicomdir) {
+        dicomdir.FMetaInfo->FInstanceUID = "1.2.3";
+        EXPECT_EQ(dicomdir.Save((dir / "DICOMDIR").string()), "");
+        return testsupport::readBytes(dir / "DICOMDIR");
+    };
+    // Each step adds a file or, for "", saves.
+    const std::vector<std::vector<std::string>> runs = {
+        {"a.dcm", "", "copy.dcm", ""},
+        {"a.dcm", "", "", "copy.dcm", "b.dcm", ""},
+        {"a.dcm", "b.dcm", "", "copy.dcm", "", ""},
+    };
+    for (const auto& steps : runs) {
+        TurDicomDirObject dicomdir;
+        TurDicomDirObject once;
+        std::vector<uint8_t> last;
+        for (const std::string& step : steps) {
+            if (!step.empty()) {
+                EXPECT_EQ(dicomdir.AddFile(dir.path().string(), step), "");
+                EXPECT_EQ(once.AddFile(dir.path().string(), step), "");
+            } else {
+                last = saved(dicomdir);
+            }
+        }
+        EXPECT_EQ(Tree(dicomdir), Tree(once));
+        EXPECT_TRUE(last == saved(once)) << "a save after saves writes what one save writes";
+        EXPECT_NE(Tree(dicomdir).find("copy.dcm"), std::string::npos);
+    }
 }

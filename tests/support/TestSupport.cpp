@@ -88,6 +88,14 @@ bool referenceChecksRequired() {
     return value && std::string(value) == "required";
 }
 
+std::string digestOf(const fs::path& path) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (const uint8_t byte : readBytes(path)) hash = (hash ^ byte) * 1099511628211ULL;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 std::vector<uint8_t> readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path.string());

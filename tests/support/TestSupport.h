@@ -48,6 +48,9 @@ bool havePythonModules(const std::string& modules);
 bool referenceChecksRequired();
 
 std::vector<uint8_t> readBytes(const fs::path& path);
+// A digest of a file's bytes (64-bit FNV-1a) as 16 hex digits, for tests that
+// hold what an output was byte for byte without holding the file.
+std::string digestOf(const fs::path& path);
 void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes);
 std::string readText(const fs::path& path);
 void writeText(const fs::path& path, const std::string& text);

@@ -195,3 +195,70 @@ TEST(DicomtoolConvert, ErrorsSayWhatFailedAndWriteNothing) {
         EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{});
     }
 }
+
+// Files of many frames and of long sequences (a per-frame sequence of one
+// item a frame, a private sequence of defined length) convert byte for byte
+// as they always have: the digests were taken from the converter that
+// placed every item and fragment by a walk over those before it.
+TEST(DicomtoolConvert, ManyFramesAndLongSequencesConvertByteForByteAsBefore) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    TempDir dir;
+    const std::string script =
+        "import sys, numpy\n"
+        "from pydicom.dataset import Dataset, FileMetaDataset\n"
+        "from pydicom.sequence import Sequence\n"
+        "meta = FileMetaDataset()\n"
+        "meta.MediaStorageSOPClassUID = '1.2.840.10008.5.1.4.1.1.7'\n"
+        "meta.MediaStorageSOPInstanceUID = '1.2.826.0.1.3680043.2.1143.43.1'\n"
+        "meta.TransferSyntaxUID = '1.2.840.10008.1.2.1'\n"
+        "ds = Dataset()\n"
+        "ds.file_meta = meta\n"
+        "ds.is_little_endian, ds.is_implicit_VR = True, False\n"
+        "ds.SOPClassUID, ds.SOPInstanceUID = meta.MediaStorageSOPClassUID, meta.MediaStorageSOPInstanceUID\n"
+        "ds.PatientName, ds.PatientID, ds.Modality = 'Frames^Many', 'F43', 'OT'\n"
+        "ds.StudyInstanceUID, ds.SeriesInstanceUID = '1.2.43.1', '1.2.43.2'\n"
+        "frames = 700\n"
+        "def group(i):\n"
+        "    item, inner = Dataset(), Dataset()\n"
+        "    inner.FrameAcquisitionNumber = i\n"
+        "    inner.FrameComments = 'frame %d' % i\n"
+        "    item.FrameContentSequence = Sequence([inner])\n"
+        "    return item\n"
+        "ds.PerFrameFunctionalGroupsSequence = Sequence([group(i) for i in range(frames)])\n"
+        "block = ds.private_block(0x0009, 'PYLAXON 43', create=True)\n"
+        "private = []\n"
+        "for i in range(60):\n"
+        "    item = Dataset()\n"
+        "    item.InstanceNumber = i\n"
+        "    private.append(item)\n"
+        "block.add_new(0x01, 'SQ', Sequence(private))\n"
+        "ds.Rows, ds.Columns, ds.SamplesPerPixel = 8, 7, 1\n"
+        "ds.PhotometricInterpretation = 'MONOCHROME2'\n"
+        "ds.BitsAllocated, ds.BitsStored, ds.HighBit, ds.PixelRepresentation = 8, 8, 7, 0\n"
+        "ds.NumberOfFrames = frames\n"
+        "ds.PixelData = (numpy.arange(frames * 56) * 7 % 251).astype('u1').tobytes()\n"
+        "ds.save_as(sys.argv[1], write_like_original=False)\n";
+    const fs::path source = dir / "many.dcm";
+    ASSERT_EQ(run(shellQuote(python3()) + " -c " + shellQuote(script) + " " + shellQuote(source.string())).status, 0);
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* code;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"many.dcm", "implicit.dcm", "1", "76c7a8fd18e4875b"},
+        {"many.dcm", "explicit.dcm", "2", "5c2a31d9d66f40e6"},
+        {"many.dcm", "big.dcm", "3", "2b15792331e6a759"},
+        {"many.dcm", "lossless.dcm", "5", "b4c73f813001664c"},
+        {"many.dcm", "rle.dcm", "6", "311a6d10503516c8"},
+        {"lossless.dcm", "back.dcm", "2", "5c2a31d9d66f40e6"},
+        {"rle.dcm", "again.dcm", "5", "b4c73f813001664c"},
+        {"implicit.dcm", "fromimplicit.dcm", "6", "311a6d10503516c8"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult result = Convert(dir / c.from, dir / c.to, c.code);
+        ASSERT_EQ(result.status, 0) << c.to << ": " << result.output;
+        EXPECT_EQ(digestOf(dir / c.to), c.digest) << c.to;
+    }
+}

@@ -94,6 +94,10 @@ TEST_F(WindowLevelTest, MenusForTheImagePresetCountAndTheModalitySubmenu) {
         window->SetPresets(c.modality, c.count);
         EXPECT_EQ(Captions(Menu()), c.captions) << c.modality << " " << c.count;
     }
+    // The same presets again (each time the load queue goes idle) leave the menu's items as they are.
+    const QList<QAction*> shown = Menu()->actions();
+    window->SetPresets("CT", 0);
+    EXPECT_EQ(Menu()->actions(), shown);
 
     window->SetPresets("CT", 3);
     Item(Menu(), "Preset2")->trigger();

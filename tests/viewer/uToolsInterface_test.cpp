@@ -238,6 +238,7 @@ TEST_F(ToolInterfaces, MeasurementKindsButtonsAndDrag) {
 
     fake.Count = 2;
     packagetest::PortOf(package->GetAvailableDicomObject(1))->Measurement.Count = 1;
+    package->GetMeasurementManager()->ImagesChanged();  // the fakes' lists changed behind the manager
     log.clear();
     ui.Measurement.OnClearActive();
     EXPECT_EQ(log, (Log{"Measurement.SetDeleteEnabled(false)", "Measurement.SetClearActiveEnabled(false)",

@@ -148,6 +148,7 @@ TEST_F(Tools, MeasurementsOfTheCurrentImageAndOfAll) {
     TyxMeasurementManager* measurement = package.GetMeasurementManager();
     EXPECT_FALSE(measurement->HasAnyMeasurements());
     Port(3)->Measurement.Count = 1;
+    measurement->ImagesChanged();  // the fake's list changed behind the manager
     EXPECT_TRUE(measurement->HasAnyMeasurements()) << "only the last image has one";
     EXPECT_FALSE(measurement->HasMeasurements());
     EXPECT_TRUE(measurement->IsPixelsValueEnabled());
@@ -160,6 +161,7 @@ TEST_F(Tools, MeasurementsOfTheCurrentImageAndOfAll) {
     EXPECT_TRUE(Port(2)->Measurement.Monochrome);
 
     Port(1)->Measurement.Count = 2;
+    measurement->ImagesChanged();
     EXPECT_TRUE(measurement->IsCalibrationEnabled());
     measurement->ApplyCalibration(false, 25.0f, "mm");
     EXPECT_FLOAT_EQ(Port(1)->Measurement.RowSpacing, 0.5f);
