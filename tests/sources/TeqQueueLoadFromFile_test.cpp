@@ -325,3 +325,22 @@ TEST_F(RemoteQueueTest, ALateAndRepeatingServerNeverFillsAnImageWithAnothersByte
     EXPECT_GE(server.requests().size(), 4u) << "the first part was asked for again";
     EXPECT_TRUE(fatal.empty());
 }
+
+// An image whose frame memory is freed and given again while its read is
+// out (the memory manager freed it as the user stepped away, and the user
+// stepped back) asks again: the frame arrives, and the image does not stay
+// black.
+TEST_F(QueueTest, AnImageFreedAndAskedAgainWhileItsReadIsOutGetsItsFrame) {
+    Image first = MakeImage(1);
+    first.port->Show();
+    EXPECT_EQ(client->Log, std::vector<std::string>{"part /f/IM1 0 16 12"});
+    first.port->FreePixels();
+    first.port->AllocatePixels();
+    first.port->Show();
+    for (int i = 0; i < 4; ++i) clock->Advance(50);
+    first.port->Show();
+    for (int i = 0; i < 4; ++i) clock->Advance(50);
+    EXPECT_NE(first.port->GetPixelsBuffer()->GetState(), viewer::TyxPixelsBuffer::kNoFrame) << "left waiting";
+    EXPECT_TRUE(Holds(first.port, 1));
+    EXPECT_FALSE(queue->IsBusy());
+}
