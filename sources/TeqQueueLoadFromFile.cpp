@@ -64,7 +64,7 @@ std::unique_ptr<TeqLoadFromFileContainer> TeqQueueLoadFromFile::FNewJob(const st
 void TeqQueueLoadFromFile::LoadFilePart(const std::string& fileName, int32_t offset, int32_t length,
                                         viewer::TukShowPortBasis* port, uint64_t ticket,
                                         NUV_dicom::TeqSeriesContainerNode* series) {
-    FAddJob(FNewJob(fileName, uint32_t(offset), uint32_t(length), TeqFramePart{port, ticket}, series));
+    FAddJob(FNewJob(fileName, uint32_t(offset), uint32_t(length), TeqFramePart{port, {ticket}}, series));
 }
 
 void TeqQueueLoadFromFile::LoadFilePartWithProgress(const std::string& fileName, int32_t offset, int32_t length,
@@ -90,12 +90,34 @@ void TeqQueueLoadFromFile::ForgetRequesters(const std::vector<const void*>& requ
 }
 
 void TeqQueueLoadFromFile::FAddJob(std::unique_ptr<TeqLoadFromFileContainer> job) {
-    if (FIsQueued(job->Requester())) return;
+    if (std::holds_alternative<TeqFramePart>(job->Target)) {
+        if (FMergeFrameJob(job)) return;
+    } else if (FIsQueued(job->Requester())) {
+        return;
+    }
     FJobs.push_back(std::move(job));
     if (FJobs.size() != 1) return;
     OnBusyChanged(false);
     FBudget = kResendBudget;
     FStartJob();
+}
+
+bool TeqQueueLoadFromFile::FMergeFrameJob(std::unique_ptr<TeqLoadFromFileContainer>& job) {
+    auto& asked = std::get<TeqFramePart>(job->Target);
+    for (size_t i = 0; i < FJobs.size(); ++i) {
+        TeqLoadFromFileContainer& queued = *FJobs[i];
+        auto* part = std::get_if<TeqFramePart>(&queued.Target);
+        if (queued.Forgotten || part == nullptr || part->Port != asked.Port) continue;
+        if (queued.FileName == job->FileName && queued.Offset == job->Offset && queued.Length == job->Length) {
+            part->Tickets.insert(part->Tickets.end(), asked.Tickets.begin(), asked.Tickets.end());
+            return true;
+        }
+        // The frame out is not the one asked for now: the new request goes behind it.
+        if (i == 0) continue;
+        FJobs[i] = std::move(job);
+        return true;
+    }
+    return false;
 }
 
 bool TeqQueueLoadFromFile::FIsQueued(const void* requester) const {
@@ -131,8 +153,11 @@ void TeqQueueLoadFromFile::FDeliver(const TeqFramePart& frame, const TeqLoadFrom
     if (pixels == nullptr) return;
     // The buffer itself checks the ticket and what fits its memory; the
     // port's Update renders the frame.
-    if (buffer.Size() > 0 && buffer.Size() == job.Length) pixels->TakeFrame(frame.Ticket, buffer.Buffer(), buffer.Size());
-    else pixels->TakeFrame(frame.Ticket, nullptr, 0);
+    // The buffer takes the bytes with the ticket it awaits, the newest first.
+    const bool whole = buffer.Size() > 0 && buffer.Size() == job.Length;
+    for (auto ticket = frame.Tickets.rbegin(); ticket != frame.Tickets.rend(); ++ticket)
+        if (whole ? pixels->TakeFrame(*ticket, buffer.Buffer(), buffer.Size()) : pixels->TakeFrame(*ticket, nullptr, 0))
+            break;
     frame.Port->Update();
 }
 

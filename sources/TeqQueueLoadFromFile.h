@@ -8,7 +8,10 @@
 // result completes the current job only when it carries the tag of one of
 // the job's requests: a late answer to a job that is done or gone, or an
 // answer that comes twice, is dropped and never fills another image. A
-// second request of a requester that is queued already is dropped.
+// second request of a requester that is queued already is dropped, but for
+// a frame asked again with a new ticket: the queued job carries that ticket
+// too (or, when it is not sent yet and reads another frame, reads the new
+// one), and a request for another frame than the one out goes behind it.
 //
 // Frame bytes go to the requester's pixel buffer with the ticket of its
 // request, lookup-table bytes into the image's table; either only when the
@@ -44,7 +47,10 @@ class TeqSourceDicomFileManager;
 // listing of a file for an information window.
 struct TeqFramePart {
     viewer::TukShowPortBasis* Port = nullptr;
-    uint64_t Ticket = 0;
+    // The tickets of the port's requests for this read, the newest last: a
+    // port that asks again while its job is queued (its memory was freed and
+    // given again) awaits the newest, which the job then carries too.
+    std::vector<uint64_t> Tickets;
 };
 struct TeqTablePart {
     viewer::TyxAvailableDicomObjectBasis* Image = nullptr;
@@ -117,6 +123,10 @@ private:
                                                              uint32_t length, TeqLoadTarget target,
                                                              NUV_dicom::TeqSeriesContainerNode* series);
     void FAddJob(std::unique_ptr<TeqLoadFromFileContainer> job);
+    // A frame asked for by a port whose job is queued already: the queued job
+    // takes the new request (its ticket; or, not sent yet, the whole
+    // request) and true; false when the request needs a job of its own.
+    bool FMergeFrameJob(std::unique_ptr<TeqLoadFromFileContainer>& job);
     bool FIsQueued(const void* requester) const;
     void FStartJob();
     // The current job leaves; the next one starts, or the queue is idle.

@@ -249,9 +249,11 @@ void TeqSendToViewPreparator::FFail(const std::string& step) {
 namespace sources {
 
 TeqSeriesListWithStaticInfoPreparator::TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients)
-    : FClients(clients) {}
+    : FClients(clients) {
+    FTimer.OnTimeOut.Set<&TeqSeriesListWithStaticInfoPreparator::FOnTimeOut>(this);
+}
 
-TeqSeriesListWithStaticInfoPreparator::~TeqSeriesListWithStaticInfoPreparator() = default;
+TeqSeriesListWithStaticInfoPreparator::~TeqSeriesListWithStaticInfoPreparator() { FTimer.Stop(); }
 
 void TeqSeriesListWithStaticInfoPreparator::Start(const SeriesList& series) {
     FSeries = series;
@@ -264,17 +266,28 @@ void TeqSeriesListWithStaticInfoPreparator::Start(const SeriesList& series) {
 void TeqSeriesListWithStaticInfoPreparator::FRequest() {
     if (FIndex >= FSeries.size()) {
         FWorking = false;
+        FTimer.Stop();
         OnPrepared(FSeries);
         return;
     }
     const TeqSeriesContainerNode& series = *FSeries[FIndex];
     const std::string name = TemporaryIndexFile::For(series, FTemporary);
     FTag = TojClientBasis::NewReadTag();
+    FTimer.Restart();
     FClients->ReadFile(FTag, name, TojClientManager::CopyRoute(&series));
+}
+
+void TeqSeriesListWithStaticInfoPreparator::FOnTimeOut() {
+    if (!FWorking) return;
+    FWorking = false;
+    FTemporary.reset();
+    OnFailed("The series in \"" + FSeries[FIndex]->Folder + "\" cannot be stored: its source gave no answer within " +
+             std::to_string(FTimer.Interval()) + " ms.");
 }
 
 bool TeqSeriesListWithStaticInfoPreparator::TakeFile(uint32_t tag, BufferPtr& buffer) {
     if (tag != FTag || !FWorking) return false;
+    FTimer.Stop();
     BufferPtr taken = std::move(buffer);
     FTemporary.reset();
     TeqSeriesContainerNode& series = *FSeries[FIndex];

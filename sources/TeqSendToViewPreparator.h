@@ -145,7 +145,8 @@ namespace sources {
 // Gives each selected series every record of its "StatInfo.dat", series
 // after series, for the Store Local action. Like the view preparator it is
 // handed the client manager's results and keeps the one that answers its
-// outstanding read.
+// outstanding read, and a read not answered within the read time-out ends
+// it (OnFailed), so that the next Store Local works.
 class TeqSeriesListWithStaticInfoPreparator {
 public:
     explicit TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients);
@@ -160,9 +161,13 @@ public:
 
     // (series list): every series holds its records.
     platform::EventClosure<const SeriesList&> OnPrepared;
+    // (message naming the series folder): a read went unanswered for the
+    // read time-out; the preparation has ended.
+    platform::EventClosure<const std::string&> OnFailed;
 
 private:
     void FRequest();
+    void FOnTimeOut();
 
     TojClientManager* FClients;
     SeriesList FSeries;
@@ -170,6 +175,7 @@ private:
     size_t FIndex = 0;
     bool FWorking = false;
     uint32_t FTag = 0;
+    NUV_dicom::TeqTimeOutTimer FTimer;
 };
 
 }  // namespace sources

@@ -522,6 +522,7 @@ void TeqSourceDicomFileManager::FOnSendToLocalDB(const SeriesList& series) {
     if (FListPreparator != nullptr && FListPreparator->IsWorking()) return;
     FListPreparator = std::make_unique<TeqSeriesListWithStaticInfoPreparator>(FClientManager.get());
     FListPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnSeriesListPrepared>(this);
+    FListPreparator->OnFailed.Set<&TeqSourceDicomFileManager::FOnSeriesListFailed>(this);
     FListPreparator->Start(series);
 }
 
@@ -532,6 +533,8 @@ void TeqSourceDicomFileManager::FOnSeriesListPrepared(const SeriesList& series) 
     }
     OnSendToLocalDB(series);
 }
+
+void TeqSourceDicomFileManager::FOnSeriesListFailed(const std::string& text) { platform::ShowMessage(text); }
 
 void TeqSourceDicomFileManager::FOnMessage(uint32_t, std::string& text) {
     FLink.ShowDialogBox(text.empty() ? kBurnQueued : text);

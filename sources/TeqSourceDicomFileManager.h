@@ -203,6 +203,7 @@ private:
     void FOnPreparationFailed(const std::string& text);
     void FOnSendToLocalDB(const SeriesList& series);
     void FOnSeriesListPrepared(const SeriesList& series);
+    void FOnSeriesListFailed(const std::string& text);
     // A view action's selection is being prepared.
     bool FIsPreparing() const;
     // The finished preparator goes once its completion handler has returned.

@@ -325,3 +325,41 @@ TEST_F(RemoteQueueTest, ALateAndRepeatingServerNeverFillsAnImageWithAnothersByte
     EXPECT_GE(server.requests().size(), 4u) << "the first part was asked for again";
     EXPECT_TRUE(fatal.empty());
 }
+
+// An image whose frame memory is freed and given again while its read is
+// out (the memory manager freed it as the user stepped away, and the user
+// stepped back) asks again: the frame arrives, and the image does not stay
+// black; nor does a frame of a multi-frame image stepped to while another
+// frame of it is read.
+TEST_F(QueueTest, AnImageFreedAndAskedAgainWhileItsReadIsOutGetsItsFrame) {
+    Image first = MakeImage(1);
+    first.port->Show();
+    EXPECT_EQ(client->Log, std::vector<std::string>{"part /f/IM1 0 16 12"});
+    first.port->FreePixels();
+    first.port->AllocatePixels();
+    first.port->Show();
+    for (int i = 0; i < 4; ++i) clock->Advance(50);
+    first.port->Show();
+    for (int i = 0; i < 4; ++i) clock->Advance(50);
+    EXPECT_NE(first.port->GetPixelsBuffer()->GetState(), viewer::TyxPixelsBuffer::kNoFrame) << "left waiting";
+    EXPECT_TRUE(Holds(first.port, 1));
+    EXPECT_FALSE(queue->IsBusy());
+
+    // A two-frame image stepped to its second frame while the first is read:
+    // the second is read after it.
+    auto& record = series.Add(2, 4, 2);
+    record.FileName = "MF";
+    record.FrameOffsets = {0, 16};
+    client->Files["/f/MF"] = std::string(16, char(3)) + std::string(16, char(4));
+    Image frames{std::make_unique<packagetest::FakeImage>(&record, &screen), nullptr};
+    frames.port = frames.object->Port.get();
+    frames.port->AllocatePixels();
+    frames.port->OnLoadFrame.Set<&TeqQueueLoadFromFile::LoadFilePart>(queue.get());
+    frames.port->Show();
+    frames.port->Frames.SetFrame(1);
+    frames.port->Show();
+    for (int i = 0; i < 4; ++i) clock->Advance(50);
+    EXPECT_EQ(client->Log.back(), "part /f/MF 16 16 12");
+    EXPECT_TRUE(Holds(frames.port, 4)) << "the second frame never came";
+    EXPECT_FALSE(queue->IsBusy());
+}

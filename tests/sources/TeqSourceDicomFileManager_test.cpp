@@ -697,3 +697,23 @@ TEST_F(SourceActionTest, UploadAndStoreLocal) {
     EXPECT_EQ(selection[1]->FileInfos.size(), 2u);
     EXPECT_EQ(ui->log.back(), "dialog [Local DB not exists.]");
 }
+
+// Store Local from a source that never answers ends after the read time-out
+// with a message naming the series, and the next Store Local works.
+TEST_F(SourceActionTest, AStoreLocalWithoutAnswerEndsAfterTheReadTimeOut) {
+    manager->SetDiskFree([&](const std::string&) { return int64_t(1) << 31; });
+    client->Mode = sourcestest::FakeFileClient::Answer::Silent;
+    ui->frame->OnSendToLocalDB(selection);
+    clock.Advance(NUV_dicom::kDefaultBuffersTimeOutResponce - 1);
+    EXPECT_TRUE(messages.messages.empty());
+    clock.Advance(1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("\"/s/A/\""), std::string::npos) << messages.messages[0].text;
+
+    client->Mode = sourcestest::FakeFileClient::Answer::Whole;
+    client->Log.clear();
+    ui->frame->OnSendToLocalDB(selection);
+    for (int i = 0; i < 4; ++i) clock.Advance(50);
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file /s/A/StatInfo.dat", "file /s/B/StatInfo.dat"}));
+    EXPECT_EQ(ui->log.back(), "dialog [Local DB not exists.]");
+}
