@@ -204,8 +204,8 @@ public:
             });
             patient = patients.insert(place, std::make_unique<TeqPatientContainerNode>())->get();
         }
-        patient->SetField(TeqPatientContainer::PatientID, key);
         patient->SetField(TeqPatientContainer::PatientName, r.PatientName);
+        patient->SetField(TeqPatientContainer::BirthDate, r.PatientBirthDate);
         TeqStudyContainerNode*& study = FStudies[key + r.StudyInstanceUID];
         if (!study) {
             auto& studies = patient->Studies;
@@ -257,11 +257,12 @@ private:
     std::set<std::string> FSeries;
 };
 
-// The list as lines: a patient, its studies and their series, with the fields that decide the order.
+// The list as lines: a patient (its key, kept in the birth date), its
+// studies and their series, with the fields that decide the order.
 std::vector<std::string> Lines(const TeqPatientList& list) {
     std::vector<std::string> lines;
     for (const auto& p : list.Patients) {
-        lines.push_back(p->GetField(TeqPatientContainer::PatientID) + " " +
+        lines.push_back(p->GetField(TeqPatientContainer::BirthDate) + " " +
                         p->GetField(TeqPatientContainer::PatientName));
         for (const auto& s : p->Studies) {
             lines.push_back("  " + s->GetField(TeqStudyContainer::StudyInstanceUID) + " " +
@@ -297,6 +298,7 @@ TEST(PatientTable, PlacesAsAWalkDownTheListWouldOnTrickyKeys) {
             DB_RECORD_BUFFER r;
             r.PatientID = pick(ids);
             r.PatientName = r.PatientID.empty() ? pick(names) : pick(names) + (random() % 3 ? "" : "!");
+            r.PatientBirthDate = TeqPatientTable::PatientKey(r);  // names the patient in the lines
             r.StudyInstanceUID = std::to_string(random() % 5);
             r.StudyDate = pick(dates);
             r.StudyTime = pick(times);
