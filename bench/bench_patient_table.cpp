@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "sources/protocol/uNUVProtocol.h"
 #include "sources/protocol/uNUVProtocolDecoder.h"
 #include "tools/testserver/ServerBytes.h"
@@ -120,25 +120,11 @@ void Arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(PatientListReply)->Apply(Arguments)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's processor time per iteration: on a machine shared with
-// other work it varies less than the wall clock.
-class CpuTimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    CpuTimeReporter reporter;
+    benchsupport::RatioReporter reporter(true);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     auto perRecord = [&](int shape, int order, int count) {

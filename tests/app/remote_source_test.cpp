@@ -43,6 +43,17 @@ std::string StartWithServer(const char* program, const char* server, const tests
            " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n";
 }
 
+// A demonstration set in `demo` whose studies are today's (the Remote DB
+// tab asks for today's), catalogued anew.
+void MakeDemoOfToday(const std::filesystem::path& demo) {
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
+    const testsupport::CommandResult dated = testsupport::run(
+        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
+        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
+    ASSERT_EQ(dated.status, 0) << dated.output;
+}
+
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
@@ -111,12 +122,7 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     testsupport::TempDir dir;
     const std::filesystem::path demo = dir / "served" / "demo";
     const std::string station = (dir / "station").string();
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
-    const testsupport::CommandResult dated = testsupport::run(
-        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
-        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
-    ASSERT_EQ(dated.status, 0) << dated.output;
+    ASSERT_NO_FATAL_FAILURE(MakeDemoOfToday(demo));
     std::filesystem::create_directories(station);
 
     const std::string screen = shellQuote((dir / "screen.png").string());
@@ -175,12 +181,7 @@ TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
     testsupport::TempDir dir;
     const std::filesystem::path demo = dir / "served" / "demo";
     const std::string station = (dir / "station").string();
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
-    const testsupport::CommandResult dated = testsupport::run(
-        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
-        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
-    ASSERT_EQ(dated.status, 0) << dated.output;
+    ASSERT_NO_FATAL_FAILURE(MakeDemoOfToday(demo));
     std::filesystem::create_directories(station);
 
     constexpr int kSlices = 40;
