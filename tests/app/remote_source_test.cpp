@@ -43,6 +43,25 @@ std::string StartWithServer(const char* program, const char* server, const tests
            " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n";
 }
 
+// The lines `steps` define a shell function and end with its name; it is
+// called with `local` in the program started in the demonstration folder,
+// then with `remote` in the program started with the test server serving
+// that folder's parent, after the access word.
+testsupport::CommandResult LocalThenRemote(const char* program, const char* server, const testsupport::TempDir& dir,
+                                           const std::filesystem::path& demo, const std::string& station,
+                                           const std::string& steps, const std::string& local,
+                                           const std::string& remote) {
+    const std::string name = steps.substr(steps.rfind('\n') + 1);
+    const std::string script =
+        steps.substr(0, steps.rfind('\n') + 1) + "(cd " + shellQuote(demo.string()) +
+        " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) + " 2>/dev/null) & pid=$!\n" + name + " " +
+        shellQuote(local) + "\n" +
+        StartWithServer(program, server, dir, demo.parent_path().string(), station, (dir / "shot.png").string()) +
+        "xdotool type kelo; xdotool key Return\n" + name + " " + shellQuote(remote) + "\n"
+        "kill $spid; wait $spid\n";
+    return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+}
+
 // A demonstration set in `demo` whose studies are today's (the Remote DB
 // tab asks for today's), catalogued anew.
 void MakeDemoOfToday(const std::filesystem::path& demo) {
@@ -139,16 +158,8 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
         "  xdotool mousemove 288 643; sleep 0.3; xdotool click 1\n"
         "  waitfor " + std::to_string(kDiscX) + " " + std::to_string(kDiscY) + " FFFFFF; sleep 0.5\n"
         "  import -window root \"$1\"; kill $pid; wait $pid; }\n";
-    const std::string script =
-        view + "(cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) +
-        " 2>/dev/null) & pid=$!\n"
-        "view " + shellQuote(local) + "\n" +
-        StartWithServer(program, server, dir, (dir / "served").string(), station, (dir / "shot.png").string()) +
-        "xdotool type kelo; xdotool key Return\n"
-        "view " + shellQuote(remote) + "\n"
-        "kill $spid; wait $spid\n";
     const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+        LocalThenRemote(program, server, dir, demo, station, view + "view", local, remote);
 
     // The picture: the body grey, the white disc, the lungs and the slot's background black.
     const auto shown = ReadRegion(remote, 0, 0, 1024, 768);
@@ -206,16 +217,8 @@ TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
         "  done\n"
         "  kill $pid; wait $pid; }\n";
     const std::string local = (dir / "local").string(), remote = (dir / "remote").string();
-    const std::string script =
-        walk + "(cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) +
-        " 2>/dev/null) & pid=$!\n"
-        "walk " + shellQuote(local) + "\n" +
-        StartWithServer(program, server, dir, (dir / "served").string(), station, (dir / "shot.png").string()) +
-        "xdotool type kelo; xdotool key Return\n"
-        "walk " + shellQuote(remote) + "\n"
-        "kill $spid; wait $spid\n";
     const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+        LocalThenRemote(program, server, dir, demo, station, walk + "walk", local, remote);
 
     int distinct = 0;
     std::vector<uint8_t> before;
