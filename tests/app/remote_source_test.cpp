@@ -184,7 +184,7 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
 // served in a folder of its own with its own index, so the slot holds the
 // 40 axial slices and no image of the scout.
 TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
-    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "md5sum"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "cmp"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
     ASSERT_TRUE(program && server);
