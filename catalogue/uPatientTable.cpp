@@ -143,17 +143,19 @@ void TeqPatientTable::AddDBRecordBufferToPatientList(DB_RECORD_BUFFER record) {
 
 void TeqStudyTable::AddRecord(const DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient,
                               const std::string& patientKey) {
+    // The key joins its texts without a separator, so it may find a study
+    // made under another patient; that study is the one the row goes to.
     Study& study = FStudies[patientKey + record.StudyInstanceUID];
-    StudyPlaces& places = FPatientStudies[&patient];
     if (!study.node) {
         // Before the first study with a smaller date-time key: newest first, equal keys in arrival order.
-        study.place = places.Insert(dateTimeKey(record.StudyDate, record.StudyTime));
+        study.places = &FPatientStudies[&patient];
+        study.place = study.places->Insert(dateTimeKey(record.StudyDate, record.StudyTime));
         study.node = patient.Studies.emplace_back(std::make_unique<TeqStudyContainerNode>()).get();
         study.node->Parent = &patient;
     } else if (study.node->GetField(TeqStudyContainer::StudyDate) != record.StudyDate ||
                study.node->GetField(TeqStudyContainer::StudyTime) != record.StudyTime) {
         // The study keeps its place; later studies are placed against its new date and time.
-        places.SetKey(study.place, dateTimeKey(record.StudyDate, record.StudyTime));
+        study.places->SetKey(study.place, dateTimeKey(record.StudyDate, record.StudyTime));
     }
     const std::string* const fields[] = {
         &record.StudyID,          &record.StudyInstanceUID, &record.StudyDate,

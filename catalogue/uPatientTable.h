@@ -94,6 +94,7 @@ private:
     using StudyPlaces = PlaceIndex<std::string, std::greater<>>;
     struct Study {
         TeqStudyContainerNode* node = nullptr;
+        StudyPlaces* places = nullptr;  // those of the patient the study was made under
         StudyPlaces::Place place = -1;
     };
     std::map<std::string, Study> FStudies;

@@ -281,7 +281,9 @@ TEST(PatientTable, PlacesAsAWalkDownTheListWouldOnTrickyKeys) {
     // Few distinct values, so that equal names, dates, times and numbers meet often;
     // unreadable and missing dates and times; names and study dates that change
     // for a patient or study already placed.
-    const std::vector<std::string> ids = {"", "1", "01", "0000000001", "2", "12345678901", "x"};
+    // IDs and study UIDs whose joined keys meet: "12345678901" + "1" and "1234567890" + "11".
+    const std::vector<std::string> ids = {"", "1", "01", "0000000001", "2", "12345678901", "1234567890", "x"};
+    const std::vector<std::string> studies = {"0", "1", "11", "2", "3"};
     const std::vector<std::string> names = {"", "Adams", "Brown", "brown", "Clark", "Adams "};
     const std::vector<std::string> dates = {"", "01/01/2005", "1/1/2005", "02/01/2005", "31/02/2005", "junk"};
     const std::vector<std::string> times = {"", "1530", "15:30", "15:30:00.1", "1531", "25", "x"};
@@ -299,7 +301,7 @@ TEST(PatientTable, PlacesAsAWalkDownTheListWouldOnTrickyKeys) {
             r.PatientID = pick(ids);
             r.PatientName = r.PatientID.empty() ? pick(names) : pick(names) + (random() % 3 ? "" : "!");
             r.PatientBirthDate = TeqPatientTable::PatientKey(r);  // names the patient in the lines
-            r.StudyInstanceUID = std::to_string(random() % 5);
+            r.StudyInstanceUID = pick(studies);
             r.StudyDate = pick(dates);
             r.StudyTime = pick(times);
             r.SeriesInstanceUID = std::to_string(random() % 12);
@@ -313,6 +315,31 @@ TEST(PatientTable, PlacesAsAWalkDownTheListWouldOnTrickyKeys) {
         table.OrderList();
         ASSERT_EQ(Lines(placed), Lines(walked)) << "seed " << seed;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Patient keys and study UIDs join without a separator, so a row of one
+// patient can find a study made under another; a later row with a new date
+// for it then moves no place of its own patient's studies.
+TEST(PatientTable, AStudyFoundThroughAnotherPatientsKeyKeepsItsPatient) {
+    TeqPatientList walked(0), placed(0);
+    WalkingTable walking(walked);
+    TeqPatientTable table(placed);
+    for (DB_RECORD_BUFFER r : {row("12345678901", "A", "1", "01/01/2005", "CT", "1", "a"),
+                               row("1234567890", "B", "11", "01/01/2006", "CT", "1", "b"),
+                               row("1234567890", "B", "5", "01/01/2004", "CT", "1", "c")}) {
+        r.PatientBirthDate = TeqPatientTable::PatientKey(r);
+        walking.Add(r);
+        table.AddDBRecordBufferToPatientList(r);
+    }
+    table.OrderList();
+    EXPECT_EQ(Lines(placed), Lines(walked));
+    ASSERT_EQ(placed.Patients.size(), 2u);
+    EXPECT_EQ(placed.Patients[0]->Studies.size(), 1u);
+    EXPECT_EQ(placed.Patients[1]->Studies.size(), 1u);
 }
 
 }  // namespace
