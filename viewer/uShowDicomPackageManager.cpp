@@ -228,6 +228,8 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
             if (packages[i] == nullptr) continue;
             FSlaves[i] = std::make_unique<TyxSlaveMemoryManager>();
             FSlaves[i]->Initialization(main != nullptr ? main->GetBudget() : 0);
+            // The frames the main manager loaded for the package are the slave's now.
+            FSlaves[i]->AdoptDicomPackage(packages[i]);
             others[i]->SetMemoryManager(FSlaves[i].get());
             FSlaves[i]->PrepareDicomPackage(packages[i]);
             FSlaves[i]->SetCurrentPackage(packages[i]);
@@ -237,13 +239,15 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
         for (size_t i = 0; i < 3; ++i)
             if (packages[i] != nullptr) others[i]->SetLinked(true);
     } else {
-        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
+        // The slaves free the packages' frames before the main manager takes
+        // the packages back, so that its count holds none of them.
         for (auto& slave : FSlaves) {
             if (slave == nullptr) continue;
             for (TyxDicomPackageBasis* package : packages)
                 if (package != nullptr) slave->RemoveDicomPackage(package);
             slave.reset();
         }
+        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
         for (size_t i = 0; i < 3; ++i) {
             if (others[i] == nullptr) continue;
             others[i]->SetMemoryManager(main);
