@@ -85,6 +85,12 @@ TyxDicomPackageBasis* TeqDicomPackageManager::GetDicomPackage(int slot) const {
     return slot >= 1 && slot <= kSlotCount ? FPackages[size_t(slot - 1)].get() : nullptr;
 }
 
+int TeqDicomPackageManager::SlotOf(const TyxDicomPackageBasis* package) const {
+    for (size_t i = 0; package != nullptr && i < FPackages.size(); ++i)
+        if (FPackages[i].get() == package) return int(i) + 1;
+    return 0;
+}
+
 void TeqDicomPackageManager::FFreeDicomPackage(std::unique_ptr<TyxDicomPackageBasis> package) {
     if (package == nullptr) return;
     if (FMemory != nullptr) FMemory->RemoveDicomPackage(package.get());

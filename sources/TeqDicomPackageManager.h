@@ -58,6 +58,9 @@ public:
 
     // The package of slot 1 to 4; null for an empty slot or another number.
     TyxDicomPackageBasis* GetDicomPackage(int slot) const;
+    // The slot (1 to 4) a package was made for and still holds; 0 for a
+    // package in no slot.
+    int SlotOf(const TyxDicomPackageBasis* package) const;
 
     // Orders MPR records by the z of their image position, highest first;
     // records of equal z (or no number) keep their order.

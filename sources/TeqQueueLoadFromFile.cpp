@@ -1,7 +1,9 @@
 #include "sources/TeqQueueLoadFromFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "sources/FatalExit.h"
 #include "sources/TeqSourceDicomFileManager.h"
@@ -32,13 +34,29 @@ TeqQueueLoadFromFile::~TeqQueueLoadFromFile() {
         FSources.OnFileInfoLoaded.Clear();
 }
 
-std::unique_ptr<TeqLoadFromFileContainer> TeqQueueLoadFromFile::FNewJob(const std::string& fileName, int32_t kind,
-                                                                        void* requester,
+const void* TeqLoadFromFileContainer::Requester() const {
+    return std::visit(
+        [](const auto& target) -> const void* {
+            using T = std::decay_t<decltype(target)>;
+            if constexpr (std::is_same_v<T, TeqFramePart>) return target.Port;
+            else if constexpr (std::is_same_v<T, TeqTablePart>) return target.Image;
+            else return target.Info;
+        },
+        Target);
+}
+
+bool TeqLoadFromFileContainer::Answers(uint32_t tag) const {
+    return std::find(Tags.begin(), Tags.end(), tag) != Tags.end();
+}
+
+std::unique_ptr<TeqLoadFromFileContainer> TeqQueueLoadFromFile::FNewJob(const std::string& fileName, uint32_t offset,
+                                                                        uint32_t length, TeqLoadTarget target,
                                                                         NUV_dicom::TeqSeriesContainerNode* series) {
     auto job = std::make_unique<TeqLoadFromFileContainer>();
     job->FileName = fileName;
-    job->Kind = kind;
-    job->Requester = requester;
+    job->Offset = offset;
+    job->Length = length;
+    job->Target = target;
     job->Route = TojClientManager::CopyRoute(series);
     return job;
 }
@@ -46,41 +64,33 @@ std::unique_ptr<TeqLoadFromFileContainer> TeqQueueLoadFromFile::FNewJob(const st
 void TeqQueueLoadFromFile::LoadFilePart(const std::string& fileName, int32_t offset, int32_t length,
                                         viewer::TukShowPortBasis* port, uint64_t ticket,
                                         NUV_dicom::TeqSeriesContainerNode* series) {
-    auto job = FNewJob(fileName, TeqLoadFromFileContainer::kFrame, port, series);
-    job->Ticket = ticket;
-    job->Offset = uint32_t(offset);
-    job->Length = uint32_t(length);
-    FAddJob(std::move(job));
+    FAddJob(FNewJob(fileName, uint32_t(offset), uint32_t(length), TeqFramePart{port, ticket}, series));
 }
 
 void TeqQueueLoadFromFile::LoadFilePartWithProgress(const std::string& fileName, int32_t offset, int32_t length,
                                                     viewer::TyxAvailableDicomObjectBasis* image, uint16_t* table,
                                                     NUV_dicom::TeqSeriesContainerNode* series) {
     if (widgets::TfmLoadingMPR* form = FSources.GetLoadingForm()) form->show();
-    auto job = FNewJob(fileName, TeqLoadFromFileContainer::kTable, image, series);
-    job->Table = table;
-    job->Offset = uint32_t(offset);
-    job->Length = uint32_t(length);
-    FAddJob(std::move(job));
+    FAddJob(FNewJob(fileName, uint32_t(offset), uint32_t(length), TeqTablePart{image, table}, series));
 }
 
 void TeqQueueLoadFromFile::LoadFileInfo(const std::string& fileName, viewer::TukInfoInterface* info,
                                         NUV_dicom::TeqSeriesContainerNode* series) {
-    FAddJob(FNewJob(fileName, TeqLoadFromFileContainer::kListing, info, series));
+    FAddJob(FNewJob(fileName, 0xFFFFFFFF, 0xFFFFFFFF, TeqFileListing{info}, series));
 }
 
 void TeqQueueLoadFromFile::ForgetRequesters(const std::vector<const void*>& requesters) {
     if (requesters.empty() || FJobs.empty()) return;
     const auto gone = [&](const std::unique_ptr<TeqLoadFromFileContainer>& job) {
-        return std::find(requesters.begin(), requesters.end(), job->Requester) != requesters.end();
+        return std::find(requesters.begin(), requesters.end(), job->Requester()) != requesters.end();
     };
     // The current job stays until its result (or time-out) comes, without a receiver.
-    if (gone(FJobs.front())) FJobs.front()->Requester = nullptr;
+    if (gone(FJobs.front())) FJobs.front()->Forgotten = true;
     FJobs.erase(std::remove_if(FJobs.begin() + 1, FJobs.end(), gone), FJobs.end());
 }
 
 void TeqQueueLoadFromFile::FAddJob(std::unique_ptr<TeqLoadFromFileContainer> job) {
-    if (FIsQueued(job->Requester)) return;
+    if (FIsQueued(job->Requester())) return;
     FJobs.push_back(std::move(job));
     if (FJobs.size() != 1) return;
     OnBusyChanged(false);
@@ -89,15 +99,19 @@ void TeqQueueLoadFromFile::FAddJob(std::unique_ptr<TeqLoadFromFileContainer> job
 }
 
 bool TeqQueueLoadFromFile::FIsQueued(const void* requester) const {
-    return std::any_of(FJobs.begin(), FJobs.end(), [&](const auto& job) { return job->Requester == requester; });
+    return std::any_of(FJobs.begin(), FJobs.end(),
+                       [&](const auto& job) { return !job->Forgotten && job->Requester() == requester; });
 }
 
 void TeqQueueLoadFromFile::FStartJob() {
     if (FJobs.empty()) return;
     FTimer.Restart();
-    const TeqLoadFromFileContainer& job = *FJobs.front();
-    if (job.Kind == TeqLoadFromFileContainer::kListing) FSources.ReadFileInfo(job.FileName, *job.Route);
-    else FSources.ReadFilePart(job.FileName, *job.Route, job.Offset, job.Length, kOption1, kOption2);
+    TeqLoadFromFileContainer& job = *FJobs.front();
+    // The tag is the job's before the request goes: a source may answer at once.
+    const uint32_t tag = TojClientBasis::NewReadTag();
+    job.Tags.push_back(tag);
+    if (std::holds_alternative<TeqFileListing>(job.Target)) FSources.ReadFileInfo(tag, job.FileName, *job.Route);
+    else FSources.ReadFilePart(tag, job.FileName, *job.Route, job.Offset, job.Length, kOption1, kOption2);
 }
 
 void TeqQueueLoadFromFile::FNextJob() {
@@ -111,46 +125,54 @@ void TeqQueueLoadFromFile::FNextJob() {
     FStartJob();
 }
 
-void TeqQueueLoadFromFile::FDeliver(TeqLoadFromFileContainer& job, const NUV_dicom::TurBufferObject& buffer) {
-    const bool whole = buffer.Size() > 0 && buffer.Size() == job.Length;
-    if (job.Kind == TeqLoadFromFileContainer::kFrame) {
-        auto* port = static_cast<viewer::TukShowPortBasis*>(job.Requester);
-        viewer::TyxPixelsBuffer* pixels = port->GetPixelsBuffer();
-        if (pixels == nullptr) return;
-        // The buffer itself checks the ticket and what fits its memory; the
-        // port's Update renders the frame.
-        if (whole) pixels->TakeFrame(job.Ticket, buffer.Buffer(), buffer.Size());
-        else pixels->TakeFrame(job.Ticket, nullptr, 0);
-        port->Update();
-    } else if (job.Kind == TeqLoadFromFileContainer::kTable) {
-        auto* image = static_cast<viewer::TyxAvailableDicomObjectBasis*>(job.Requester);
-        viewer::TyxLUTProcessing* table = image->GetLUTProcessing();
-        if (table == nullptr) return;
-        if (whole && table->GetTable() == job.Table && job.Length == uint32_t(table->GetLUTSize()))
-            std::memcpy(table->GetTable(), buffer.Buffer(), buffer.Size());
-        image->UpdateLUTProcessing();
-    }
+void TeqQueueLoadFromFile::FDeliver(const TeqFramePart& frame, const TeqLoadFromFileContainer& job,
+                                    const NUV_dicom::TurBufferObject& buffer) {
+    viewer::TyxPixelsBuffer* pixels = frame.Port->GetPixelsBuffer();
+    if (pixels == nullptr) return;
+    // The buffer itself checks the ticket and what fits its memory; the
+    // port's Update renders the frame.
+    if (buffer.Size() > 0 && buffer.Size() == job.Length) pixels->TakeFrame(frame.Ticket, buffer.Buffer(), buffer.Size());
+    else pixels->TakeFrame(frame.Ticket, nullptr, 0);
+    frame.Port->Update();
+}
+
+void TeqQueueLoadFromFile::FDeliver(const TeqTablePart& part, const TeqLoadFromFileContainer& job,
+                                    const NUV_dicom::TurBufferObject& buffer) {
+    viewer::TyxLUTProcessing* table = part.Image->GetLUTProcessing();
+    if (table == nullptr) return;
+    if (buffer.Size() > 0 && buffer.Size() == job.Length && table->GetTable() == part.Table &&
+        job.Length == uint32_t(table->GetLUTSize()))
+        std::memcpy(table->GetTable(), buffer.Buffer(), buffer.Size());
+    part.Image->UpdateLUTProcessing();
+}
+
+TeqLoadFromFileContainer* TeqQueueLoadFromFile::FAnsweredJob(uint32_t tag, const char* what) {
+    if (!FJobs.empty() && FJobs.front()->Answers(tag)) return FJobs.front().get();
+    std::fprintf(stderr, "File-load queue: %s of request %u answers no current job; dropped\n", what, tag);
+    return nullptr;
 }
 
 void TeqQueueLoadFromFile::FOnFileLoaded(uint32_t, BufferPtr& buffer) { buffer.reset(); }
 
-void TeqQueueLoadFromFile::FOnFilePartLoaded(uint32_t, BufferPtr& buffer, uint8_t) {
+void TeqQueueLoadFromFile::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t) {
     BufferPtr reply = std::move(buffer);
-    if (FJobs.empty()) return;
+    TeqLoadFromFileContainer* job = FAnsweredJob(tag, "a file part");
+    if (job == nullptr) return;
     if (widgets::TfmLoadingMPR* form = FSources.GetLoadingForm()) form->Increase();
-    TeqLoadFromFileContainer& job = *FJobs.front();
-    if (job.Requester != nullptr && job.Kind != TeqLoadFromFileContainer::kListing && reply != nullptr)
-        FDeliver(job, *reply);
+    if (!job->Forgotten && reply != nullptr) {
+        if (const auto* frame = std::get_if<TeqFramePart>(&job->Target)) FDeliver(*frame, *job, *reply);
+        else if (const auto* table = std::get_if<TeqTablePart>(&job->Target)) FDeliver(*table, *job, *reply);
+    }
     reply.reset();
     FNextJob();
 }
 
-void TeqQueueLoadFromFile::FOnFileInfoLoaded(uint32_t, ListingPtr& listing) {
+void TeqQueueLoadFromFile::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
     ListingPtr reply = std::move(listing);
-    if (FJobs.empty()) return;
-    TeqLoadFromFileContainer& job = *FJobs.front();
-    if (job.Requester != nullptr && job.Kind == TeqLoadFromFileContainer::kListing && reply != nullptr)
-        static_cast<viewer::TukInfoInterface*>(job.Requester)->ShowDicomFileInfo(reply.get());
+    TeqLoadFromFileContainer* job = FAnsweredJob(tag, "an element listing");
+    if (job == nullptr) return;
+    const auto* info = std::get_if<TeqFileListing>(&job->Target);
+    if (!job->Forgotten && info != nullptr && reply != nullptr) info->Info->ShowDicomFileInfo(reply.get());
     reply.reset();
     FNextJob();
 }

@@ -4,9 +4,11 @@
 // information window asks for reach the sources. One request is out at a
 // time, guarded by a time-out: after the first two time-outs of a busy
 // period the request is sent again, at the third the program ends (through
-// the fatal handler). A result completes whatever job is current: results
-// are matched by their arrival alone. A second request of a requester that
-// is queued already is dropped.
+// the fatal handler). Every request goes out with a tag of its own, and a
+// result completes the current job only when it carries the tag of one of
+// the job's requests: a late answer to a job that is done or gone, or an
+// answer that comes twice, is dropped and never fills another image. A
+// second request of a requester that is queued already is dropped.
 //
 // Frame bytes go to the requester's pixel buffer with the ticket of its
 // request, lookup-table bytes into the image's table; either only when the
@@ -19,6 +21,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "catalogue/uTimeOutTimer.h"
@@ -35,20 +38,41 @@ namespace sources {
 
 class TeqSourceDicomFileManager;
 
+// What a job reads for whom: the bytes of a frame for a show port (with the
+// ticket of the pixel buffer's request), the bytes of a modality lookup
+// table for an image object (with the table's memory), or the element
+// listing of a file for an information window.
+struct TeqFramePart {
+    viewer::TukShowPortBasis* Port = nullptr;
+    uint64_t Ticket = 0;
+};
+struct TeqTablePart {
+    viewer::TyxAvailableDicomObjectBasis* Image = nullptr;
+    uint16_t* Table = nullptr;
+};
+struct TeqFileListing {
+    viewer::TukInfoInterface* Info = nullptr;
+};
+using TeqLoadTarget = std::variant<TeqFramePart, TeqTablePart, TeqFileListing>;
+
 // One job of the queue.
 struct TeqLoadFromFileContainer {
-    enum : int32_t { kFrame = 0, kTable = 1, kListing = 2 };
-
     std::string FileName;
-    uint64_t Ticket = 0;         // frame: the pixel buffer's request
-    uint16_t* Table = nullptr;   // lookup table: its memory
-    uint32_t Offset = 0xFFFFFFFF;
+    uint32_t Offset = 0xFFFFFFFF;  // a listing reads the whole file
     uint32_t Length = 0xFFFFFFFF;
-    void* Requester = nullptr;   // show port, image object or information interface; null once forgotten
-    int32_t Kind = kFrame;
+    TeqLoadTarget Target;
+    // The requester went away: the job reaches nobody.
+    bool Forgotten = false;
+    // The tags of the requests sent for this job (one per sending): only a
+    // reply carrying one of them completes it.
+    std::vector<uint32_t> Tags;
     // A copy of the series' route, so that a request can go out again after
     // the series itself is gone.
     std::unique_ptr<NUV_dicom::TurBufferObject> Route;
+
+    // The object the result goes to: the job's identity in the queue.
+    const void* Requester() const;
+    bool Answers(uint32_t tag) const;
 };
 
 class TeqQueueLoadFromFile {
@@ -88,16 +112,22 @@ public:
     platform::EventClosure<bool> OnBusyChanged;
 
 private:
-    // A job of the kind with a copy of the series' route.
-    static std::unique_ptr<TeqLoadFromFileContainer> FNewJob(const std::string& fileName, int32_t kind,
-                                                             void* requester,
+    // A job for the target with a copy of the series' route.
+    static std::unique_ptr<TeqLoadFromFileContainer> FNewJob(const std::string& fileName, uint32_t offset,
+                                                             uint32_t length, TeqLoadTarget target,
                                                              NUV_dicom::TeqSeriesContainerNode* series);
     void FAddJob(std::unique_ptr<TeqLoadFromFileContainer> job);
     bool FIsQueued(const void* requester) const;
     void FStartJob();
     // The current job leaves; the next one starts, or the queue is idle.
     void FNextJob();
-    void FDeliver(TeqLoadFromFileContainer& job, const NUV_dicom::TurBufferObject& buffer);
+    static void FDeliver(const TeqFramePart& frame, const TeqLoadFromFileContainer& job,
+                         const NUV_dicom::TurBufferObject& buffer);
+    static void FDeliver(const TeqTablePart& table, const TeqLoadFromFileContainer& job,
+                         const NUV_dicom::TurBufferObject& buffer);
+    // The current job, when the reply's tag is one of its requests'; else
+    // the reply is dropped with a line on standard error.
+    TeqLoadFromFileContainer* FAnsweredJob(uint32_t tag, const char* what);
 
     void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
     void FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status);

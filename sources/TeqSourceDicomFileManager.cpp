@@ -139,13 +139,15 @@ void TeqSourceDicomFileManager::SetParametersForButtons(const std::string& canva
     FFrame->SetParametersForButtons(canvasState);
 }
 
-void TeqSourceDicomFileManager::ReadFilePart(const std::string& fileName, const NUV_dicom::TurBufferObject& route,
-                                             uint32_t offset, uint32_t length, uint8_t option1, uint8_t option2) {
-    FClientManager->ReadFilePart(0, fileName, route.Clone(), offset, length, option1, option2);
+void TeqSourceDicomFileManager::ReadFilePart(uint32_t tag, const std::string& fileName,
+                                             const NUV_dicom::TurBufferObject& route, uint32_t offset,
+                                             uint32_t length, uint8_t option1, uint8_t option2) {
+    FClientManager->ReadFilePart(tag, fileName, route.Clone(), offset, length, option1, option2);
 }
 
-void TeqSourceDicomFileManager::ReadFileInfo(const std::string& fileName, const NUV_dicom::TurBufferObject& route) {
-    FClientManager->ReadFileInfo(0, fileName, route.Clone());
+void TeqSourceDicomFileManager::ReadFileInfo(uint32_t tag, const std::string& fileName,
+                                             const NUV_dicom::TurBufferObject& route) {
+    FClientManager->ReadFileInfo(tag, fileName, route.Clone());
 }
 
 // Sources of mode "Pylaxon"

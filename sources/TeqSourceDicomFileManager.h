@@ -89,10 +89,11 @@ public:
     void DefaultLoading();
     void SetParametersForButtons(const std::string& canvasState);
 
-    // For the file-load queue: request tag 0 and a copy of the route.
-    void ReadFilePart(const std::string& fileName, const NUV_dicom::TurBufferObject& route, uint32_t offset,
-                      uint32_t length, uint8_t option1, uint8_t option2);
-    void ReadFileInfo(const std::string& fileName, const NUV_dicom::TurBufferObject& route);
+    // For the file-load queue: the read goes out with the tag (its reply
+    // comes back with it) and a copy of the route.
+    void ReadFilePart(uint32_t tag, const std::string& fileName, const NUV_dicom::TurBufferObject& route,
+                      uint32_t offset, uint32_t length, uint8_t option1, uint8_t option2);
+    void ReadFileInfo(uint32_t tag, const std::string& fileName, const NUV_dicom::TurBufferObject& route);
 
     const std::string& GetMode() const { return FMode; }
     const std::string& GetStatus() const { return FStatus; }

@@ -227,13 +227,12 @@ void TeqViewerManager::FOnBeforeSendToView() {
 
 void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
                                      viewer::TyxRecordList& records, int position, bool mpr) {
-    FTargetSlot = FSlotOf(position);
     if (FPackages == nullptr) return;
     // The package's magnifier draws into the picture of the magnifier adapter.
     viewer::TyxMagnifierView* magnifier =
         FUserInterface != nullptr ? FUserInterface->GetManager()->GetMagnifierManager()->GetMagnifierImage() : nullptr;
     const std::string text =
-        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FTargetSlot, mpr, magnifier);
+        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FSlotOf(position), mpr, magnifier);
     if (text.empty()) return;
     if (widgets::TfmLoadingMPR* form = FSourceManager->GetLoadingForm()) form->hide();
     platform::SetScreenCursor(platform::kDefaultCursor);
@@ -244,9 +243,8 @@ void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientC
                                           viewer::TyxRecordList& records, int position) {
     FStopCinemator();
     if (FShow != nullptr) FShow->ResetLink();
-    FTargetSlot = FSlotOf(position);
     // The package keeps the patient copy: the scouts' records name their series in it.
-    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(patient), std::move(records), FTargetSlot);
+    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(patient), std::move(records), FSlotOf(position));
 }
 
 void TeqViewerManager::FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length,
@@ -270,7 +268,9 @@ void TeqViewerManager::FOnDicomPackageLoaded(viewer::TyxDicomPackageBasis* packa
     platform::SetScreenCursor(platform::kDefaultCursor);
     FMemory->PrepareDicomPackage(package);
     if (FShow != nullptr) {
-        FShow->ShowDicomPackage(package, FTargetSlot);
+        // The slot the package was made for: another View may have chosen
+        // another slot while this package's lookup tables were coming in.
+        FShow->ShowDicomPackage(package, FPackages->SlotOf(package));
         FSourceManager->SetParametersForButtons(FCanvasState());
     }
     if (FUserInterface != nullptr) FUserInterface->GetManager()->Show();

@@ -69,7 +69,6 @@ public:
     viewer::TeqShowDicomPackageManager* GetShowDicomPackageManager() const { return FShow.get(); }
     // The localizer component made by step 13; null before.
     viewer::TurOldLocolizerObject* GetLocalizer() const { return FLocalizer.get(); }
-    int GetTargetSlot() const { return FTargetSlot; }
 
     // The maker of the packages' image objects that the program puts in
     // (not owned; it outlives every viewer manager made while it is set).
@@ -129,7 +128,6 @@ private:
     // The process-wide work log (LogFileManager) while this manager lives.
     std::unique_ptr<TezLogFile> FLogFile;
     bool FClosing = false;
-    int FTargetSlot = 0;  // 1..4, chosen by the last send-to-view or send-to-localizer
     int32_t FBuffersTimeOut = 0;
 };
 

@@ -141,24 +141,24 @@ ListingPtr TojBasisLocalGate::FReadListing(const std::string& fileName, bool who
 
 // Each result rides in its own deferred call, which owns it until it fires
 // (or is dropped with the gate).
-void TojBasisLocalGate::FDeliverPatientList(uint32_t tag, PatientListPtr list) {
+void TojBasisLocalGate::FDeliverPatientList(uint32_t tag, PatientListPtr list, int delay) {
     auto held = std::make_shared<PatientListPtr>(std::move(list));
-    FDeliveries.Post(kLocalResultDelay, [this, tag, held] { OnPatientList(tag, *held); });
+    FDeliveries.Post(delay, [this, tag, held] { OnPatientList(tag, *held); });
 }
 
-void TojBasisLocalGate::FDeliverFile(uint32_t tag, BufferPtr buffer) {
+void TojBasisLocalGate::FDeliverFile(uint32_t tag, BufferPtr buffer, int delay) {
     auto held = std::make_shared<BufferPtr>(std::move(buffer));
-    FDeliveries.Post(kLocalResultDelay, [this, tag, held] { OnFileLoaded(tag, *held); });
+    FDeliveries.Post(delay, [this, tag, held] { OnFileLoaded(tag, *held); });
 }
 
-void TojBasisLocalGate::FDeliverFilePart(uint32_t tag, BufferPtr buffer) {
+void TojBasisLocalGate::FDeliverFilePart(uint32_t tag, BufferPtr buffer, int delay) {
     auto held = std::make_shared<BufferPtr>(std::move(buffer));
-    FDeliveries.Post(kLocalResultDelay, [this, tag, held] { OnFilePartLoaded(tag, *held, 0); });
+    FDeliveries.Post(delay, [this, tag, held] { OnFilePartLoaded(tag, *held, 0); });
 }
 
-void TojBasisLocalGate::FDeliverFileInfo(uint32_t tag, ListingPtr listing) {
+void TojBasisLocalGate::FDeliverFileInfo(uint32_t tag, ListingPtr listing, int delay) {
     auto held = std::make_shared<ListingPtr>(std::move(listing));
-    FDeliveries.Post(kLocalResultDelay, [this, tag, held] { OnFileInfoLoaded(tag, *held); });
+    FDeliveries.Post(delay, [this, tag, held] { OnFileInfoLoaded(tag, *held); });
 }
 
 // The DICOMDIR reader.
@@ -201,6 +201,24 @@ std::string DicomDateFromShortDate(const std::string& date) {
 }
 
 // TojLocalGate
+
+namespace {
+
+TojLocalGate::Maker& LocalGateMaker() {
+    static TojLocalGate::Maker maker;
+    return maker;
+}
+
+}  // namespace
+
+TojLocalGate::Maker TojLocalGate::SetMaker(Maker maker) {
+    std::swap(LocalGateMaker(), maker);
+    return maker;
+}
+
+std::unique_ptr<TojLocalGate> TojLocalGate::Create() {
+    return LocalGateMaker() ? LocalGateMaker()() : std::make_unique<TojLocalGate>();
+}
 
 std::string TojLocalGate::Open(const std::string& folderPath) {
     FDicomDirPath = folderPath + "DICOMDIR";

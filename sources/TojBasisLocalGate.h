@@ -71,10 +71,11 @@ public:
     platform::EventClosure<uint32_t, ListingPtr&> OnFileInfoLoaded;
 
 protected:
-    void FDeliverPatientList(uint32_t tag, PatientListPtr list);
-    void FDeliverFile(uint32_t tag, BufferPtr buffer);
-    void FDeliverFilePart(uint32_t tag, BufferPtr buffer);
-    void FDeliverFileInfo(uint32_t tag, ListingPtr listing);
+    // Each result is delivered `delay` ms ahead with the tag of its request.
+    void FDeliverPatientList(uint32_t tag, PatientListPtr list, int delay = kLocalResultDelay);
+    void FDeliverFile(uint32_t tag, BufferPtr buffer, int delay = kLocalResultDelay);
+    void FDeliverFilePart(uint32_t tag, BufferPtr buffer, int delay = kLocalResultDelay);
+    void FDeliverFileInfo(uint32_t tag, ListingPtr listing, int delay = kLocalResultDelay);
     // Reads the header (or the whole file) into a listing; empty when it
     // cannot be read.
     static ListingPtr FReadListing(const std::string& fileName, bool wholeFile);
@@ -107,6 +108,14 @@ public:
 
 class TojLocalGate : public TojBasisLocalGate {
 public:
+    // What makes the gate of each new folder or disc client: a plain
+    // TojLocalGate unless a test or a tool puts in one that answers its
+    // reads in its own time (late, twice, never). Returns the one it
+    // replaces; an empty maker restores the plain gate.
+    using Maker = std::function<std::unique_ptr<TojLocalGate>()>;
+    static Maker SetMaker(Maker maker);
+    static std::unique_ptr<TojLocalGate> Create();
+
     // The DICOMDIR is the folder path followed by "DICOMDIR" (the path ends
     // in a separator); always succeeds.
     std::string Open(const std::string& folderPath);

@@ -1,5 +1,7 @@
 #include "sources/TojClientBasis.h"
 
+#include <atomic>
+
 #include "catalogue/uPatientListTools.h"
 #include "platform/Text.h"
 
@@ -12,6 +14,11 @@ using NUV_dicom::TurBufferObject;
 uint32_t TojClientBasis::ClientIdOf(platform::DateTime time) {
     const platform::DateTimeParts p = platform::decode(time);
     return static_cast<uint32_t>(((p.hour * 100 + p.minute) * 100 + p.second) * 1000 + p.millisecond);
+}
+
+uint32_t TojClientBasis::NewReadTag() {
+    static std::atomic<uint32_t> count{0};
+    return kFirstReadTag | (count.fetch_add(1) & ~kFirstReadTag);
 }
 
 TojClientBasis::TojClientBasis() : FClientId(ClientIdOf(platform::now())) {}
@@ -58,7 +65,7 @@ void TojClientBasis::FOnPatientList(uint32_t tag, PatientListPtr& list) {
 
 // TojLocalClient
 
-TojLocalClient::TojLocalClient() : FGate(std::make_unique<TojLocalGate>()) {}
+TojLocalClient::TojLocalClient() : FGate(TojLocalGate::Create()) {}
 
 TojLocalClient::~TojLocalClient() { FGate.reset(); }
 

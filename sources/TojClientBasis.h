@@ -31,6 +31,12 @@ public:
 
     // 14:03:07.045 gives 140307045.
     static uint32_t ClientIdOf(platform::DateTime time);
+    // The tag of a new read (a whole file, a part, a listing): each read
+    // gets its own, so that its reply is told from every other's. The tags
+    // lie above every tab's (a time "hhnnsszzz") and are unique in the
+    // process until two thousand million reads have gone.
+    static uint32_t NewReadTag();
+    static constexpr uint32_t kFirstReadTag = 0x80000000u;
 
     uint32_t GetClientId() const { return FClientId; }
     // The client manager moves an id that another client holds to a free one.

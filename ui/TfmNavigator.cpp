@@ -153,11 +153,16 @@ void TfmNavigator::SetCount(int32_t count) {
 }
 
 bool TfmNavigator::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == tbPrevious || watched == tbNext) && static_cast<QWidget*>(watched)->isEnabled()) {
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    if (watched == tbPrevious || watched == tbNext) {
+        auto* button = static_cast<QWidget*>(watched);
+        const bool held = FHoldingTimer.Enabled() && FHoldingCode == (watched == tbPrevious ? 3 : 4);
+        if (event->type() == QEvent::MouseButtonPress && button->isEnabled() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             FHoldStart(watched == tbPrevious ? 3 : 4);
-        else if (event->type() == QEvent::MouseButtonRelease)
-            FHoldingTimer.SetEnabled(false);
+        // The release ends the hold whatever became of the button meanwhile,
+        // and so does the held button being disabled (no release may come).
+        else if (event->type() == QEvent::MouseButtonRelease || (held && !button->isEnabled()))
+            FHoldStop();
     }
     return TfmToolsBasis::eventFilter(watched, event);
 }
@@ -166,6 +171,8 @@ void TfmNavigator::FHoldStart(int32_t code) {
     FHoldingCode = code;
     FHoldingTimer.SetEnabled(true);
 }
+
+void TfmNavigator::FHoldStop() { FHoldingTimer.SetEnabled(false); }
 
 void TfmNavigator::FOnHoldingTimer() { OnNavigate(FHoldingCode); }
 
@@ -245,6 +252,8 @@ void TfmNavigator::FSetCineOpen(bool open) {
 }
 
 void TfmNavigator::hideEvent(QHideEvent* event) {
+    // A hidden window gets no release: the hold ends with it.
+    FHoldStop();
     if (!event->spontaneous()) {
         SetMaximized(false);
         if (FCineButton) FCineButton->setChecked(false);

@@ -86,6 +86,7 @@ private:
     // Opens or closes the cine panel with the buttons and item following.
     void FSetCineOpen(bool open);
     void FHoldStart(int32_t code);
+    void FHoldStop();
     void FOnHoldingTimer();
     void FOnIndicatorChange(int position) { OnGoToImage(position); }
 

@@ -249,7 +249,7 @@ void TyxMagnifier::FRenderColour() {
 void TyxMagnifier::Render() {
     std::memset(FBits.data(), 0, size_t(FSize) * size_t(FSize) * size_t(FScreenBytes));
     // Without a processed frame in memory the view stays black.
-    const bool ready = FBuffer != nullptr && FBuffer->GetMainBuffer() != nullptr &&
+    const bool ready = FBuffer != nullptr && FBuffer->HoldsFrameMemory() &&
                        FBuffer->GetState() == TyxPixelsBuffer::kPrepared && !FBuffer->IsBlack();
     if (ready) {
         const TeqDICOMFileInfo& record = *FBuffer->GetRecord();

@@ -19,10 +19,21 @@ int64_t SizeOf(TyxAvailableDicomObjectBasis* image) {
     return port != nullptr ? int64_t(port->GetPixelsMemorySize()) : 0;
 }
 
-bool IsLoaded(TyxAvailableDicomObjectBasis* image) {
+TyxPixelsBuffer* BufferOf(TyxAvailableDicomObjectBasis* image) {
     TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
-    TyxPixelsBuffer* buffer = port != nullptr ? port->GetPixelsBuffer() : nullptr;
-    return buffer != nullptr && buffer->GetMainBuffer() != nullptr;
+    return port != nullptr ? port->GetPixelsBuffer() : nullptr;
+}
+
+// Holds frame memory of the size its frame needs now.
+bool IsLoaded(TyxAvailableDicomObjectBasis* image) {
+    TyxPixelsBuffer* buffer = BufferOf(image);
+    return buffer != nullptr && buffer->HoldsFrameMemory();
+}
+
+// The bytes of frame memory the image holds, whatever their size.
+int64_t HeldBy(TyxAvailableDicomObjectBasis* image) {
+    TyxPixelsBuffer* buffer = BufferOf(image);
+    return buffer != nullptr ? int64_t(buffer->GetHeldMemorySize()) : 0;
 }
 
 bool HoldsPixelsBuffer(TyxAvailableDicomObjectBasis* image) {
@@ -104,6 +115,15 @@ private:
     TyxFreeListAdo FList;
 };
 
+int64_t HeldBy(TyxDicomPackageBasis* package) {
+    TukMemoryManagerInterface* hooks = package != nullptr ? package->GetMemoryManagerInterface() : nullptr;
+    if (hooks == nullptr) return 0;
+    int64_t held = 0;
+    for (const TyxImageList* list : {&hooks->GetImages(), &hooks->GetExtraImages()})
+        for (const auto& image : *list) held += HeldBy(image.get());
+    return held;
+}
+
 bool HoldsAnyPixelsBuffer(TukMemoryManagerInterface* hooks) {
     for (const TyxImageList* list : {&hooks->GetImages(), &hooks->GetExtraImages()})
         for (const auto& image : *list)
@@ -138,13 +158,24 @@ void TyxMemoryManager::PrepareDicomPackage(TyxDicomPackageBasis* package) {
         ++count;
     }
     hooks->SetCapacity(std::max(count, 1));
+    // Frames that grew with the capacity (MPR planes, as tall as the slab)
+    // get memory of their new size at once: none is drawn into less.
+    for (const TyxImageList* list : {&hooks->GetExtraImages(), &hooks->GetImages()})
+        for (const auto& image : *list)
+            if (HeldBy(image.get()) > 0 && !IsLoaded(image.get()))
+                FAvailable -= int64_t(image->GetShowPort()->AllocatePixels());
 }
+
+void TyxMemoryManager::AdoptDicomPackage(TyxDicomPackageBasis* package) { FAvailable -= HeldBy(package); }
 
 void TyxMemoryManager::RemoveDicomPackage(TyxDicomPackageBasis* package) {
     if (package == nullptr) return;
     if (FCurrent == package) FCurrent = nullptr;
+    // A slave's package: what it holds was never this manager's.
+    int64_t notCounted = 0;
+    const bool excluded = package == FExcluded[0] || package == FExcluded[1] || package == FExcluded[2];
     if (TukMemoryManagerInterface* hooks = package->GetMemoryManagerInterface())
-        TyxFreeOneDicomPackage(FAvailable, 0, false).FreeAll(hooks);
+        TyxFreeOneDicomPackage(excluded ? notCounted : FAvailable, 0, false).FreeAll(hooks);
     std::erase(FPackages, package);
 }
 
@@ -163,7 +194,7 @@ void TyxMemoryManager::FRefresh(bool mainRange) {
     int64_t need = 0;
     if (inRange)
         for (int32_t i = first; i <= last; ++i)
-            if (!IsLoaded(list[size_t(i)].get())) need += SizeOf(list[size_t(i)].get());
+            if (!IsLoaded(list[size_t(i)].get())) need += SizeOf(list[size_t(i)].get()) - HeldBy(list[size_t(i)].get());
     FFreeMemory(need);
     if (!inRange) return;
     // Loaded even when freeing left too little room.
@@ -233,13 +264,25 @@ std::string TyxMainMemoryManager::Initialization(int32_t) {
 
 std::string TyxMainMemoryManager::SetSlavePackages(TyxDicomPackageBasis* first, TyxDicomPackageBasis* second,
                                                    TyxDicomPackageBasis* third) {
+    // Available stays the budget less what this manager holds: the frames of
+    // a package given to a slave are the slave's from now on (it adopts
+    // them), those of a package given back are this manager's again.
+    const TyxDicomPackageBasis* const given[3] = {first, second, third};
+    const auto among = [](const TyxDicomPackageBasis* package, const TyxDicomPackageBasis* const (&list)[3]) {
+        return package != nullptr && (package == list[0] || package == list[1] || package == list[2]);
+    };
+    for (TyxDicomPackageBasis* package : FExcluded)
+        if (package != nullptr && !among(package, given)) FAvailable -= HeldBy(package);
+    for (TyxDicomPackageBasis* package : {first, second, third})
+        if (package != nullptr && !among(package, FExcluded)) FAvailable += HeldBy(package);
     FExcluded[0] = first;
     FExcluded[1] = second;
     FExcluded[2] = third;
     const int64_t shares = 1 + (first != nullptr) + (second != nullptr) + (third != nullptr);
-    FBudget = FFullBudget / shares;
+    const int64_t budget = FFullBudget / shares;
+    FAvailable += budget - FBudget;
+    FBudget = budget;
     FPreparationBudget = FBudget;
-    if (FBudget < FAvailable) FAvailable = FBudget;
     return "";
 }
 

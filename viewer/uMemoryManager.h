@@ -39,8 +39,12 @@ public:
     // budget after room for the largest of its second list: at least 1.
     void PrepareDicomPackage(TyxDicomPackageBasis* package);
     // Frees every image of the package and forgets it; called before a
-    // package is deleted or reloaded.
+    // package is deleted or reloaded. What a slave's package held is not
+    // counted back by the main manager.
     void RemoveDicomPackage(TyxDicomPackageBasis* package);
+    // The frames of the package already in memory are counted by this
+    // manager from now on (a slave taking a package over from the main one).
+    void AdoptDicomPackage(TyxDicomPackageBasis* package);
     // Brings the current package's main range into memory; nothing without
     // a current package.
     void RefreshMainRange();
@@ -98,8 +102,10 @@ public:
     std::string Initialization(int32_t limit);
     // The packages (any may be null) are looked after by slave managers:
     // this manager never frees them, and the budget is divided by one more
-    // than their number. Available is lowered to the new budget, never
-    // raised. Always "".
+    // than their number. Available stays the budget less the frames this
+    // manager holds: those of the packages given to slaves leave its count,
+    // those of packages given back (the slaves free them first) come back
+    // into it. Always "".
     std::string SetSlavePackages(TyxDicomPackageBasis* first, TyxDicomPackageBasis* second,
                                  TyxDicomPackageBasis* third);
     // The one render area of every pixel buffer.

@@ -152,7 +152,7 @@ uint32_t TyxMonochromBuffer::FInversionMask() const {
 }
 
 void TyxMonochromBuffer::InvertMonochrome1() {
-    if (FRecord->Photometric != kMonochrome1 || FMainBuffer == nullptr) return;
+    if (FRecord->Photometric != kMonochrome1 || !HoldsFrameMemory()) return;
     const uint32_t mask = FInversionMask();
     const uint64_t count = uint64_t(GetOrientedWidth()) * uint64_t(GetOrientedHeight());
     if (GetBytesPerPixel() == 1) {
@@ -189,7 +189,7 @@ bool TyxMonochromBuffer::FConvertFrame(bool keepSigned) {
 bool TyxMonochromBuffer::Render() {
     TyxDicomProcessingBasis* geometry = FGeometry();
     TyxWindowLevel* windowLevel = FOwner != nullptr ? FOwner->GetWindowLevel() : nullptr;
-    if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
+    if (!HoldsFrameMemory() || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
     TRect rect;
     float zoom = 1.0f;
     int32_t width = 0, height = 0;
@@ -219,7 +219,7 @@ bool TyxMonochromBuffer::Render() {
 
 void TyxMonochromBuffer::FDrawWalk(const TyxWindowLevel& windowLevel, const TyxBilinearWalk& walk, bool isSigned,
                                    const TyxScreenRows& out) const {
-    if (FMainBuffer == nullptr) return;
+    if (!HoldsFrameMemory()) return;
     const int32_t bytes = GetBytesPerPixel();
     if (bytes == 1 && isSigned)
         DrawWalk<int8_t>(windowLevel, FMainBuffer, walk, out);
@@ -232,7 +232,7 @@ void TyxMonochromBuffer::FDrawWalk(const TyxWindowLevel& windowLevel, const TyxB
 }
 
 std::optional<int32_t> TyxMonochromBuffer::GetPixelValue(int32_t column, int32_t row) const {
-    if (FMainBuffer == nullptr || FState != kPrepared || FBlack) return std::nullopt;
+    if (!HoldsFrameMemory() || FState != kPrepared || FBlack) return std::nullopt;
     const int32_t bytes = GetBytesPerPixel();
     if (bytes != 1 && bytes != 2) return std::nullopt;
     const int64_t index = FIndexOf(column, row);

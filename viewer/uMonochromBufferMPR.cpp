@@ -290,7 +290,8 @@ int32_t TyxMonochromBufferMPR::GetDisplayHeight() const {
 }
 
 bool TyxMonochromBufferMPR::RequestFrame() {
-    if (FMainBuffer == nullptr || FPlane == nullptr) return false;
+    // The plane's rows follow the slab: memory held for a shorter slab is not written.
+    if (!HoldsFrameMemory() || FPlane == nullptr) return false;
     const TyxDicomProcessingBasis* geometry = FGeometry();
     const bool rebuild = FState == kNoFrame || geometry == nullptr || geometry->GetTurn90() != GetTurn90() ||
                          geometry->GetTurn270() != GetTurn270();
@@ -314,7 +315,7 @@ bool TyxMonochromBufferMPR::RequestFrame() {
 bool TyxMonochromBufferMPR::Render() {
     TyxDicomProcessingBasis* geometry = FGeometry();
     TyxWindowLevel* windowLevel = FOwner != nullptr ? FOwner->GetWindowLevel() : nullptr;
-    if (FMainBuffer == nullptr || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
+    if (!HoldsFrameMemory() || FState == kNoFrame || geometry == nullptr || windowLevel == nullptr) return false;
     const float zoom = geometry->GetZoom(), aspect = FAspectFactor();
     if (!(std::isfinite(zoom) && zoom > 0.0f && std::isfinite(aspect) && aspect > 0.0f)) return false;
     const bool turned = GetTurn90() || GetTurn270();

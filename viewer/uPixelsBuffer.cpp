@@ -116,27 +116,37 @@ int32_t TyxPixelsBuffer::GetDisplayHeight() const {
 }
 
 uint64_t TyxPixelsBuffer::AllocateMainBuffer() {
-    if (FMainBuffer != nullptr) return 0;
     const uint64_t size = GetMemorySize();
+    if (HoldsFrameMemory()) return 0;
     FState = kNoFrame;
     FTicket = 0;
     FValuesChanged();
     if (size == 0) return 0;
-    if (size <= kLargestFrame) FMainBuffer = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
-    if (FMainBuffer == nullptr) FReport("MainBuffer = NULL!");
-    return size;
+    auto* memory = size <= kLargestFrame ? static_cast<uint8_t*>(std::calloc(size_t(size), 1)) : nullptr;
+    if (memory == nullptr) {
+        FReport("MainBuffer = NULL!");
+        return 0;
+    }
+    const uint64_t held = GetHeldMemorySize();
+    std::free(FMainBuffer);
+    FCompressed.clear();
+    FMainBuffer = memory;
+    FMainSize = size;
+    return size - held;
 }
 
 uint64_t TyxPixelsBuffer::FreeMainBuffer() {
     FTicket = 0;
     if (FMainBuffer == nullptr) return 0;
+    const uint64_t held = FMainSize;
     std::free(FMainBuffer);
     FMainBuffer = nullptr;
+    FMainSize = 0;
     FState = kNoFrame;
     FValuesChanged();
     FCompressed.clear();
     FCompressed.shrink_to_fit();
-    return GetMemorySize();
+    return held;
 }
 
 bool TyxPixelsBuffer::RequestFrame() {
@@ -145,7 +155,7 @@ bool TyxPixelsBuffer::RequestFrame() {
     if (FState == kPrepared)
         needed = geometry == nullptr || geometry->GetTurn90() != GetTurn90() ||
                  geometry->GetTurn270() != GetTurn270() || FCurrentFrame() != FFrameHeld;
-    if (!needed || FMainBuffer == nullptr || FOwner == nullptr) return false;
+    if (!needed || !HoldsFrameMemory() || FOwner == nullptr) return false;
     const TyxMultiFrame* frames = FOwner->GetMultiFrame();
     if (frames == nullptr || frames->GetFrameCount() <= 0) return false;
     // A request for this very frame is under way.
@@ -178,7 +188,7 @@ bool TyxPixelsBuffer::TakeFrame(uint64_t ticket, const uint8_t* bytes, size_t si
 }
 
 bool TyxPixelsBuffer::FIsAwaited(uint64_t ticket) const {
-    return ticket != 0 && ticket == FTicket && FMainBuffer != nullptr && FRequestedFrame == FCurrentFrame();
+    return ticket != 0 && ticket == FTicket && HoldsFrameMemory() && FRequestedFrame == FCurrentFrame();
 }
 
 bool TyxPixelsBuffer::FStoreFrame(const uint8_t* bytes, size_t size) {
@@ -236,7 +246,7 @@ bool TyxPixelsBuffer::SetVisibleRect(int32_t left, int32_t top, int32_t right, i
 std::optional<int32_t> TyxPixelsBuffer::GetPixelValue(int32_t, int32_t) const { return 1; }
 
 void TyxPixelsBuffer::PrepareFrame(bool keepRowOrder) {
-    if (FState != kFrameArrived || FMainBuffer == nullptr) return;
+    if (FState != kFrameArrived || !HoldsFrameMemory()) return;
     FBlack = !FConvertFrame(false);
     FCompressed.clear();
     if (!FBlack && !keepRowOrder) FReverseRows();

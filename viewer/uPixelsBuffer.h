@@ -92,13 +92,19 @@ public:
     // The modality value at a frame point (column, row).
     virtual std::optional<int32_t> GetPixelValue(int32_t column, int32_t row) const;
 
-    // Allocates the zero-filled frame memory and returns its size; 0 when it
-    // exists already. When the memory cannot be had the message
-    // "MainBuffer = NULL!" goes out and the buffer stays without it (the
-    // size is still returned). The state becomes 0 either way.
+    // Allocates the zero-filled frame memory and returns the bytes it takes:
+    // 0 when memory of the frame's size is held already. Memory held for a
+    // smaller frame (an MPR plane whose slab grew) is replaced, and only the
+    // growth is returned. When the memory cannot be had the message
+    // "MainBuffer = NULL!" goes out, the buffer keeps what it held and 0 is
+    // returned. The state becomes 0 unless nothing was to be done.
     uint64_t AllocateMainBuffer();
-    // Frees the frame memory, state 0; returns its size, 0 when there was none.
+    // Frees the frame memory, state 0; returns the bytes it held, 0 when there was none.
     uint64_t FreeMainBuffer();
+    // The bytes of frame memory held (0 without it).
+    uint64_t GetHeldMemorySize() const { return FMainBuffer != nullptr ? FMainSize : 0; }
+    // Frame memory is held and large enough for the frame as it is now.
+    bool HoldsFrameMemory() const { return FMainBuffer != nullptr && FMainSize >= GetMemorySize(); }
     // The bytes of the request with this ticket. Native bytes are copied up
     // to the frame memory's size (a short frame leaves zeros); compressed
     // bytes are kept for the decode. A stale ticket (the memory was freed or
@@ -202,6 +208,7 @@ protected:
     TyxPixelsBufferOwner* FOwner;
     const TeqDICOMFileInfo* FRecord;
     uint8_t* FMainBuffer = nullptr;
+    uint64_t FMainSize = 0;  // the bytes FMainBuffer holds
     TyxScreenBuffer* FScreen;
     const TyxLUTProcessing* FLookupTable;
     int32_t FFrameHeld = 0;

@@ -1,5 +1,7 @@
 #include "viewer/uShowDicomPackage.h"
 
+#include <algorithm>
+
 #include "catalogue/uPatientList.h"
 #include "viewer/uDicomPackage.h"
 #include "viewer/uLocalizerObject.h"
@@ -80,7 +82,11 @@ void TyxShowDicomPackage::FClearStates() {
 
 void TyxShowDicomPackage::SetDicomPackage(TyxDicomPackageBasis* package) {
     FShowing = 1;
-    if (package != FPackage) FClearStates();
+    if (package != FPackage) {
+        // The package given before still exists: its ports let go of the cells.
+        FReleasePage(-1, -1);
+        FClearStates();
+    }
     FPackage = package;
     if (FPackage == nullptr) return;
     TyxNavigatorManagerBasis* navigator = FPackage->GetNavigator();
@@ -171,6 +177,10 @@ void TyxShowDicomPackage::ShowPage() {
     if (navigator == nullptr) return;
     static const char* const kPlaneCaptions[3] = {"Axial", "Sagital", "Coronal"};
     const int32_t first = navigator->GetFirstVisible();
+    const int32_t last = first >= 0 ? navigator->GetLastVisible() : -1;
+    FReleasePage(first, last);
+    FPageFirst = first;
+    FPageLast = last;
     for (int32_t i = first; first >= 0 && i <= navigator->GetLastVisible(); ++i) {
         TyxAvailableDicomObjectBasis* image = FPackage->GetAvailableDicomObject(i);
         TeqCanvasBasis* cell = FCanvas->GetCanvas(i - first);
@@ -181,6 +191,16 @@ void TyxShowDicomPackage::ShowPage() {
         else if (image->GetFileInfo() != nullptr)
             cell->SetCaption(FCaption.GetImageLine(*image->GetFileInfo()));
     }
+}
+
+void TyxShowDicomPackage::FReleasePage(int32_t first, int32_t last) {
+    if (FPackage != nullptr)
+        for (int32_t i = std::max(FPageFirst, 0); i <= FPageLast; ++i) {
+            if (i >= first && i <= last) continue;
+            TyxAvailableDicomObjectBasis* image = FPackage->GetAvailableDicomObject(i);
+            if (image != nullptr && image->GetShowPort() != nullptr) image->GetShowPort()->SetCanvas(nullptr);
+        }
+    FPageFirst = FPageLast = -1;
 }
 
 void TyxShowDicomPackage::Repaint() {

@@ -103,6 +103,11 @@ private:
     TukShowPortBasis* FCurrentPort();
     bool FIsMPR() const;
     void FClearStates();
+    // The ports of the page last laid out that are not on first .. last
+    // any more give their cells back: a port draws only while it owns its
+    // cell, so a frame that arrives for an image off the page is kept by
+    // its port and drawn by nobody. (-1, -1): every port of the page.
+    void FReleasePage(int32_t first, int32_t last);
 
     platform::Timer FTimer;
     TukInfoCaption FCaption;
@@ -126,6 +131,9 @@ private:
     std::vector<TukToolsInterface*> FTools;
     int32_t FSlot;
     uint8_t FShowing = 0;
+    // The images of the package whose ports hold the slot's cells.
+    int32_t FPageFirst = -1;
+    int32_t FPageLast = -1;
 };
 
 }  // namespace viewer

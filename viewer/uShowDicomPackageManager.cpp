@@ -97,10 +97,8 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
     if (general != nullptr) {
         general->SetLinkEnabled(false);
         general->SetLink(false);
-        general->SetLocalizerEnabled(false);
-        if (!package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0)
-            general->SetLocalizerEnabled(true);
     }
+    FEnableLocalizer(package);
     FActive = slot;
     if (FServices.Interface != nullptr) {
         TurICanvas* canvas = FServices.Interface->GetCanvasManager();
@@ -133,6 +131,12 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
     slot->StartShow();
 }
 
+void TeqShowDicomPackageManager::FEnableLocalizer(TyxDicomPackageBasis* package) {
+    if (FServices.Interface == nullptr) return;
+    FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(
+        package != nullptr && !package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0);
+}
+
 void TeqShowDicomPackageManager::FOnShowComplete() {
     if (FServices.Loading != nullptr) FServices.Loading->Hide();
     if (FActive == nullptr) return;
@@ -147,6 +151,8 @@ void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {
     StopCinemator();
     if (FServices.Localizer != nullptr) FServices.Localizer->Close();
     FActive = slot;
+    // Localizer serves the active slot: only one whose package has scouts.
+    FEnableLocalizer(slot->GetDicomPackage());
     FNotActive.SetActiveShowDicomPackage(FActive);
     if (FServices.Loading != nullptr) FServices.Loading->SetCaption(slot->GetDicomPackage()->IsMPR() ? "MPR" : "View");
     FNotActive.SetActive(false);
@@ -222,6 +228,8 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
             if (packages[i] == nullptr) continue;
             FSlaves[i] = std::make_unique<TyxSlaveMemoryManager>();
             FSlaves[i]->Initialization(main != nullptr ? main->GetBudget() : 0);
+            // The frames the main manager loaded for the package are the slave's now.
+            FSlaves[i]->AdoptDicomPackage(packages[i]);
             others[i]->SetMemoryManager(FSlaves[i].get());
             FSlaves[i]->PrepareDicomPackage(packages[i]);
             FSlaves[i]->SetCurrentPackage(packages[i]);
@@ -231,13 +239,15 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
         for (size_t i = 0; i < 3; ++i)
             if (packages[i] != nullptr) others[i]->SetLinked(true);
     } else {
-        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
+        // The slaves free the packages' frames before the main manager takes
+        // the packages back, so that its count holds none of them.
         for (auto& slave : FSlaves) {
             if (slave == nullptr) continue;
             for (TyxDicomPackageBasis* package : packages)
                 if (package != nullptr) slave->RemoveDicomPackage(package);
             slave.reset();
         }
+        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
         for (size_t i = 0; i < 3; ++i) {
             if (others[i] == nullptr) continue;
             others[i]->SetMemoryManager(main);

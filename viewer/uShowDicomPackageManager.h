@@ -121,6 +121,8 @@ private:
     // the active one: the tool windows then serve no slot. Another slot's
     // tools stay with it.
     void FDetach(TyxShowDicomPackage& slot);
+    // The general window's Localizer: enabled for an ordinary package with scouts.
+    void FEnableLocalizer(TyxDicomPackageBasis* package);
 
     Services FServices;
     int32_t FLocation = 0;

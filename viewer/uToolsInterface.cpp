@@ -6,6 +6,7 @@
 #include "viewer/uMPRManager.h"
 #include "viewer/uMagnifierManager.h"
 #include "viewer/uNavigatorManager.h"
+#include "viewer/uSaturate.h"
 #include "viewer/uToolsManager.h"
 
 namespace viewer {
@@ -116,8 +117,8 @@ void TyxWindowLevelInterface::FOnCanvasWindowLevel(int32_t dv, int32_t dh) {
     const float k = Sensitivity(bits);
     const float dW = n * float(dv) / (float(FScreenHeight) * k);
     const float dL = n * float(dh) / (float(FScreenWidth) * k);
-    FManager->SetWindow(int32_t(std::trunc(float(FManager->GetWindow()) + dW)));
-    FManager->SetLevel(int32_t(std::trunc(float(FManager->GetLevel()) + dL)));
+    FManager->SetWindow(TruncInt(double(float(FManager->GetWindow()) + dW)));
+    FManager->SetLevel(TruncInt(double(float(FManager->GetLevel()) + dL)));
     FPushWindowLevel();
     // The repaint asked for here draws at once; no nested message loop runs,
     // which could close the slot under this handler.

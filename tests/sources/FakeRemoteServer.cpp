@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -160,6 +161,11 @@ void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Byt
     std::string address;
     uint16_t port = 0;
     if (!hopOf(returnRoute, address, port)) return;
+    Timing timing;
+    {
+        std::lock_guard lock(mutex_);
+        timing = timing_;
+    }
     if (script == Script::WrongRequestTag) returnRoute[0] ^= 0x5A;
 
     BodyBuilder out;
@@ -183,8 +189,13 @@ void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Byt
             replyType = 216;
             // The part asked for: offset and length are the last 10 bytes but the option bytes.
             const uint32_t length = body.size() >= 6 ? le32(&body[body.size() - 6]) : 0;
+            const std::string name = reader.text();
             Bytes part(length < 65536 ? length : 0);
-            for (size_t i = 0; i < part.size(); ++i) part[i] = static_cast<uint8_t>(i);
+            for (size_t i = 0; i < part.size(); ++i)
+                part[i] = timing.partsNamedByFile && !name.empty() ? static_cast<uint8_t>(name.back())
+                                                                   : static_cast<uint8_t>(i);
+            if (partsAnswered_++ == 0 && timing.firstPartDelayMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(timing.firstPartDelayMs));
             out.block(returnRoute).block(part).byte(7);
             break;
         }
@@ -207,8 +218,9 @@ void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Byt
         bytes[9] = bytes[10] = 0;
         bytes[11] = 1;
     }
-    reply(script == Script::ReplyFromStranger ? "127.0.0.9" : server, address, port, bytes,
-          script == Script::CloseMidFrame);
+    for (int copy = 0; copy < std::max(1, timing.copies); ++copy)
+        reply(script == Script::ReplyFromStranger ? "127.0.0.9" : server, address, port, bytes,
+              script == Script::CloseMidFrame);
 }
 
 void FakeRemoteServer::reply(const std::string& from, const std::string& address, uint16_t port, const Bytes& bytes,

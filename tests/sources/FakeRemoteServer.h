@@ -51,6 +51,20 @@ public:
     uint16_t port() const { return port_; }
     bool listening() const { return port_ != 0; }
     void setScript(Script script) { script_ = script; }
+    // Replies in their own time: the first read-part request is answered
+    // only after `firstPartDelayMs` (the server reads nothing meanwhile),
+    // every reply is sent `copies` times, and with `partsNamedByFile` a
+    // part's every byte is the last character of the file name asked for
+    // (else bytes 0, 1, 2 ...).
+    struct Timing {
+        int firstPartDelayMs = 0;
+        int copies = 1;
+        bool partsNamedByFile = false;
+    };
+    void setTiming(const Timing& timing) {
+        std::lock_guard lock(mutex_);
+        timing_ = timing;
+    }
     std::vector<Request> requests();
     // Waits (bounded) until `n` requests have arrived.
     bool waitForRequests(size_t n, int ms = 5000);
@@ -79,6 +93,8 @@ private:
     std::atomic<bool> closeAll_{false};
     std::mutex mutex_;
     std::vector<Request> requests_;
+    Timing timing_;
+    int partsAnswered_ = 0;
     std::thread thread_;
 };
 

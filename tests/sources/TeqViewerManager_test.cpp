@@ -131,7 +131,6 @@ TEST(TeqViewerManager, APreparedSelectionBecomesThePackageOfItsSlot) {
         browser.OnSendToView(series.patient, series.records, 2, false);
         viewer::TyxDicomPackageBasis* package = manager.GetDicomPackageManager()->GetDicomPackage(2);
         ASSERT_NE(package, nullptr);
-        EXPECT_EQ(manager.GetTargetSlot(), 2);
         EXPECT_EQ(package->GetImageCount(), 3);
 
         // An MPR that cannot be built: the message, the slots as they were.
@@ -267,7 +266,6 @@ TEST(TeqViewerManager, ALoadedPackageIsShownInItsSlotAndAClosedOneDeleted) {
         packagetest::Series second("CT");
         second.Add();
         browser.OnSendToView(second.patient, second.records, 2, false);
-        EXPECT_EQ(manager.GetTargetSlot(), 2);
         viewer::TyxDicomPackageBasis* beside = packages.GetDicomPackage(2);
         ASSERT_NE(beside, nullptr);
         packages.OnDicomPackageLoaded(beside);
@@ -316,6 +314,33 @@ TEST(TeqViewerManager, AReplacedSlotHoldsNothingOfTheOldPackageUntilTheNewOneLoa
         packages.OnDicomPackageLoaded(replacing);
         EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), replacing);
         EXPECT_EQ(display.GetActive(), display.GetSlot(1));
+    }
+}
+
+// A package that completes after another View chose another slot still
+// goes to the slot it was made for, and the other one to its own.
+TEST(TeqViewerManager, EachPackageGoesToTheSlotItWasMadeFor) {
+    StartedViewer started;
+    ASSERT_EQ(started.Start(), "");
+    {
+        sources::TeqSourceDicomFileManager& browser = started.Browser();
+        sources::TeqDicomPackageManager& packages = started.Packages();
+        viewer::TeqShowDicomPackageManager& display = *started.manager->GetShowDicomPackageManager();
+        display.FOnChangeLocation(3);
+        packagetest::Series first("CT"), second("MR");
+        first.Add();
+        second.Add();
+        browser.OnSendToView(first.patient, first.records, 1, false);
+        browser.OnSendToView(second.patient, second.records, 2, false);
+        viewer::TyxDicomPackageBasis* left = packages.GetDicomPackage(1);
+        viewer::TyxDicomPackageBasis* right = packages.GetDicomPackage(2);
+        ASSERT_TRUE(left != nullptr && right != nullptr);
+        packages.OnDicomPackageLoaded(left);  // its lookup tables came in last
+        EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), left);
+        EXPECT_EQ(display.GetSlot(2)->GetDicomPackage(), nullptr);
+        packages.OnDicomPackageLoaded(right);
+        EXPECT_EQ(display.GetSlot(2)->GetDicomPackage(), right);
+        EXPECT_EQ(display.GetSlot(1)->GetDicomPackage(), left);
     }
 }
 

@@ -1,6 +1,7 @@
 // The localizer window in the whole viewer, in process, over the
 // demonstration file set: a package freed while the window is hidden is let
-// go of, so that the tool bar's Localizer shows nothing of it afterwards.
+// go of, so that showing the window again draws nothing of it; Localizer is
+// enabled only while the active slot's package has a scout.
 #include <gtest/gtest.h>
 
 #include <QToolButton>
@@ -36,21 +37,23 @@ TEST(LocalizerOnDemo, APackageFreedWhileTheWindowIsHiddenIsLetGoOf) {
     ASSERT_TRUE(demo.WaitIdle());
     EXPECT_EQ(demo.Localizer->GetLocalizerPackage(), packages.GetDicomPackage(2));
 
-    // The first slot made active hides the window; closing the second frees
-    // the package the window showed.
+    // The first slot made active hides the window, and Localizer goes off:
+    // the first slot has no scout. Closing the second frees the package the
+    // window showed.
+    ASSERT_TRUE(ui::fmUserInterfaceShowForm->sbLoco->isEnabled());
     display.FOnActivateSlot(1);
     EXPECT_FALSE(demo.Localizer->isVisible());
+    EXPECT_FALSE(ui::fmUserInterfaceShowForm->sbLoco->isEnabled());
     display.FOnCloseCanvas(2);
     EXPECT_EQ(packages.GetDicomPackage(2), nullptr);
     EXPECT_EQ(demo.Localizer->GetLocalizerPackage(), nullptr);
     EXPECT_EQ(demo.Localizer->GetCanvas()->GetPackage(), nullptr);
 
-    // The tool bar's Localizer, still enabled from the scout's package,
-    // shows the window for the first slot: nothing of the freed package
-    // is drawn (ASan reports a use after free otherwise).
+    // The window shown again (as Localizer of a slot with scouts would)
+    // draws nothing of the freed package (ASan reports a use after free
+    // otherwise).
     ASSERT_TRUE(demo.WaitIdle());
-    ASSERT_TRUE(ui::fmUserInterfaceShowForm->sbLoco->isEnabled());
-    ui::fmUserInterfaceShowForm->sbLoco->click();
+    demo.Manager->GetLocalizer()->Show();
     EXPECT_EQ(demo.Localizer->GetCanvas()->GetPackage(), nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "platform/Timer.h"
 #include "tests/support/QtTestApplication.h"
@@ -65,6 +66,31 @@ TEST_F(NavigatorTest, HoldingNextRepeatsEvery300MsAndTheClickAddsOne) {
     QTest::mouseRelease(window.tbPrevious, Qt::LeftButton, {}, QPoint(-20, -20));
     clock.Advance(1000);
     EXPECT_EQ(log, (Log{"step 3"}));
+}
+
+TEST_F(NavigatorTest, AHoldEndsWithTheReleaseTheHiddenWindowOrTheDisabledButton) {
+    // What ends the hold of Next after one repeat; nothing repeats after it.
+    const std::pair<const char*, std::function<void()>> ends[] = {
+        {"released on the disabled button",
+         [&] {
+             window.SetNextEnabled(false);
+             QTest::mouseRelease(window.tbNext, Qt::LeftButton);
+         }},
+        {"button disabled, released elsewhere", [&] { window.SetNextEnabled(false); }},
+        {"window hidden", [&] { window.hide(); }},
+    };
+    for (const auto& [what, end] : ends) {
+        SCOPED_TRACE(what);
+        window.show();
+        window.SetNextEnabled(true);
+        log.clear();
+        QTest::mousePress(window.tbNext, Qt::LeftButton);
+        clock.Advance(350);
+        end();
+        clock.Advance(3000);
+        EXPECT_EQ(log, (Log{"step 4"}));
+        QTest::mouseRelease(window.tbNext, Qt::LeftButton);
+    }
 }
 
 TEST_F(NavigatorTest, TheEnginesPositionAndCountAreShownWithoutBeingSentBack) {

@@ -282,7 +282,7 @@ public:
     LoggingPort(Log* log, TeqDICOMFileInfo* record, TyxScreenBuffer* screen)
         : FakePort(record, screen, nullptr), Recorder(log, "Port" + record->InstanceNumber) {}
     void SetCanvas(TeqCanvasBasis* cell) override {
-        Push("SetCanvas", dynamic_cast<FakeCell*>(cell)->FName);
+        Push("SetCanvas", cell != nullptr ? dynamic_cast<FakeCell*>(cell)->FName : std::string("null"));
     }
     void Redraw() override { Push("Redraw"); }
     void SaveToFile(const std::string& f) override { Push("SaveToFile", f); }

@@ -87,10 +87,10 @@ TEST_F(Memory, TheLinkSharesTheBudgetOut) {
     EXPECT_EQ(manager.GetAvailable(), 300);
     manager.SetSlavePackages(&a, nullptr, nullptr);
     EXPECT_EQ(manager.GetBudget(), 600);
-    EXPECT_EQ(manager.GetAvailable(), 300) << "available is never raised here";
+    EXPECT_EQ(manager.GetAvailable(), 600) << "the budget less the frames held: none";
     manager.SetSlavePackages(nullptr, nullptr, nullptr);
     EXPECT_EQ(manager.GetBudget(), 1200);
-    EXPECT_EQ(manager.GetAvailable(), 300);
+    EXPECT_EQ(manager.GetAvailable(), 1200) << "the whole budget comes back";
 
     TyxSlaveMemoryManager slave;
     EXPECT_EQ(slave.Initialization(manager.GetBudget() / 4), "");
@@ -242,13 +242,26 @@ TEST_F(Memory, PackagesOfSlavesAreNeverFreedByTheMain) {
     other.GetNavigator()->SetMatrix(2, 2);
     manager.SetCurrentPackage(&linked);
     manager.SetCurrentPackage(&other);
-    manager.SetSlavePackages(&linked, nullptr, nullptr);  // budget 600, available 400
-    active.GetNavigator()->SetMatrix(2, 3);
+    // Budget 600; the linked package's 400 are the slave's, other's 400 the main's.
+    manager.SetSlavePackages(&linked, nullptr, nullptr);
+    EXPECT_EQ(manager.GetAvailable(), 200);
+    active.GetNavigator()->SetMatrix(1, 3);
     manager.SetCurrentPackage(&active);
     EXPECT_EQ(Loaded(linked), Range(0, 3));
-    EXPECT_EQ(Loaded(other), Range(0, 0)) << "freed from its end until available exceeds the need";
-    EXPECT_EQ(Loaded(active), Range(0, 5));
+    EXPECT_EQ(Loaded(other), Range(0, 1)) << "freed from its end until available exceeds the need";
+    EXPECT_EQ(Loaded(active), Range(0, 2));
     EXPECT_EQ(manager.GetAvailable(), 100);
+    // Given back once the slave freed it: only the main's frames are counted.
+    TyxSlaveMemoryManager slave;
+    slave.Initialization(600);
+    slave.AdoptDicomPackage(&linked);
+    EXPECT_EQ(slave.GetAvailable(), 200);
+    slave.RemoveDicomPackage(&linked);
+    manager.SetSlavePackages(nullptr, nullptr, nullptr);
+    EXPECT_EQ(manager.GetAvailable(), 1200 - 500);
+    manager.RemoveDicomPackage(&other);
+    manager.RemoveDicomPackage(&active);
+    EXPECT_EQ(manager.GetAvailable(), 1200);
 }
 
 TEST_F(Memory, ARangeIsLoadedEvenWithoutRoom) {

@@ -361,12 +361,15 @@ TEST(TyxMonochromBuffer, StaleShortLongAndBrokenFramesNeverReachTheScreenWrong) 
             EXPECT_EQ(port.Levels(), std::vector<uint8_t>(8 * 4, 0));
             EXPECT_FALSE(port.buffer->GetPixelValue(0, 0));
         }
-    {  // A frame too large for memory: the message, no memory, nothing asked for.
+    {  // A frame too large for memory: the message, no memory and none
+        // counted as taken, nothing asked for.
         MessageRecorder messages;
         FakeShowPort huge(1 << 30, 1 << 30, 2);
         huge.Build();
         EXPECT_EQ(huge.buffer->GetMainBuffer(), nullptr);
         EXPECT_EQ(messages.texts, std::vector<std::string>{"MainBuffer = NULL!"});
+        EXPECT_EQ(huge.buffer->AllocateMainBuffer(), 0u);
+        EXPECT_EQ(huge.buffer->FreeMainBuffer(), 0u);
         EXPECT_FALSE(huge.Show(100, 100));
         EXPECT_TRUE(huge.requests.empty());
     }

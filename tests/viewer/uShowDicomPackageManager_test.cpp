@@ -94,6 +94,13 @@ TEST_F(DisplayManager, LocalizerMenuFollowsTheScouts) {
     Show(2, "CT", 2);
     EXPECT_TRUE(Has("General.SetLocalizerEnabled(true)"));
     EXPECT_TRUE(Has("Localizer.Close()"));
+    // A press makes the other slot active: Localizer follows its scouts.
+    for (const auto& [slot, enabled] : {std::pair{1, "false"}, std::pair{2, "true"}}) {
+        log.clear();
+        host.Host.Manager(slot)->OnActivate();
+        ASSERT_EQ(manager->GetActive(), manager->GetSlot(slot));
+        EXPECT_TRUE(Has(std::string("General.SetLocalizerEnabled(") + enabled + ")")) << slot;
+    }
 }
 
 TEST_F(DisplayManager, MPRPackageGetsAnMPRFrameWithThreeCells) {
@@ -195,9 +202,19 @@ TEST_F(DisplayManager, ClosingAnotherSlotLeavesTheActiveSlotsToolsBound) {
 
 TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     host.General.OnChangeLocation(1);
-    Show(1);
-    Show(2);
+    TyxDicomPackageUsual* first = Show(1);
+    TyxDicomPackageUsual* second = Show(2);
     const int64_t full = memory.GetBudget();
+    // The main manager counts the frames of the packages it looks after.
+    const auto held = [](TyxDicomPackageBasis* package) {
+        int64_t bytes = 0;
+        for (int32_t i = 0; i < package->GetImageCount(); ++i)
+            if (TyxPixelsBuffer* buffer = package->GetImage(i)->GetShowPort()->GetPixelsBuffer())
+                bytes += int64_t(buffer->GetHeldMemorySize());
+        return bytes;
+    };
+    ASSERT_GT(held(first) + held(second), 0);
+    EXPECT_EQ(memory.GetAvailable(), full - held(first) - held(second));
     EXPECT_TRUE(Has("General.SetLinkEnabled(true)"));
     host.General.OnLink(true);
     ASSERT_NE(manager->GetSlaveMemoryManager(0), nullptr);
@@ -206,11 +223,15 @@ TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     EXPECT_EQ(manager->GetSlaveMemoryManager(0)->GetBudget(), full / 2);
     EXPECT_TRUE(manager->GetSlot(1)->GetNavigatorInterface().IsLinked());
     EXPECT_EQ(log.back(), "General.SetLink(true)");
+    EXPECT_EQ(memory.GetAvailable(), full / 2 - held(second)) << "the first slot's frames are the slave's";
+    EXPECT_EQ(manager->GetSlaveMemoryManager(0)->GetAvailable(), full / 2 - held(first));
 
     log.clear();
     host.General.OnChangeLocation(2);
     EXPECT_FALSE(manager->IsLinked());
     EXPECT_EQ(memory.GetBudget(), full);
+    EXPECT_EQ(memory.GetAvailable(), full - held(first) - held(second))
+        << "the main manager gets back what the slave freed";
     EXPECT_FALSE(manager->GetSlot(1)->GetNavigatorInterface().IsLinked());
     EXPECT_TRUE(Has("General.SetLink(false)"));
     EXPECT_TRUE(Has("Host.SetLocation(2)"));

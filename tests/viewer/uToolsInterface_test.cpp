@@ -16,16 +16,17 @@ protected:
     std::unique_ptr<TyxDicomPackageUsual> package;
     ToolEvents events;
 
-    // count grey images of `bits` bits stored with one preset 100 / 50.
-    void Make(int32_t count, int32_t bits = 12, const std::string& modality = "OT") {
+    // count grey images of `bits` bits stored with one preset width / centre.
+    void Make(int32_t count, int32_t bits = 12, const std::string& modality = "OT", double width = 100,
+              double centre = 50) {
         Series series(modality);
         for (int32_t i = 0; i < count; ++i) {
             auto& record = series.Add();
             record.InstanceNumber = std::to_string(i);
             record.BitsStored = bits;
             record.WindowCount = 1;
-            record.WindowWidths[0] = 100;
-            record.WindowCenters[0] = 50;
+            record.WindowWidths[0] = width;
+            record.WindowCenters[0] = centre;
         }
         package = std::make_unique<TyxDicomPackageUsual>(&screen, nullptr, &maker);
         packagetest::Load(*package, series);
@@ -80,6 +81,30 @@ TEST_F(ToolInterfaces, WindowLevelDragScalesBySensitivityAndScreen) {
         EXPECT_EQ(log.back(), "WindowLevel.SetLevel(" + std::to_string(state.GetLevel()) + ")");
         EXPECT_EQ(events.stops, int32_t(c.drags.size()));
         EXPECT_EQ(events.changes, std::vector<bool>(c.drags.size(), false));
+    }
+}
+
+TEST_F(ToolInterfaces, WindowLevelDragSaturatesAtTheLimitsOfTheWindow) {
+    // Presets far beyond 32 bits, dragged further out: the window and level
+    // stop at the limits (the sanitizer build catches an overflowing conversion).
+    struct Case {
+        double width, centre;
+        int32_t dv, dh;
+    };
+    for (const Case& c : {Case{1e12, 1e12, 10, 10}, Case{1e12, -1e12, 10, -10}}) {
+        SCOPED_TRACE(std::to_string(c.centre));
+        Make(1, 12, "OT", c.width, c.centre);
+        TyxWindowLevelInterface wl;
+        Prepare(wl);
+        wl.SetScreenSize(1280, 1024);
+        wl.SetManager(package->GetWindowLevelManager());
+        wl.SetActive(true);
+        TyxWindowLevelManager& state = *package->GetWindowLevelManager();
+        for (int drag = 0; drag < 2; ++drag) {
+            canvas.OnWindowLevel(c.dv, c.dh);
+            EXPECT_GT(state.GetWindow(), 0);
+            EXPECT_EQ(state.GetLevel() > 0, c.centre > 0) << state.GetLevel();
+        }
     }
 }
 
