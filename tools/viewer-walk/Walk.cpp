@@ -16,10 +16,9 @@
 #include "sources/TeqQueueLoadFromFile.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/TeqViewerManager.h"
-#include "sources/TojClientManager.h"
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
-#include "tools/viewer-walk/WalkSource.h"
+#include "tools/viewer-walk/WalkGate.h"
 #include "ui/TContainsFrameViewer.h"
 #include "ui/THostedCanvasManager.h"
 #include "ui/TPreselectFrame.h"
@@ -34,6 +33,7 @@
 #include "viewer/uDicomPackage.h"
 #include "viewer/uInfoCaption.h"
 #include "viewer/uMemoryManager.h"
+#include "viewer/uMemoryManagerInterface.h"
 #include "viewer/uMultiFrame.h"
 #include "viewer/uNavigatorManager.h"
 #include "viewer/uPixelsBuffer.h"
@@ -131,8 +131,9 @@ const std::vector<std::string>& Walk::Invariants() {
     return names;
 }
 
-Walk::Walk(uint32_t seed, platform::ManualClock& clock, std::set<std::string> skipped, std::string fates)
-    : FSeed(seed), FDice(seed), FClock(clock), FSkipped(std::move(skipped)), FFates(std::move(fates)) {
+Walk::Walk(uint32_t seed, int32_t timeOut, platform::ManualClock& clock, std::set<std::string> skipped,
+           std::string fates)
+    : FDice(seed), FTimeOut(timeOut), FClock(clock), FSkipped(std::move(skipped)), FFates(std::move(fates)) {
     FPreviousLink = sources::SourceManagerUILink::SetCurrent(std::make_shared<ui::BrowserLink>());
     FPreviousReader = sources::TojDicomDirReader::SetCurrent(std::make_shared<sources::TojFileSetReader>());
     sources::UserInterfaceComponent::CurrentMaker() = [] {
@@ -140,12 +141,19 @@ Walk::Walk(uint32_t seed, platform::ManualClock& clock, std::set<std::string> sk
     };
     sources::TeqViewerManager::SetImageMaker(&FImages);
     sources::TeqViewerManager::SetLocalizerWindowMaker([] { return ui::TfmLocalizer::Create(); });
+    // The folder client of the set reads through the walk's gate.
+    FPreviousGate = sources::TojLocalGate::SetMaker([this] {
+        auto gate = std::make_unique<WalkGate>(FDice(), FTimeOut, FFates);
+        FGate = gate.get();
+        return gate;
+    });
 }
 
 Walk::~Walk() {
     if (FHolding && ui::fmNavigator != nullptr)
         SendMouse(FHoldingPrevious ? ui::fmNavigator->tbPrevious : ui::fmNavigator->tbNext, QEvent::MouseButtonRelease);
     FManager.reset();
+    sources::TojLocalGate::SetMaker(FPreviousGate);
     sources::TeqViewerManager::SetLocalizerWindowMaker(nullptr);
     sources::TeqViewerManager::SetImageMaker(nullptr);
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
@@ -166,20 +174,7 @@ std::string Walk::Start() {
     }
     if (FTab->GetPatientList().Patients.size() != 3) return "the three patients were not listed";
 
-    // The walk's source takes the folder client's place under its id, so
-    // that the listed series' routes lead to it.
-    sources::TojClientManager& clients = FManager->GetSourceManager()->GetClientManager();
-    sources::TojClientBasis* folder = clients.GetClient(0);
-    if (clients.GetCount() != 1 || folder == nullptr) return "not one client";
-    const uint32_t id = folder->GetClientId();
-    const std::string path = folder->GetPath();
-    clients.RemoveClient(id);
-    auto source = std::make_unique<WalkSource>(FDice(), FManager->GetQueue()->GetTimeOut(), FFates);
-    const std::string opened = source->Open(path);
-    if (!opened.empty()) return opened;
-    source->SetClientId(id);
-    FSource = source.get();
-    if (clients.AddClient(std::move(source)) != int32_t(id)) return "the walk's source did not get the id";
+    if (FGate == nullptr) return "the folder client has not the walk's gate";
 
     // A budget of a few dozen large frames.
     viewer::TyxMainMemoryManager* memory = FManager->GetMemoryManager();
@@ -212,8 +207,8 @@ std::string Walk::Run(int32_t steps) {
 std::string Walk::History() const {
     std::ostringstream out;
     for (size_t i = 0; i < FActions.size(); ++i) out << "  " << (i + 1) << ". " << FActions[i] << '\n';
-    if (FSource != nullptr)
-        out << "answers (I in time, L late, T twice, O out of order, N never): " << FSource->GetFates() << '\n';
+    if (FGate != nullptr)
+        out << "answers (I in time, L late, T twice, O out of order, N never): " << FGate->GetFates() << '\n';
     return out.str();
 }
 
@@ -384,7 +379,7 @@ void Walk::FRunClock() {
     for (int32_t left = ms; left > 0; left -= 20) {
         FClock.Advance(std::min(left, 20));
         QApplication::processEvents();
-        if (!FManager->GetQueue()->IsBusy()) FSource->QueueIdle();
+        if (!FManager->GetQueue()->IsBusy()) FGate->QueueIdle();
     }
     QApplication::processEvents();
     if (!FActions.empty()) FActions.back() += ", " + std::to_string(ms) + " ms";
@@ -410,18 +405,24 @@ std::string Walk::FCheck() {
     return "";
 }
 
-// Every slot holds only series sent to it.
+// Every slot holds and shows only series sent to it.
 std::string Walk::FCheckSlots() {
     sources::TeqDicomPackageManager& packages = *FManager->GetDicomPackageManager();
+    viewer::TeqShowDicomPackageManager& display = *FManager->GetShowDicomPackageManager();
     for (int32_t slot = 1; slot <= 4; ++slot) {
-        viewer::TyxDicomPackageBasis* package = packages.GetDicomPackage(slot);
-        if (package == nullptr) continue;
-        for (int32_t i = 0; i < package->GetImageCount(); ++i) {
-            TeqSeriesContainerNode* series = SeriesOf(package->GetImage(i));
-            if (series == nullptr || FSent[slot].count(series->GetField(TeqSeriesContainer::SeriesInstanceUID)) != 0)
-                continue;
-            return "slot " + std::to_string(slot) + " holds series \"" +
-                   series->GetField(TeqSeriesContainer::SeriesDescription) + "\", which was never sent to it";
+        viewer::TyxShowDicomPackage* shown = display.GetSlot(slot);
+        for (viewer::TyxDicomPackageBasis* package :
+             {packages.GetDicomPackage(slot), shown != nullptr ? shown->GetDicomPackage() : nullptr}) {
+            if (package == nullptr) continue;
+            for (int32_t i = 0; i < package->GetImageCount(); ++i) {
+                TeqSeriesContainerNode* series = SeriesOf(package->GetImage(i));
+                if (series == nullptr ||
+                    FSent[slot].count(series->GetField(TeqSeriesContainer::SeriesInstanceUID)) != 0)
+                    continue;
+                return "slot " + std::to_string(slot) + (package == packages.GetDicomPackage(slot) ? " holds" : " shows") +
+                       " series \"" + series->GetField(TeqSeriesContainer::SeriesDescription) +
+                       "\", which was never sent to it";
+            }
         }
     }
     return "";
@@ -553,38 +554,35 @@ std::string Walk::FCheckTools() {
     return "";
 }
 
-// The memory manager counts exactly the frames the packages hold. While
-// slots are linked, the slave managers start from nothing over packages
-// that hold frames already: the count is checked once the link is off.
+// The memory manager counts exactly the frames the packages hold, once the
+// link is off (while it is on, slave managers look after the other slots).
 std::string Walk::FCheckMemory() {
     viewer::TeqShowDicomPackageManager& display = *FManager->GetShowDicomPackageManager();
     if (display.IsLinked()) return "";
     sources::TeqDicomPackageManager& packages = *FManager->GetDicomPackageManager();
     viewer::TyxMainMemoryManager& main = *FManager->GetMemoryManager();
-    int64_t counted = main.GetBudget() - main.GetAvailable();
-    for (int32_t i = 0; i < 3; ++i)
-        if (viewer::TyxSlaveMemoryManager* slave = display.GetSlaveMemoryManager(i))
-            counted += slave->GetBudget() - slave->GetAvailable();
+    const int64_t counted = main.GetBudget() - main.GetAvailable();
     int64_t held = 0;
+    std::string bySlot;
     for (int32_t slot = 1; slot <= 4; ++slot) {
         viewer::TyxDicomPackageBasis* package = packages.GetDicomPackage(slot);
-        if (package == nullptr) continue;
-        // The images, an MPR package's planes and an ordinary one's scouts.
-        std::set<viewer::TyxAvailableDicomObjectBasis*> images;
-        for (int32_t i = 0; i < package->GetImageCount(); ++i) images.insert(package->GetImage(i));
-        for (int32_t i = 0; i < package->GetAvailableDicomObjectCount(); ++i)
-            images.insert(package->GetAvailableDicomObject(i));
-        if (auto* usual = dynamic_cast<viewer::TyxDicomPackageUsual*>(package))
-            for (int32_t i = 0; i < usual->GetLocalizerCount(); ++i) images.insert(usual->GetLocalizerObject(i));
-        for (viewer::TyxAvailableDicomObjectBasis* image : images) {
-            viewer::TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
-            viewer::TyxPixelsBuffer* pixels = port != nullptr ? port->GetPixelsBuffer() : nullptr;
-            if (pixels != nullptr && pixels->GetMainBuffer() != nullptr) held += int64_t(pixels->GetMemorySize());
+        viewer::TukMemoryManagerInterface* hooks = package != nullptr ? package->GetMemoryManagerInterface() : nullptr;
+        if (hooks == nullptr) continue;
+        // The images the memory manager looks after: the main list and the second one.
+        int64_t inSlot = 0;
+        for (const viewer::TyxImageList* list : {&hooks->GetImages(), &hooks->GetExtraImages()}) {
+            for (const auto& image : *list) {
+                viewer::TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
+                viewer::TyxPixelsBuffer* pixels = port != nullptr ? port->GetPixelsBuffer() : nullptr;
+                if (pixels != nullptr && pixels->GetMainBuffer() != nullptr) inSlot += int64_t(pixels->GetMemorySize());
+            }
         }
+        held += inSlot;
+        bySlot += " slot " + std::to_string(slot) + " " + std::to_string(inSlot) + (package->IsMPR() ? " (MPR)" : "");
     }
     if (counted != held)
-        return "the memory managers count " + std::to_string(counted) + " bytes, the packages hold " +
-               std::to_string(held);
+        return "the memory manager counts " + std::to_string(counted) + " bytes, the packages hold " +
+               std::to_string(held) + ":" + bySlot;
     return "";
 }
 

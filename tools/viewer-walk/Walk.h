@@ -17,6 +17,7 @@
 
 #include "platform/Timer.h"
 #include "sources/MainFormLink.h"
+#include "sources/TojBasisLocalGate.h"
 #include "viewer/uAvailableDicomObjectUsual.h"
 
 namespace NUV_dicom {
@@ -35,15 +36,17 @@ class TeqPatientListManager;
 
 namespace walk {
 
-class WalkSource;
+class WalkGate;
 
 class Walk {
 public:
     // The invariants by name; any of them can be left out.
     static const std::vector<std::string>& Invariants();
 
-    // fates: the letters of the answers the source may give (see WalkSource).
-    Walk(uint32_t seed, platform::ManualClock& clock, std::set<std::string> skipped, std::string fates);
+    // fates: the letters of the answers the gate may give (see WalkGate).
+    // timeOut: the load queue's read time-out in the set's settings.
+    Walk(uint32_t seed, int32_t timeOut, platform::ManualClock& clock, std::set<std::string> skipped,
+         std::string fates);
     ~Walk();
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -86,8 +89,8 @@ private:
     // frame is compressed or cannot be read.
     const std::vector<uint16_t>& FFileFrame(const std::string& path, int32_t offset, int32_t length);
 
-    uint32_t FSeed;
     std::mt19937 FDice;
+    int32_t FTimeOut;
     platform::ManualClock& FClock;
     std::set<std::string> FSkipped;
     std::string FFates;
@@ -97,7 +100,8 @@ private:
     std::shared_ptr<const sources::TojDicomDirReader> FPreviousReader;
     std::unique_ptr<sources::TeqViewerManager> FManager;
     ui::TeqPatientListManager* FTab = nullptr;
-    WalkSource* FSource = nullptr;
+    WalkGate* FGate = nullptr;
+    sources::TojLocalGate::Maker FPreviousGate;
     std::vector<NUV_dicom::TeqSeriesContainerNode*> FSeries;  // scout, axial, head, stack
     // The series folders sent to each slot (1..4).
     std::map<int32_t, std::set<std::string>> FSent;

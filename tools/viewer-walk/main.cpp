@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         platform::RecordedMessages messages;
         platform::FakeTerminate terminate;
         std::set<std::string> off = skipped;
-        walk::Walk walk(uint32_t(seed), clock, std::move(off), answers);
+        walk::Walk walk(uint32_t(seed), kTimeOut, clock, std::move(off), answers);
         walk.Trace = trace;
         const sources::FatalHandler previous = sources::SetFatalHandler(
             [&](const std::string& text, const std::string&) { walk.Fatal.push_back(text); });
