@@ -297,12 +297,14 @@ void Walk::FAct() {
             break;
         }
         case 9:
-            if (!FHolding) {
-                FHoldingPrevious = FRandom(2) == 0;
-                FHolding = true;
-                FNote(FHoldingPrevious ? "hold previous" : "hold next");
-                SendMouse(FHoldingPrevious ? navigator.tbPrevious : navigator.tbNext, QEvent::MouseButtonPress);
+            if (FHolding) {
+                FNote("wait (a step button is held)");
+                break;
             }
+            FHoldingPrevious = FRandom(2) == 0;
+            FHolding = true;
+            FNote(FHoldingPrevious ? "hold previous" : "hold next");
+            SendMouse(FHoldingPrevious ? navigator.tbPrevious : navigator.tbNext, QEvent::MouseButtonPress);
             break;
         case 10:
             if (FRandom(2) == 0) {
