@@ -78,9 +78,11 @@ TemporaryIndexFile::~TemporaryIndexFile() {
 }
 
 TeqSendToViewPreparator::TeqSendToViewPreparator(TojClientManager* clients, const std::string& mode)
-    : FClients(clients), FMode(mode) {}
+    : FClients(clients), FMode(mode) {
+    FTimer.OnTimeOut.Set<&TeqSendToViewPreparator::FOnTimeOut>(this);
+}
 
-TeqSendToViewPreparator::~TeqSendToViewPreparator() { FGiveEventsBack(); }
+TeqSendToViewPreparator::~TeqSendToViewPreparator() { FTimer.Stop(); }
 
 bool TeqSendToViewPreparator::SeriesRelativeName(const TeqSeriesContainerNode& series, std::string& name) {
     for (char& c : name)
@@ -108,7 +110,6 @@ void TeqSendToViewPreparator::Start(const SeriesList& series, int position, bool
     if (FPatient)
         for (const auto& study : FPatient->Studies)
             for (const auto& each : study->Series) FSeries.push_back(each.get());
-    FTakeEvents();
     FCurrent = 0;
     if (FSeries.empty()) {
         FFail("the selection holds no series");
@@ -117,26 +118,18 @@ void TeqSendToViewPreparator::Start(const SeriesList& series, int position, bool
     FRequestIndex();
 }
 
-void TeqSendToViewPreparator::FTakeEvents() {
-    if (FHoldsEvents || FClients == nullptr) return;
-    FHeldFileLoaded = FClients->OnFileLoaded;
-    FHeldFileInfoLoaded = FClients->OnFileInfoLoaded;
-    FClients->OnFileLoaded.Set<&TeqSendToViewPreparator::FOnFileLoaded>(this);
-    FClients->OnFileInfoLoaded.Set<&TeqSendToViewPreparator::FOnFileInfoLoaded>(this);
-    FHoldsEvents = true;
-}
-
-void TeqSendToViewPreparator::FGiveEventsBack() {
-    if (!FHoldsEvents) return;
-    FHoldsEvents = false;
-    if (FClients->OnFileLoaded == decltype(FClients->OnFileLoaded)::Of<&TeqSendToViewPreparator::FOnFileLoaded>(this))
-        FClients->OnFileLoaded = FHeldFileLoaded;
-    if (FClients->OnFileInfoLoaded ==
-        decltype(FClients->OnFileInfoLoaded)::Of<&TeqSendToViewPreparator::FOnFileInfoLoaded>(this))
-        FClients->OnFileInfoLoaded = FHeldFileInfoLoaded;
-}
-
 BufferPtr TeqSendToViewPreparator::FRoute() const { return TojClientManager::CopyRoute(FSeries[FCurrent]); }
+
+uint32_t TeqSendToViewPreparator::FNextRead() {
+    FTag = TojClientBasis::NewReadTag();
+    FTimer.Restart();
+    return FTag;
+}
+
+void TeqSendToViewPreparator::FOnTimeOut() {
+    if (!IsWorking()) return;
+    FFail("its source gave no answer within " + std::to_string(FTimer.Interval()) + " ms");
+}
 
 void TeqSendToViewPreparator::FRequestIndex() {
     const TeqSeriesContainerNode& series = *FSeries[FCurrent];
@@ -144,30 +137,28 @@ void TeqSendToViewPreparator::FRequestIndex() {
     FTemporary.reset();
     const std::string name =
         FMode == "QZ" ? TemporaryIndexFile::For(series, FTemporary) : IndexFolder(series) + kIndexFile;
-    FClients->ReadFile(kTag, name, FRoute());
+    FClients->ReadFile(FNextRead(), name, FRoute());
 }
 
 void TeqSendToViewPreparator::FRequestLungCAD() {
     FStep = Step::LungCAD;
-    FClients->ReadFile(kTag, FSeries[FCurrent]->Folder + kLungCADFile, FRoute());
+    FClients->ReadFile(FNextRead(), FSeries[FCurrent]->Folder + kLungCADFile, FRoute());
 }
 
-void TeqSendToViewPreparator::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
-    if (tag != kTag || (FStep != Step::Index && FStep != Step::LungCAD)) {
-        FHeldFileLoaded(tag, buffer);
-        return;
-    }
+bool TeqSendToViewPreparator::TakeFile(uint32_t tag, BufferPtr& buffer) {
+    if (tag != FTag || (FStep != Step::Index && FStep != Step::LungCAD)) return false;
+    FTimer.Stop();
     BufferPtr taken = std::move(buffer);
     if (FStep == Step::Index) FOnIndexFile(std::move(taken));
     else FOnLungCADFile(std::move(taken));
+    return true;
 }
 
-void TeqSendToViewPreparator::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
-    if (tag != kTag || FStep != Step::Listing) {
-        FHeldFileInfoLoaded(tag, listing);
-        return;
-    }
+bool TeqSendToViewPreparator::TakeListing(uint32_t tag, ListingPtr& listing) {
+    if (tag != FTag || FStep != Step::Listing) return false;
+    FTimer.Stop();
     FOnListing(std::move(listing));
+    return true;
 }
 
 void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
@@ -201,7 +192,7 @@ void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
         FRecords.push_back(std::move(record));
     }
     FStep = Step::Listing;
-    FClients->ReadFileInfo(kTag, series.Folder + FRecords[FSeriesStart]->FileName, FRoute());
+    FClients->ReadFileInfo(FNextRead(), series.Folder + FRecords[FSeriesStart]->FileName, FRoute());
 }
 
 void TeqSendToViewPreparator::FOnListing(ListingPtr listing) {
@@ -237,7 +228,7 @@ void TeqSendToViewPreparator::FOnLungCADFile(BufferPtr buffer) {
 
 void TeqSendToViewPreparator::FComplete() {
     FStep = Step::Idle;
-    FGiveEventsBack();
+    FTimer.Stop();
     // Each series of the copy lists plain copies of its records; the records
     // themselves go to the receiver.
     for (auto& record : FRecords) record->Owner->AddFileInfo(record->TeqDICOMFileInfo::Clone());
@@ -247,7 +238,7 @@ void TeqSendToViewPreparator::FComplete() {
 void TeqSendToViewPreparator::FFail(const std::string& step) {
     const std::string folder = FCurrent < FSeries.size() ? FSeries[FCurrent]->Folder : std::string();
     FStep = Step::Idle;
-    FGiveEventsBack();
+    FTimer.Stop();
     FTemporary.reset();
     FRecords.clear();
     OnFailed("The series in \"" + folder + "\" cannot be shown: " + step + ".");
@@ -260,44 +251,30 @@ namespace sources {
 TeqSeriesListWithStaticInfoPreparator::TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients)
     : FClients(clients) {}
 
-TeqSeriesListWithStaticInfoPreparator::~TeqSeriesListWithStaticInfoPreparator() { FGiveEventBack(); }
+TeqSeriesListWithStaticInfoPreparator::~TeqSeriesListWithStaticInfoPreparator() = default;
 
 void TeqSeriesListWithStaticInfoPreparator::Start(const SeriesList& series) {
     FSeries = series;
     std::erase(FSeries, nullptr);
     FIndex = 0;
     FWorking = true;
-    FHeldFileLoaded = FClients->OnFileLoaded;
-    FClients->OnFileLoaded.Set<&TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded>(this);
-    FHoldsEvent = true;
     FRequest();
-}
-
-void TeqSeriesListWithStaticInfoPreparator::FGiveEventBack() {
-    if (!FHoldsEvent) return;
-    FHoldsEvent = false;
-    if (FClients->OnFileLoaded ==
-        decltype(FClients->OnFileLoaded)::Of<&TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded>(this))
-        FClients->OnFileLoaded = FHeldFileLoaded;
 }
 
 void TeqSeriesListWithStaticInfoPreparator::FRequest() {
     if (FIndex >= FSeries.size()) {
         FWorking = false;
-        FGiveEventBack();
         OnPrepared(FSeries);
         return;
     }
     const TeqSeriesContainerNode& series = *FSeries[FIndex];
     const std::string name = TemporaryIndexFile::For(series, FTemporary);
-    FClients->ReadFile(TeqSendToViewPreparator::kTag, name, TojClientManager::CopyRoute(&series));
+    FTag = TojClientBasis::NewReadTag();
+    FClients->ReadFile(FTag, name, TojClientManager::CopyRoute(&series));
 }
 
-void TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
-    if (tag != TeqSendToViewPreparator::kTag || !FWorking) {
-        FHeldFileLoaded(tag, buffer);
-        return;
-    }
+bool TeqSeriesListWithStaticInfoPreparator::TakeFile(uint32_t tag, BufferPtr& buffer) {
+    if (tag != FTag || !FWorking) return false;
     BufferPtr taken = std::move(buffer);
     FTemporary.reset();
     TeqSeriesContainerNode& series = *FSeries[FIndex];
@@ -308,6 +285,7 @@ void TeqSeriesListWithStaticInfoPreparator::FOnFileLoaded(uint32_t tag, BufferPt
     taken.reset();
     ++FIndex;
     FRequest();
+    return true;
 }
 
 }  // namespace sources

@@ -8,11 +8,13 @@
 // The files come through the client manager, so that the same steps serve
 // discs, folders, the local database and remote servers.
 //
-// While it works the preparator holds the client manager's whole-file and
-// element-listing events; results of other requests (another tag) go on to
-// whoever held the events before. It gives the events back when it
-// completes or fails, and in its destructor. It fires once: OnPrepared, or
-// OnFailed with a message naming the series folder and the step.
+// Its reads go out through the client manager, each with a tag of its own;
+// the owner of the client manager's events hands it every result (TakeFile,
+// TakeListing), and it keeps only the one that answers its outstanding
+// read. A read not answered within the read time-out of "VIVAVUvudur.ini"
+// ends the preparation, as does a silent or unconfigured source. It fires
+// once: OnPrepared, or OnFailed with a message naming the series folder and
+// the step.
 //
 // Records of a file set name their files relative to the file-set root
 // with '\'; they are made relative to the series folder, and a name that
@@ -27,6 +29,7 @@
 #include <vector>
 
 #include "catalogue/uPatientList.h"
+#include "catalogue/uTimeOutTimer.h"
 #include "platform/EventClosure.h"
 #include "sources/TojBasisLocalGate.h"
 #include "viewer/uDicomPackage.h"
@@ -63,7 +66,6 @@ private:
 
 class TeqSendToViewPreparator {
 public:
-    static constexpr uint32_t kTag = 1;
     static constexpr const char* kIndexFile = "StatInfo.dat";
     static constexpr const char* kLungCADFile = "Okmera.dat";
     static constexpr const char* kPixelRepresentationRow = "(0028,0103)";
@@ -80,6 +82,13 @@ public:
 
     // Neither completed nor failed yet.
     bool IsWorking() const { return FStep != Step::Idle; }
+    // A result of the client manager: true when it answers this
+    // preparator's outstanding read (it is taken then), else false and left
+    // untouched.
+    bool TakeFile(uint32_t tag, BufferPtr& buffer);
+    bool TakeListing(uint32_t tag, ListingPtr& listing);
+    // The time a read may take.
+    int32_t GetTimeOut() const { return FTimer.Interval(); }
 
     // (patient copy, records, position, MPR flag): the receiver moves out what it keeps.
     platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int, bool>
@@ -97,16 +106,15 @@ public:
 private:
     enum class Step { Idle, Index, Listing, LungCAD };
 
-    void FTakeEvents();
-    void FGiveEventsBack();
     void FRequestIndex();
     void FRequestLungCAD();
     void FComplete();
     void FFail(const std::string& step);
     BufferPtr FRoute() const;
+    // A new tag for the next read, whose time starts now.
+    uint32_t FNextRead();
+    void FOnTimeOut();
 
-    void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
-    void FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing);
     void FOnIndexFile(BufferPtr buffer);
     void FOnListing(ListingPtr listing);
     void FOnLungCADFile(BufferPtr buffer);
@@ -125,9 +133,9 @@ private:
     size_t FCurrent = 0;
     size_t FSeriesStart = 0;
     viewer::TyxRecordList FRecords;
-    platform::EventClosure<uint32_t, BufferPtr&> FHeldFileLoaded;
-    platform::EventClosure<uint32_t, ListingPtr&> FHeldFileInfoLoaded;
-    bool FHoldsEvents = false;
+    // The tag of the outstanding read.
+    uint32_t FTag = 0;
+    NUV_dicom::TeqTimeOutTimer FTimer;
 };
 
 }  // namespace sources
@@ -135,8 +143,9 @@ private:
 namespace sources {
 
 // Gives each selected series every record of its "StatInfo.dat", series
-// after series, for the Store Local action. Holds the client manager's
-// whole-file event while it works, as the view preparator does.
+// after series, for the Store Local action. Like the view preparator it is
+// handed the client manager's results and keeps the one that answers its
+// outstanding read.
 class TeqSeriesListWithStaticInfoPreparator {
 public:
     explicit TeqSeriesListWithStaticInfoPreparator(TojClientManager* clients);
@@ -147,22 +156,20 @@ public:
     // The series nodes stay the caller's and must live until completion.
     void Start(const SeriesList& series);
     bool IsWorking() const { return FWorking; }
+    bool TakeFile(uint32_t tag, BufferPtr& buffer);
 
     // (series list): every series holds its records.
     platform::EventClosure<const SeriesList&> OnPrepared;
 
 private:
     void FRequest();
-    void FGiveEventBack();
-    void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
 
     TojClientManager* FClients;
     SeriesList FSeries;
     std::unique_ptr<TemporaryIndexFile> FTemporary;
     size_t FIndex = 0;
     bool FWorking = false;
-    platform::EventClosure<uint32_t, BufferPtr&> FHeldFileLoaded;
-    bool FHoldsEvent = false;
+    uint32_t FTag = 0;
 };
 
 }  // namespace sources

@@ -99,7 +99,7 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
 }
 
 TeqSourceDicomFileManager::~TeqSourceDicomFileManager() {
-    // The preparators give the client manager's events back first.
+    // The preparators go before the client manager whose results they are handed.
     FPreparator.reset();
     FFinished.clear();
     FListPreparator.reset();
@@ -458,13 +458,20 @@ void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& lis
     list.reset();
 }
 
-void TeqSourceDicomFileManager::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) { OnFileLoaded(tag, buffer); }
+// Whole files and listings answer the preparation under way or, when they
+// are not its, go on to the file-load queue.
+void TeqSourceDicomFileManager::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
+    if (FPreparator != nullptr && FPreparator->TakeFile(tag, buffer)) return;
+    if (FListPreparator != nullptr && FListPreparator->TakeFile(tag, buffer)) return;
+    OnFileLoaded(tag, buffer);
+}
 
 void TeqSourceDicomFileManager::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status) {
     OnFilePartLoaded(tag, buffer, status);
 }
 
 void TeqSourceDicomFileManager::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
+    if (FPreparator != nullptr && FPreparator->TakeListing(tag, listing)) return;
     OnFileInfoLoaded(tag, listing);
 }
 
@@ -478,22 +485,16 @@ void TeqSourceDicomFileManager::FReleasePreparator() {
 
 void TeqSourceDicomFileManager::FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
                                                 viewer::TyxRecordList& records, int position, bool mpr) {
-    FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
     if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
         form->ClearProcess();
         form->Initialize(int(records.size()));
     }
-    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
-    FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
     FReleasePreparator();
     OnSendToView(patient, records, position, mpr);
 }
 
 void TeqSourceDicomFileManager::FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
                                                      viewer::TyxRecordList& records, int position, bool) {
-    FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
-    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
-    FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
     FReleasePreparator();
     OnSendToLocalizer(patient, records, position);
 }
@@ -524,7 +525,6 @@ void TeqSourceDicomFileManager::FOnSeriesListPrepared(const SeriesList& series) 
         FLink.ShowDialogBox(kNoLocalDB);
         return;
     }
-    FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
     OnSendToLocalDB(series);
 }
 

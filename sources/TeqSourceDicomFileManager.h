@@ -155,7 +155,9 @@ public:
 protected:
     // Prepares the selection (its records, files and pixel representation)
     // for the viewer: `view` false for the localizer. One preparation at a
-    // time: the answers of a second would mix with the first one's.
+    // time; the client manager's whole files and listings are handed to it
+    // first. One that gets no answer ends after the read time-out with a
+    // message, so that the next action works.
     virtual void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view);
 
 private:

@@ -3,7 +3,8 @@
 // answers whole files, file parts and element listings from an in-memory
 // folder (a whole file it does not hold is read from disk at the request),
 // 50 ms later on the manual clock, like a local gate; or it keeps
-// silent, or answers a part one byte short or long. Every request is logged.
+// silent, or answers a part one byte short or long. Every request is logged
+// (without its tag; the tags are kept apart, in order).
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -32,7 +33,8 @@ public:
     }
 
     void ReadFile(uint32_t tag, const std::string& name, sources::BufferPtr) override {
-        Log.push_back("file " + std::to_string(tag) + " " + name);
+        Log.push_back("file " + name);
+        Tags.push_back(tag);
         if (Mode == Answer::Silent) return;
         const std::string bytes = Files.contains(name) ? Files[name] : FromDisk(name);
         Later([this, tag, bytes] {
@@ -44,6 +46,7 @@ public:
                       uint8_t option1, uint8_t option2) override {
         Log.push_back("part " + name + " " + std::to_string(offset) + " " + std::to_string(length) + " " +
                       char(option1) + char(option2));
+        Tags.push_back(tag);
         if (Mode == Answer::Silent) return;
         std::string bytes = Files.contains(name) && offset < Files[name].size() ? Files[name].substr(offset, length)
                                                                                 : std::string();
@@ -55,7 +58,8 @@ public:
         });
     }
     void ReadFileInfo(uint32_t tag, const std::string& name, sources::BufferPtr) override {
-        Log.push_back("info " + std::to_string(tag) + " " + name);
+        Log.push_back("info " + name);
+        Tags.push_back(tag);
         if (Mode == Answer::Silent) return;
         const bool has = PixelRepresentation.contains(name);
         const std::string value = has ? PixelRepresentation[name] : std::string();
@@ -72,6 +76,7 @@ public:
     // File name -> the value of its "(0028,0103)" row; no row for a file not named.
     std::map<std::string, std::string> PixelRepresentation;
     std::vector<std::string> Log;
+    std::vector<uint32_t> Tags;
 
 private:
     static std::string FromDisk(const std::string& name) {

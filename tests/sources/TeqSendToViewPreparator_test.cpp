@@ -39,7 +39,8 @@ protected:
         auto made = std::make_unique<FakeFileClient>(kClient);
         client = made.get();
         clients.AddClient(std::move(made));
-        clients.OnFileLoaded.Set<&PreparatorTest::FOwnFile>(this);
+        clients.OnFileLoaded.Set<&PreparatorTest::FFile>(this);
+        clients.OnFileInfoLoaded.Set<&PreparatorTest::FListing>(this);
         study = patient.AddStudy(std::make_unique<NUV_dicom::TeqStudyContainerNode>());
     }
     TeqSeriesContainerNode* AddSeries(uint32_t first, int32_t count, const std::string& folder = "/d/") {
@@ -53,14 +54,18 @@ protected:
     }
     // Starts a preparator, lets every answer arrive, returns it.
     std::unique_ptr<TeqSendToViewPreparator> Run(bool view = true, const std::string& mode = "Pylaxon") {
+        auto preparator = Started(view, mode);
+        for (int i = 0; i < 20; ++i) clock.Advance(50);
+        EXPECT_FALSE(preparator->IsWorking());
+        current = nullptr;
+        return preparator;
+    }
+    std::unique_ptr<TeqSendToViewPreparator> Started(bool view = true, const std::string& mode = "Pylaxon") {
         auto preparator = std::make_unique<TeqSendToViewPreparator>(&clients, mode);
         preparator->OnPrepared.Set<&PreparatorTest::FPrepared>(this);
         preparator->OnFailed.Set<&PreparatorTest::FFailed>(this);
+        current = preparator.get();
         preparator->Start(selection, 2, true, view);
-        for (int i = 0; i < 20; ++i) clock.Advance(50);
-        EXPECT_FALSE(preparator->IsWorking());
-        EXPECT_TRUE(clients.OnFileLoaded == decltype(clients.OnFileLoaded)::Of<&PreparatorTest::FOwnFile>(this))
-            << "the whole-file event is given back";
         return preparator;
     }
     void FPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& copy, viewer::TyxRecordList& list, int position,
@@ -72,7 +77,14 @@ protected:
         EXPECT_TRUE(mpr);
     }
     void FFailed(const std::string& text) { failures.push_back(text); }
-    void FOwnFile(uint32_t, BufferPtr&) { ++ownFiles; }
+    // The client manager's results go to the preparator, as the source
+    // manager hands them; what it does not take is counted.
+    void FFile(uint32_t tag, BufferPtr& buffer) {
+        if (current == nullptr || !current->TakeFile(tag, buffer)) ++others;
+    }
+    void FListing(uint32_t tag, ListingPtr& listing) {
+        if (current == nullptr || !current->TakeListing(tag, listing)) ++others;
+    }
 
     platform::ManualClock clock;
     TojClientManager clients;
@@ -80,7 +92,8 @@ protected:
     NUV_dicom::TeqPatientContainerNode patient;
     NUV_dicom::TeqStudyContainerNode* study;
     SeriesList selection;
-    int prepared = 0, ownFiles = 0;
+    int prepared = 0, others = 0;
+    TeqSendToViewPreparator* current = nullptr;
     std::unique_ptr<NUV_dicom::TeqPatientContainerNode> result;
     viewer::TyxRecordList records;
     std::vector<std::string> failures;
@@ -116,8 +129,8 @@ TEST_F(PreparatorTest, SeriesOfOneFolderGetTheirOwnRangesRepresentationAndLungCA
     ASSERT_EQ(records[1]->OkmeraResults.size(), 1u);
     EXPECT_EQ(records[1]->OkmeraResults[0].Label, "nodule");
     for (size_t i : {0, 2, 3, 4}) EXPECT_TRUE(records[i]->OkmeraResults.empty());
-    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /d/StatInfo.dat", "info 1 /d/IM0", "file 1 /d/StatInfo.dat",
-                                                     "info 1 /d/IM2", "file 1 /d/Okmera.dat", "file 1 /d/Okmera.dat"}));
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file /d/StatInfo.dat", "info /d/IM0", "file /d/StatInfo.dat",
+                                                     "info /d/IM2", "file /d/Okmera.dat", "file /d/Okmera.dat"}));
 }
 
 TEST_F(PreparatorTest, TheLocalizerReadsNoLungCADFile) {
@@ -125,7 +138,7 @@ TEST_F(PreparatorTest, TheLocalizerReadsNoLungCADFile) {
     client->Files["/d/StatInfo.dat"] = IndexFile({"IM0"});
     Run(false);
     EXPECT_EQ(prepared, 1);
-    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /d/StatInfo.dat", "info 1 /d/IM0"}));
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file /d/StatInfo.dat", "info /d/IM0"}));
 }
 
 TEST_F(PreparatorTest, AFailedStepReportsOnceAndTheNextPreparationWorks) {
@@ -179,7 +192,7 @@ TEST_F(PreparatorTest, QZReadsALocalSeriesWithoutIndexFileFromATemporaryOne) {
     EXPECT_EQ(records[1]->FileName, "A2");
     EXPECT_EQ(records[1]->PixelRepresentation, 1);
     const std::string asked = client->Log.at(0);
-    EXPECT_TRUE(asked.starts_with("file 1 " + cache.path().string() + "/pylaxon/")) << asked;
+    EXPECT_TRUE(asked.starts_with("file " + cache.path().string() + "/pylaxon/")) << asked;
     EXPECT_TRUE(asked.ends_with("_StatInfo.dat")) << asked;
     EXPECT_TRUE(std::filesystem::is_empty(cache / "pylaxon")) << "a temporary index file remains";
 
@@ -191,21 +204,45 @@ TEST_F(PreparatorTest, QZReadsALocalSeriesWithoutIndexFileFromATemporaryOne) {
     testsupport::TempDir empty;
     local->Folder = empty.path().string() + "/";
     Run(false, "QZ");
-    EXPECT_EQ(client->Log.at(0), "file 1 " + series + "StatInfo.dat");
-    EXPECT_EQ(client->Log.at(2), "file 1 " + local->Folder + "StatInfo.dat");
+    EXPECT_EQ(client->Log.at(0), "file " + series + "StatInfo.dat");
+    EXPECT_EQ(client->Log.at(2), "file " + local->Folder + "StatInfo.dat");
     EXPECT_EQ(prepared, 2) << "no records in an absent index file";
     EXPECT_TRUE(std::filesystem::is_empty(cache / "pylaxon"));
 }
 
-TEST_F(PreparatorTest, OtherAnswersPassToWhoeverHeldTheEvents) {
+// A source that does not answer ends the preparation after the read
+// time-out with a message naming the series; its late answer, and any
+// answer to another read, is not taken.
+TEST_F(PreparatorTest, ASilentSourceEndsThePreparationAfterTheReadTimeOut) {
     AddSeries(0, 1);
     client->Files["/d/StatInfo.dat"] = IndexFile({"IM0"});
-    TeqSendToViewPreparator preparator(&clients, "Pylaxon");
-    preparator.Start(selection, 1, false, false);
+    client->Mode = FakeFileClient::Answer::Silent;
+    auto preparator = Started();
     BufferPtr other = std::make_unique<NUV_dicom::TurBufferObject>();
-    clients.OnFileLoaded(0, other);  // an answer of another tag while the preparator holds the event
-    EXPECT_EQ(ownFiles, 1);
-    EXPECT_TRUE(preparator.IsWorking());
+    clients.OnFileLoaded(client->Tags.at(0) + 1, other);
+    EXPECT_EQ(others, 1);
+    EXPECT_NE(other, nullptr) << "an answer to another read was taken";
+    clock.Advance(preparator->GetTimeOut() - 1);
+    EXPECT_TRUE(preparator->IsWorking());
+    EXPECT_TRUE(failures.empty());
+    clock.Advance(1);
+    EXPECT_FALSE(preparator->IsWorking());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("\"/d/\""), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("no answer"), std::string::npos) << failures[0];
+    BufferPtr late = std::make_unique<NUV_dicom::TurBufferObject>();
+    clients.OnFileLoaded(client->Tags.at(0), late);
+    EXPECT_EQ(others, 2) << "the late answer was taken";
+    clock.Advance(10 * preparator->GetTimeOut());
+    EXPECT_EQ(failures.size(), 1u);
+    EXPECT_EQ(prepared, 0);
+
+    // Each read gets its own tag: the next preparation's answers are told from the first one's.
+    client->Mode = FakeFileClient::Answer::Whole;
+    Run();
+    EXPECT_EQ(prepared, 1);
+    ASSERT_GE(client->Tags.size(), 2u);
+    EXPECT_NE(client->Tags[0], client->Tags[1]);
 }
 
 TEST(TeqSendToViewPreparatorNames, FileSetNamesBecomeRelativeToTheSeriesFolder) {

@@ -13,7 +13,9 @@
 #include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
 #include "sources/localdb/uLocalDBLoader.h"
+#include "sources/TojNUVClient.h"
 #include "tests/sources/FakeFileClient.h"
+#include "tests/sources/FakeRemoteServer.h"
 #include "tests/support/TestSupport.h"
 #include "widgets/TfmLoadingMPR.h"
 
@@ -553,7 +555,7 @@ TEST_F(SourceActionTest, MPRShowsItsLoadingFormBeforeThePreparationAndSendsThePr
     ui->frame->OnSendToLocalizer({selection[1]}, 1);
     for (int i = 0; i < 10; ++i) clock.Advance(50);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"before", "matrix 3 MPR shown", "view 2 3 mpr patient"}));
-    EXPECT_EQ(client->Log.front(), "file 1 /s/A/StatInfo.dat");
+    EXPECT_EQ(client->Log.front(), "file /s/A/StatInfo.dat");
     EXPECT_EQ(recorder.records.size(), 2u);
     EXPECT_EQ(manager->GetPreparator(), nullptr);
     EXPECT_EQ(manager->GetLoadingForm()->GetProgressBar()->maximum(), 2);
@@ -564,7 +566,7 @@ TEST_F(SourceActionTest, MPRShowsItsLoadingFormBeforeThePreparationAndSendsThePr
     ui->frame->OnSendToLocalizer({selection[1]}, 2);
     for (int i = 0; i < 10; ++i) clock.Advance(50);
     EXPECT_EQ(recorder.log, (std::vector<std::string>{"before", "clear", "localizer 2 2"}));
-    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /s/B/StatInfo.dat", "info 1 /s/B/IM1"}));
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file /s/B/StatInfo.dat", "info /s/B/IM1"}));
 }
 
 TEST_F(SourceActionTest, AFailedPreparationTellsTheUserAndTheNextViewWorks) {
@@ -584,6 +586,57 @@ TEST_F(SourceActionTest, AFailedPreparationTellsTheUserAndTheNextViewWorks) {
     EXPECT_EQ(messages.messages.size(), 1u);
 }
 
+// A source that never answers, or a series of a server the remote client
+// does not know (the request is not even sent), ends the preparation after
+// the read time-out: a message naming the series, the loading form hidden,
+// and the next View works.
+TEST_F(SourceActionTest, APreparationWithoutAnswerEndsAfterTheReadTimeOut) {
+    fakeserver::FakeRemoteServer server;
+    ASSERT_TRUE(server.listening());
+    auto remote = std::make_unique<TojNUVClient>(1000, 5000);
+    ASSERT_EQ(remote->Connect(server.port(), "", std::make_unique<FileNames>(FileNames{"127.0.0.2"}), "doctor", "pw"),
+              "");
+    const uint32_t remoteId = uint32_t(manager->GetClientManager().AddClient(std::move(remote)));
+    auto* elsewhere = study->AddSeries(std::make_unique<NUV_dicom::TeqSeriesContainerNode>(2, 0));
+    elsewhere->Folder = "/remote/C/";
+    fakeserver::BodyBuilder hop;  // a hop to 127.0.0.9, which is not one of the client's servers
+    hop.word(server.port()).raw({127, 0, 0, 9});
+    auto route = std::make_unique<NUV_dicom::TurBufferObject>();
+    route->Append(uint32_t(hop.bytes().size()), hop.bytes().data());
+    route->Append(sizeof remoteId, &remoteId);
+    elsewhere->SetBufferObject(std::move(route));
+
+    struct Case {
+        const char* name;
+        NUV_dicom::TeqSeriesContainerNode* series;
+        const char* folder;
+    };
+    const Case cases[] = {{"silent source", selection[0], "/s/A/"}, {"unknown server", elsewhere, "/remote/C/"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.messages.clear();
+        recorder.log.clear();
+        client->Mode = sourcestest::FakeFileClient::Answer::Silent;
+        ui->frame->OnSendToView({c.series}, 1, false);
+        clock.Advance(NUV_dicom::kDefaultBuffersTimeOutResponce - 1);
+        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(manager->GetLoadingForm()->isVisible());
+        clock.Advance(1);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(std::string("\"") + c.folder + "\""), std::string::npos)
+            << messages.messages[0].text;
+        EXPECT_FALSE(manager->GetLoadingForm()->isVisible());
+        EXPECT_EQ(platform::ScreenCursor(), platform::kDefaultCursor);
+
+        client->Mode = sourcestest::FakeFileClient::Answer::Whole;
+        ui->frame->OnSendToView({selection[1]}, 1, false);
+        for (int i = 0; i < 10; ++i) clock.Advance(50);
+        EXPECT_EQ(recorder.log.back(), "view 2 1 patient");
+        EXPECT_EQ(messages.messages.size(), 1u);
+    }
+    EXPECT_TRUE(server.requests().empty()) << "a series of an unknown server was asked for";
+}
+
 TEST_F(SourceActionTest, UploadAndStoreLocal) {
     ui->frame->OnBackupUpLoading({});
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -598,7 +651,7 @@ TEST_F(SourceActionTest, UploadAndStoreLocal) {
     ui->frame->OnSendToLocalDB(selection);
     ASSERT_EQ(ui->log.size(), 1u) << ui->log.back();
     for (int i = 0; i < 4; ++i) clock.Advance(50);
-    EXPECT_EQ(client->Log, (std::vector<std::string>{"file 1 /s/A/StatInfo.dat", "file 1 /s/B/StatInfo.dat"}));
+    EXPECT_EQ(client->Log, (std::vector<std::string>{"file /s/A/StatInfo.dat", "file /s/B/StatInfo.dat"}));
     EXPECT_EQ(selection[1]->FileInfos.size(), 2u);
     EXPECT_EQ(ui->log.back(), "dialog [Local DB not exists.]");
 }
