@@ -84,7 +84,7 @@ void TyxMagnifier::ScreenToImage(int32_t& x, int32_t& y) {
     TyxDicomProcessingBasis* geometry = FGeometry();
     if (geometry == nullptr || FCanvas == nullptr) return;
     const double zoom = geometry->GetZoom();
-    const TRect r = geometry->ComputeVisibleRect(FCanvas->GetWidth(), FCanvas->GetHeight());
+    const TRect r = FBuffer != nullptr ? FBuffer->GetVisibleRect() : TRect{};
     const double half = FSize / double(GetEffectiveMagnification()) * 0.5;
     x = TruncInt(r.left + x / zoom - half);
     y = TruncInt(r.top + y / zoom - half / FAspect());
@@ -111,13 +111,14 @@ void TyxMagnifier::FPlaceView(int32_t x, int32_t y) {
     if (FCanvas == nullptr) return;
     const int32_t s = FSize;
     const int32_t dx = (s - GetSpanX()) / 2, dy = (s - GetSpanY()) / 2;
-    const int32_t canvasLeft = FCanvas->GetLeft(), canvasTop = FCanvas->GetTop();
+    const TRect surface = FCanvas->GetSurfaceBounds();
+    const int32_t canvasLeft = surface.left, canvasTop = surface.top;
     int32_t left = canvasLeft + x - s / 2;
     int32_t top = canvasTop + y - s / 2;
     if (canvasLeft - dx > left) left = canvasLeft - dx;
-    if (canvasLeft + FCanvas->GetWidth() - s + dx < left) left = canvasLeft + FCanvas->GetWidth() - s + dx;
+    if (canvasLeft + surface.Width() - s + dx < left) left = canvasLeft + surface.Width() - s + dx;
     if (canvasTop - dy >= top) top = canvasTop - dy;
-    if (canvasTop + FCanvas->GetHeight() - s + dy < top) top = canvasTop + FCanvas->GetHeight() - s + dy;
+    if (canvasTop + surface.Height() - s + dy < top) top = canvasTop + surface.Height() - s + dy;
     FViewBounds = TRect{left, top, left + s, top + s};
     if (FView != nullptr) FView->SetBounds(left, top, s, s);
 }

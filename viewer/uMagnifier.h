@@ -25,6 +25,8 @@ class TyxDicomProcessingBasis;
 class TyxPixelsBuffer;
 
 // The canvas the magnifier works over: its place in the parent window.
+// Pointer positions are relative to the surface that shows the image,
+// which may lie inside the canvas; the view is placed around it.
 class TyxMagnifierCanvas {
 public:
     virtual ~TyxMagnifierCanvas() = default;
@@ -32,6 +34,11 @@ public:
     virtual int32_t GetTop() const = 0;
     virtual int32_t GetWidth() const = 0;
     virtual int32_t GetHeight() const = 0;
+    // The surface that shows the image, in the parent window: the whole
+    // canvas unless the canvas says otherwise.
+    virtual TRect GetSurfaceBounds() const {
+        return TRect{GetLeft(), GetTop(), GetLeft() + GetWidth(), GetTop() + GetHeight()};
+    }
 };
 
 // The floating view that shows the magnifier's bits.
@@ -65,7 +72,10 @@ public:
     virtual void Render();
     // Grey images: the window of the lookup (the image's, or the region's range).
     virtual void UpdateWindow();
-    // A canvas position to the region's top-left corner in frame pixels.
+    // A position on the image's surface to the region's top-left corner in
+    // frame pixels: the region is centred on the frame pixel under the
+    // pointer, as the last render laid the frame out (nothing of the view's
+    // zoom or fit is changed).
     virtual void ScreenToImage(int32_t& x, int32_t& y);
     // Keeps the region inside the frame as far as it fits.
     virtual void ClampPosition();

@@ -179,12 +179,14 @@ void TyxMemoryManager::RemoveDicomPackage(TyxDicomPackageBasis* package) {
     std::erase(FPackages, package);
 }
 
-void TyxMemoryManager::RefreshMainRange() { FRefresh(true); }
+void TyxMemoryManager::RefreshMainRange() { FRefresh(FCurrent, true); }
 
-void TyxMemoryManager::RefreshCurrentPackage() { FRefresh(false); }
+void TyxMemoryManager::RefreshMainRangeOf(TyxDicomPackageBasis* package) { FRefresh(package, true); }
 
-void TyxMemoryManager::FRefresh(bool mainRange) {
-    TukMemoryManagerInterface* hooks = FCurrent != nullptr ? FCurrent->GetMemoryManagerInterface() : nullptr;
+void TyxMemoryManager::RefreshCurrentPackage() { FRefresh(FCurrent, false); }
+
+void TyxMemoryManager::FRefresh(TyxDicomPackageBasis* package, bool mainRange) {
+    TukMemoryManagerInterface* hooks = package != nullptr ? package->GetMemoryManagerInterface() : nullptr;
     if (hooks == nullptr) return;
     const TyxImageList& list = mainRange ? hooks->GetImages() : hooks->GetExtraImages();
     const int32_t first = mainRange ? hooks->GetFirstIndex() : hooks->GetExtraFirstIndex();
@@ -195,7 +197,7 @@ void TyxMemoryManager::FRefresh(bool mainRange) {
     if (inRange)
         for (int32_t i = first; i <= last; ++i)
             if (!IsLoaded(list[size_t(i)].get())) need += SizeOf(list[size_t(i)].get()) - HeldBy(list[size_t(i)].get());
-    FFreeMemory(need);
+    FFreeMemory(need, package);
     if (!inRange) return;
     // Loaded even when freeing left too little room.
     for (int32_t i = first; i <= last; ++i) {
@@ -206,12 +208,13 @@ void TyxMemoryManager::FRefresh(bool mainRange) {
     }
 }
 
-void TyxMemoryManager::FFreeMemory(int64_t need) {
+void TyxMemoryManager::FFreeMemory(int64_t need, TyxDicomPackageBasis* refreshed) {
     if (FAvailable > need) return;
     // Other packages, the one made current longest ago first.
     for (size_t i = 0; i < FPackages.size();) {
         TyxDicomPackageBasis* package = FPackages[i];
-        if (package == FCurrent || package == FExcluded[0] || package == FExcluded[1] || package == FExcluded[2]) {
+        if (package == FCurrent || package == refreshed || package == FExcluded[0] || package == FExcluded[1] ||
+            package == FExcluded[2]) {
             ++i;
             continue;
         }
@@ -223,8 +226,10 @@ void TyxMemoryManager::FFreeMemory(int64_t need) {
             ++i;
         if (FAvailable > need) return;
     }
-    if (FCurrent != nullptr)
-        TyxFreeOneDicomPackage(FAvailable, need, true).FreeOutsideRanges(FCurrent->GetMemoryManagerInterface());
+    // Then the refreshed package's images outside its ranges (the current
+    // package stays whole while another one is refreshed).
+    if (refreshed != nullptr)
+        TyxFreeOneDicomPackage(FAvailable, need, true).FreeOutsideRanges(refreshed->GetMemoryManagerInterface());
 }
 
 TyxMemoryStatus ReadMemoryStatus() {

@@ -48,6 +48,9 @@ public:
     // Brings the current package's main range into memory; nothing without
     // a current package.
     void RefreshMainRange();
+    // The same for a package shown in a slot that is not the active one (an
+    // MPR slab scrolled there): the current package is not freed for it.
+    void RefreshMainRangeOf(TyxDicomPackageBasis* package);
     // Brings the current package's second range into memory; nothing
     // without a current package.
     void RefreshCurrentPackage();
@@ -69,8 +72,10 @@ protected:
     TyxDicomPackageBasis* FExcluded[3] = {nullptr, nullptr, nullptr};
 
 private:
-    void FRefresh(bool mainRange);
-    void FFreeMemory(int64_t need);
+    void FRefresh(TyxDicomPackageBasis* package, bool mainRange);
+    // Frees until available exceeds the need: other packages than the
+    // current and the refreshed one, then the refreshed one outside its ranges.
+    void FFreeMemory(int64_t need, TyxDicomPackageBasis* refreshed);
 
     std::vector<TyxDicomPackageBasis*> FPackages;
     TyxDicomPackageBasis* FCurrent = nullptr;

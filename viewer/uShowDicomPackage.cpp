@@ -78,6 +78,7 @@ void TyxShowDicomPackage::FClearStates() {
     FCinemator.Stop();
     FCinemator.SetDicomPackage(nullptr);
     FTimer.SetEnabled(false);
+    FSlabMoved = false;
 }
 
 void TyxShowDicomPackage::SetDicomPackage(TyxDicomPackageBasis* package) {
@@ -158,12 +159,20 @@ void TyxShowDicomPackage::StartShow() {
 void TyxShowDicomPackage::FOnTimer() {
     FTimer.SetEnabled(false);
     FShowing = 0;
+    // The planes of a moved slab are drawn here, whether or not anyone
+    // still listens to OnShowComplete (a slot made active by a click does not).
+    if (FSlabMoved) {
+        FSlabMoved = false;
+        Repaint();
+    }
     UpdateInterfaces();
     OnShowComplete();
 }
 
 void TyxShowDicomPackage::FOnSlabMoved() {
-    if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRange();
+    FSlabMoved = true;
+    // The slab of this package, also when another slot's package is current.
+    if (FMemoryManager != nullptr) FMemoryManager->RefreshMainRangeOf(FPackage);
 }
 
 void TyxShowDicomPackage::RefreshCaptions() {
@@ -291,7 +300,7 @@ void TyxShowDicomPackage::FOnVisibleRangeChanged() {
         if (FIsMPR())
             FMemoryManager->RefreshCurrentPackage();
         else
-            FMemoryManager->RefreshMainRange();
+            FMemoryManager->RefreshMainRangeOf(FPackage);
     }
     ShowPage();
     TyxNavigatorManagerBasis* navigator = FPackage->GetNavigator();

@@ -131,6 +131,8 @@ private:
     std::vector<TukToolsInterface*> FTools;
     int32_t FSlot;
     uint8_t FShowing = 0;
+    // The slab moved since the show timer last fired: the planes are drawn again when it fires.
+    bool FSlabMoved = false;
     // The images of the package whose ports hold the slot's cells.
     int32_t FPageFirst = -1;
     int32_t FPageLast = -1;

@@ -133,8 +133,9 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
 
 void TeqShowDicomPackageManager::FEnableLocalizer(TyxDicomPackageBasis* package) {
     if (FServices.Interface == nullptr) return;
-    FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(
-        package != nullptr && !package->IsMPR() && static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0);
+    const bool scouts = package != nullptr && !package->IsMPR() &&
+                        static_cast<TyxDicomPackageUsual*>(package)->GetLocalizerCount() > 0;
+    FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(scouts);
 }
 
 void TeqShowDicomPackageManager::FOnShowComplete() {

@@ -172,6 +172,10 @@ int32_t TeqCanvasBasis::GetWidth() const { return FPanel->width(); }
 int32_t TeqCanvasBasis::GetHeight() const { return FPanel->height(); }
 int32_t TeqCanvasBasis::GetLeft() const { return FPanel->x(); }
 int32_t TeqCanvasBasis::GetTop() const { return FPanel->y(); }
+viewer::TRect TeqCanvasBasis::GetSurfaceBounds() const {
+    const QRect image = FImage->geometry().translated(FPanel->pos());
+    return viewer::TRect{image.left(), image.top(), image.left() + image.width(), image.top() + image.height()};
+}
 void TeqCanvasBasis::SetTop(int32_t top) { FPanel->move(FPanel->x(), top); }
 void TeqCanvasBasis::SetLeft(int32_t left) { FPanel->move(left, FPanel->y()); }
 void TeqCanvasBasis::SetVisible(bool visible) { FPanel->setVisible(visible); }

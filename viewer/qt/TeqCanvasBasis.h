@@ -89,6 +89,8 @@ public:
     int32_t GetHeight() const override;
     int32_t GetLeft() const override;
     int32_t GetTop() const override;
+    // The image control's place in the panel's parent.
+    TRect GetSurfaceBounds() const override;
     void SetTop(int32_t top);
     void SetLeft(int32_t left);
     void SetVisible(bool visible);

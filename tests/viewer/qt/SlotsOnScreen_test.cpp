@@ -22,6 +22,8 @@
 #include "viewer/uAvailableDicomObjectUsual.h"
 #include "viewer/uDicomPackage.h"
 #include "viewer/uLabelsOrientation.h"
+#include "viewer/uMagnifier.h"
+#include "viewer/uMagnifierManager.h"
 #include "viewer/uMemoryManager.h"
 #include "viewer/uShowDicomPackageManager.h"
 
@@ -139,6 +141,8 @@ protected:
     FileQueue queue;
     std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;
     std::unique_ptr<TeqShowDicomPackageManager> manager;
+    // The magnifier view of the packages loaded from now on.
+    TyxMagnifierView* magnifierView = nullptr;
 
     void SetUp() override {
         memory.Initialization(0);
@@ -167,11 +171,28 @@ protected:
             record->Owner = series.node;
             series.records.push_back(std::move(record));
         }
-        auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), nullptr, &factory);
+        auto package = std::make_unique<TyxDicomPackageUsual>(memory.GetScreenBuffer(), magnifierView, &factory);
         queue.Listen(*package);
         packagetest::Load(*package, series);
         packages.push_back(std::move(package));
         return static_cast<TyxDicomPackageUsual*>(packages.back().get());
+    }
+    // An MPR package of the series, prepared by the memory manager.
+    TyxDicomPackageMPR* LoadMPR(packagetest::Series& series) {
+        auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
+        queue.Listen(*made);
+        packagetest::Load(*made, series);
+        packages.push_back(std::move(made));
+        auto* package = static_cast<TyxDicomPackageMPR*>(packages.back().get());
+        memory.PrepareDicomPackage(package);
+        return package;
+    }
+    // Frames delivered and the clock run for 200 ms, in steps of 10 ms.
+    void DeliverWhileTheClockRuns() {
+        for (int i = 0; i < 20; ++i) {
+            queue.Deliver();
+            clock.Advance(10);
+        }
     }
     void ShowAndDeliver(TyxDicomPackageBasis* package, int32_t slot) {
         manager->ShowDicomPackage(package, slot);
@@ -291,6 +312,53 @@ TEST_F(SlotsOnScreen, TheWindowLevelDragChangesTheActiveSlotsWindow) {
     QTest::mouseRelease(image, Qt::LeftButton, {}, {5, 10});
     EXPECT_LT(package->GetWindowLevelManager()->GetWindow(), before) << "an upward drag narrows the window";
     EXPECT_EQ(frame->GetProcessCanvas(0)->GetCursor(), 21);
+}
+
+// The floating magnifier view: where it was put.
+struct PlacedView : TyxMagnifierView {
+    void ShowOver(TyxMagnifierCanvas*) override {}
+    void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height) override {
+        bounds = QRect(left, top, width, height);
+    }
+    void SetVisible(bool) override {}
+    void Draw(const uint8_t*, int32_t, int32_t, int32_t) override {}
+    QRect bounds;
+};
+
+// A slot smaller than the image: shrunk to fit, the image stands in the
+// middle of the cell below the caption, and pointer positions are those on
+// the image. The magnified region and the view are centred on the pointer,
+// and the slot keeps its zoom.
+TEST_F(SlotsOnScreen, TheMagnifierCentresOnThePointerAndLeavesTheZoomAlone) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    PlacedView view;
+    magnifierView = &view;
+    TyxDicomPackageUsual* package = Load("CT_small.dcm", 1);
+    viewer::qt::TeqCanvasManagerProcess* frame = interface.host.Frame(1);
+    frame->SetWidth(120);
+    frame->SetHeight(140);
+    ShowAndDeliver(package, 1);
+    viewer::qt::TeqCanvasBasis* canvas = frame->GetProcessCanvas(0);
+    auto* port = static_cast<TukShowPortCommon*>(package->GetImage(0)->GetShowPort());
+    const float zoom = port->GetDicomProcessing()->GetZoom();
+    ASSERT_LT(zoom, 1.0f) << "the image is not shrunk";
+    const TRect shown = port->GetPixelsBuffer()->GetVisibleRect();
+    const QImage before = canvas->GetBitmap()->copy();
+
+    frame->SetToolMode(2);
+    QWidget* image = canvas->GetImage();
+    const QPoint pointer(40, 30);
+    QTest::mousePress(image, Qt::LeftButton, {}, pointer);
+    TyxMagnifier* magnifier = package->GetMagnifierManager()->GetRenderer();
+    EXPECT_EQ(port->GetDicomProcessing()->GetZoom(), zoom);
+    EXPECT_NEAR(magnifier->GetX() + magnifier->GetSpanX() / 2.0, shown.left + pointer.x() / zoom, 1.0);
+    EXPECT_NEAR(magnifier->GetY() + magnifier->GetSpanY() / 2.0, shown.top + pointer.y() / zoom, 1.0);
+    const QPoint centre = image->mapTo(canvas->GetPanel()->parentWidget(), pointer);
+    EXPECT_NEAR(view.bounds.center().x(), centre.x(), 1);
+    EXPECT_NEAR(view.bounds.center().y(), centre.y(), 1);
+    QTest::mouseRelease(image, Qt::LeftButton, {}, pointer);
+    EXPECT_EQ(port->GetDicomProcessing()->GetZoom(), zoom);
+    EXPECT_TRUE(*canvas->GetBitmap() == before);
 }
 
 // Pixels of the canvas image of one colour, inside a box and outside it.
@@ -437,17 +505,9 @@ std::vector<int> RowGreys(viewer::qt::TeqCanvasBasis* canvas) {
 TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
     TempDir dir;
     packagetest::Series series = WriteSlices(dir.path(), 24);
-    auto made = std::make_unique<TyxDicomPackageMPR>(memory.GetScreenBuffer(), nullptr, &factory);
-    queue.Listen(*made);
-    packagetest::Load(*made, series);
-    TyxDicomPackageMPR* package = made.get();
-    packages.push_back(std::move(made));
-    memory.PrepareDicomPackage(package);
+    TyxDicomPackageMPR* package = LoadMPR(series);
     manager->ShowDicomPackage(package, 2);
-    for (int i = 0; i < 20; ++i) {
-        queue.Deliver();
-        clock.Advance(10);
-    }
+    DeliverWhileTheClockRuns();
     ASSERT_EQ(interface.host.kinds[1], 2) << "no MPR frame in slot 2";
     viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
     const int32_t slab = package->GetMPRManager()->GetSlabLength();
@@ -481,6 +541,86 @@ TEST_F(SlotsOnScreen, AnMPRPackageShowsItsThreePlanesMadeFromTheSlices) {
         }
     }
     EXPECT_TRUE(planes.contains("Coronal") && planes.contains("Sagital"));
+}
+
+// A slab scrolled in an MPR slot made active by a click, and in the same
+// slot while another is active: the planes are made again from the slices
+// of the new slab once they are in memory, as on the slot's first show.
+TEST_F(SlotsOnScreen, ThePlanesFollowTheSlabAfterTheSlotWasActivatedByAClick) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TempDir dir;
+    packagetest::Series series = WriteSlices(dir.path(), 24);
+    TyxDicomPackageMPR* package = LoadMPR(series);
+    package->GetMPRManager()->SetSlabLength(8);
+    manager->ShowDicomPackage(package, 2);
+    DeliverWhileTheClockRuns();
+    ShowAndDeliver(Load("CT_small.dcm", 1), 1);
+    DeliverWhileTheClockRuns();
+    manager->FOnActivateSlot(2);
+    DeliverWhileTheClockRuns();
+    ASSERT_EQ(manager->GetActive(), manager->GetSlot(2));
+    viewer::qt::TeqCanvasManagerMPR* frame = interface.host.mpr[1].get();
+    viewer::qt::TeqCanvasBasis* axial = frame->GetProcessCanvas(0);
+    ASSERT_EQ(axial->GetCaption(), "Axial");
+    const std::vector<int> before = RowGreys(axial);
+    ASSERT_FALSE(before.empty());
+
+    frame->OnScrollEnd(16);
+    DeliverWhileTheClockRuns();
+    ASSERT_EQ(package->GetMPRManager()->GetSlabStart(), 16);
+    const std::vector<int> after = RowGreys(axial);
+    ASSERT_FALSE(after.empty());
+    EXPECT_GT(after.front(), before.front()) << "the axial plane still shows a slice of the old slab";
+
+    // Scrolled while the other slot is the active one: the slab's slices are
+    // brought into memory for this package, and the planes follow again.
+    manager->FOnActivateSlot(1);
+    DeliverWhileTheClockRuns();
+    frame->OnScrollEnd(8);
+    DeliverWhileTheClockRuns();
+    ASSERT_EQ(package->GetMPRManager()->GetSlabStart(), 8);
+    const std::vector<int> between = RowGreys(axial);
+    ASSERT_FALSE(between.empty());
+    EXPECT_LT(between.front(), after.front()) << "the axial plane does not show the slab scrolled to";
+    EXPECT_GT(between.front(), before.front());
+}
+
+// An MPR package shown while the budget was shared out (its slab short),
+// then given the whole budget: the slab grows, and the planes, as tall as
+// the slab, get memory of their new size before they are drawn again
+// (AddressSanitizer watches); the manager counts what they took.
+TEST_F(SlotsOnScreen, PlanesGetMemoryForALongerSlab) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    constexpr int64_t kSlice = 128 * 96 * 2;
+    memory.SetBudgetCap(16 * kSlice + 25024);
+    memory.Initialization(0);
+    TyxDicomPackageUsual* linked = Load("CT_small.dcm", 1);
+    memory.SetSlavePackages(linked, nullptr, nullptr);
+    TempDir dir;
+    packagetest::Series series = WriteSlices(dir.path(), 24);
+    TyxDicomPackageMPR* package = LoadMPR(series);
+    manager->ShowDicomPackage(package, 2);
+    DeliverWhileTheClockRuns();
+    const int32_t shortSlab = package->GetMPRManager()->GetSlabLength();
+    const auto held = [&] {
+        int64_t bytes = 0;
+        for (const TyxImageList* list : {&package->GetSourceList(), &package->GetPlaneList()})
+            for (const auto& image : *list)
+                bytes += int64_t(image->GetShowPort()->GetPixelsBuffer()->GetHeldMemorySize());
+        return bytes;
+    };
+    ASSERT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
+
+    memory.SetSlavePackages(nullptr, nullptr, nullptr);
+    memory.PrepareDicomPackage(package);
+    ASSERT_GT(package->GetMPRManager()->GetSlabLength(), shortSlab);
+    for (const auto& plane : package->GetPlaneList())
+        EXPECT_TRUE(plane->GetShowPort()->GetPixelsBuffer()->HoldsFrameMemory()) << plane->GetFileInfo()->Rows;
+    EXPECT_EQ(memory.GetAvailable(), memory.GetBudget() - held());
+    manager->GetSlot(2)->Repaint();
+    DeliverWhileTheClockRuns();
+    viewer::qt::TeqCanvasBasis* coronal = interface.host.mpr[1]->GetProcessCanvas(2);
+    EXPECT_GT(RowGreys(coronal).size(), size_t(0));
 }
 
 // Slots of 2560 x 1440 and 3840 x 2160 at zooms from 0.1 to 10: the image is
