@@ -133,13 +133,19 @@ public:
             throw std::runtime_error("cannot make element (" + TagText(tag) + ")");
         FSet.Insert(element);
     }
-    // A sequence of one item that holds the elements.
-    void Sequence(TDicomTag tag, const std::vector<std::pair<TDicomTag, TDDEValueList>>& elements) {
-        iDDE* sequence = FHolder.GetFactory()->NewSequence(tag.group, tag.element, false);
+    // A Modality LUT Sequence of one item: the table's descriptor (its
+    // length, first stored value 0, 16 bits) and its entries.
+    void ModalityTable(const std::vector<uint16_t>& table) {
+        iDDE* sequence = FHolder.GetFactory()->NewSequence(tags::ModalityLUTSequence.group,
+                                                           tags::ModalityLUTSequence.element, false);
         iDDE* item = FHolder.GetFactory()->NewItem(false);
-        for (const auto& [inner, values] : elements) {
-            iDDE* element = FHolder.GetFactory()->NewDDE(inner, values);
-            if (element == nullptr) throw std::runtime_error("cannot make element (" + TagText(inner) + ")");
+        TDDEValueList descriptor;
+        for (int64_t value : {int64_t(table.size()), int64_t{0}, int64_t{16}}) descriptor.push_back(value);
+        TDDEValueList entries;
+        for (uint16_t entry : table) entries.push_back(int64_t{entry});
+        for (const auto& [tag, values] : {std::pair{tags::LUTDescriptor, &descriptor}, std::pair{tags::LUTData, &entries}}) {
+            iDDE* element = FHolder.GetFactory()->NewDDE(tag, *values);
+            if (element == nullptr) throw std::runtime_error("cannot make element (" + TagText(tag) + ")");
             item->GetItemValue()->Insert(element);
         }
         sequence->GetSQValue()->Insert(item);
@@ -230,10 +236,7 @@ void Write(const std::string& name, const Patient& patient, const Study& study, 
     w.Put(tags::WindowCenter, {Even(image.windowCenter)});
     w.Put(tags::WindowWidth, {Even(image.windowWidth)});
     if (!image.modalityTable.empty()) {
-        TDDEValueList entries;
-        for (uint16_t entry : image.modalityTable) entries.push_back(int64_t{entry});
-        w.Sequence(tags::ModalityLUTSequence,
-                   {{tags::LUTDescriptor, {int64_t(image.modalityTable.size()), 0, 16}}, {tags::LUTData, entries}});
+        w.ModalityTable(image.modalityTable);
     } else if (ct) {
         w.Put(tags::RescaleIntercept, {DS(image.intercept)});
         w.Put(tags::RescaleSlope, {DS(1)});
