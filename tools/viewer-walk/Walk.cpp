@@ -14,6 +14,7 @@
 #include "sources/SourceManagerLinks.h"
 #include "sources/TeqDicomPackageManager.h"
 #include "sources/TeqQueueLoadFromFile.h"
+#include "sources/TeqSendToViewPreparator.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/TeqViewerManager.h"
 #include "sources/TojFileSetReader.h"
@@ -127,7 +128,7 @@ void SendMouse(QWidget* widget, QEvent::Type type) {
 }  // namespace
 
 const std::vector<std::string>& Walk::Invariants() {
-    static const std::vector<std::string> names{"cells", "frames", "slots", "loading", "tools", "memory", "ends"};
+    static const std::vector<std::string> names{"cells", "frames", "slots", "loading", "stuck", "tools", "memory", "ends"};
     return names;
 }
 
@@ -141,6 +142,8 @@ Walk::Walk(uint32_t seed, int32_t timeOut, platform::ManualClock& clock, std::se
     };
     sources::TeqViewerManager::SetImageMaker(&FImages);
     sources::TeqViewerManager::SetLocalizerWindowMaker([] { return ui::TfmLocalizer::Create(); });
+    FPreviousFatal =
+        sources::SetFatalHandler([this](const std::string& text, const std::string&) { FFatal.push_back(text); });
     // The folder client of the set reads through the walk's gate.
     FPreviousGate = sources::TojLocalGate::SetMaker([this] {
         auto gate = std::make_unique<WalkGate>(FDice(), FTimeOut, FFates);
@@ -154,6 +157,7 @@ Walk::~Walk() {
         SendMouse(FHoldingPrevious ? ui::fmNavigator->tbPrevious : ui::fmNavigator->tbNext, QEvent::MouseButtonRelease);
     FManager.reset();
     sources::TojLocalGate::SetMaker(FPreviousGate);
+    sources::SetFatalHandler(FPreviousFatal);
     sources::TeqViewerManager::SetLocalizerWindowMaker(nullptr);
     sources::TeqViewerManager::SetImageMaker(nullptr);
     sources::UserInterfaceComponent::CurrentMaker() = nullptr;
@@ -389,22 +393,50 @@ void Walk::FRunClock() {
 
 std::string Walk::FCheck() {
     for (const auto& [name, check] : std::initializer_list<std::pair<const char*, std::string (Walk::*)()>>{
-             {"ends", nullptr},
+             {"ends", &Walk::FCheckEnds},
+             {"stuck", &Walk::FCheckStuck},
              {"slots", &Walk::FCheckSlots},
              {"cells", &Walk::FCheckCells},
              {"loading", &Walk::FCheckLoading},
              {"tools", &Walk::FCheckTools},
              {"memory", &Walk::FCheckMemory}}) {
         if (!FOn(name)) continue;
-        std::string broken;
-        if (check == nullptr) {
-            if (!Fatal.empty()) broken = "the program would have ended or shown a message: " + Fatal.front();
-        } else {
-            broken = (this->*check)();
-        }
+        const std::string broken = (this->*check)();
         if (!broken.empty()) return std::string(name) + ": " + broken;
     }
     return "";
+}
+
+// Nothing ends the program, and the only message is that of a preparation
+// whose whole file never came.
+std::string Walk::FCheckEnds() {
+    if (!FFatal.empty()) return "the program would have ended: " + FFatal.front();
+    if (!FTerminate.exitCodes.empty()) return "the program would have ended";
+    for (; FMessagesSeen < FMessages.messages.size(); ++FMessagesSeen) {
+        const std::string& text = FMessages.messages[FMessagesSeen].text;
+        if (text.find("gave no answer within") != std::string::npos && FGate->GetFilesDropped() > FPreparationsEnded) {
+            ++FPreparationsEnded;
+            continue;
+        }
+        return "a message was shown: " + text;
+    }
+    return "";
+}
+
+// A preparation ends: its reads are answered or time out.
+std::string Walk::FCheckStuck() {
+    const sources::TeqSendToViewPreparator* preparation = FManager->GetSourceManager()->GetPreparator();
+    if (preparation == nullptr || !preparation->IsWorking()) {
+        FPreparation = nullptr;
+        return "";
+    }
+    if (preparation != FPreparation) {
+        FPreparation = preparation;
+        FPreparingSince = FClock.Now();
+    }
+    const int64_t limit = 10 * int64_t(FTimeOut);
+    if (FClock.Now() - FPreparingSince <= limit) return "";
+    return "a view preparation has been under way for " + std::to_string(FClock.Now() - FPreparingSince) + " ms";
 }
 
 // Every slot holds and shows only series sent to it.

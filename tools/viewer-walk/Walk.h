@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "platform/Timer.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/MessageService.h"
+#include "sources/FatalExit.h"
 #include "sources/MainFormLink.h"
 #include "sources/TojBasisLocalGate.h"
 #include "viewer/uAvailableDicomObjectUsual.h"
@@ -62,8 +65,6 @@ public:
     // Each action also goes to standard error as it is taken.
     bool Trace = false;
 
-    // What the program's two ends (the fatal exit and the message boxes) said.
-    std::vector<std::string> Fatal;
 
 private:
     struct MainForm : sources::MainFormLink {
@@ -80,6 +81,8 @@ private:
     std::string FCheckLoading();
     std::string FCheckTools();
     std::string FCheckMemory();
+    std::string FCheckEnds();
+    std::string FCheckStuck();
     bool FOn(const std::string& invariant) const { return FSkipped.count(invariant) == 0; }
 
     void FPress(const std::vector<NUV_dicom::TeqSeriesContainerNode*>& series, const std::string& caption);
@@ -110,7 +113,17 @@ private:
     bool FHolding = false;
     bool FHoldingPrevious = false;
     int32_t FStep = 0;
-    int64_t FIdleSince = -1;  // since when the loading form has been up with nothing outstanding
+    int64_t FIdleSince = -1;
+    // The program's ends, recorded instead: the fatal exit, the message
+    // boxes and the end of the process.
+    std::vector<std::string> FFatal;
+    sources::FatalHandler FPreviousFatal;
+    platform::RecordedMessages FMessages;
+    platform::FakeTerminate FTerminate;
+    size_t FMessagesSeen = 0;
+    int32_t FPreparationsEnded = 0;  // by a whole file never answered
+    const void* FPreparation = nullptr;
+    int64_t FPreparingSince = 0;  // since when the loading form has been up with nothing outstanding
 };
 
 }  // namespace walk

@@ -5,7 +5,7 @@
 namespace walk {
 
 WalkGate::WalkGate(uint32_t seed, int32_t timeOut, std::string fates)
-    : FRandom(seed), FTimeOut(timeOut), FAllowed(std::move(fates)) {}
+    : FRandom(seed), FFileRandom(seed + 1), FTimeOut(timeOut), FAllowed(std::move(fates)) {}
 
 WalkGate::Fate WalkGate::FChoose() {
     // Most answers come in time; the rest are spread over the other fates.
@@ -47,6 +47,17 @@ void WalkGate::ReadFilePart(uint32_t tag, const std::string& fileName, uint32_t 
     }
     // An answer held back comes right after this read's.
     if (held) FDeliverFilePart(held->tag, std::move(held->buffer), sources::kLocalResultDelay + 1);
+}
+
+void WalkGate::ReadFile(uint32_t tag, const std::string& fileName) {
+    // One whole file in thirty is left unanswered: the preparation must end by itself.
+    if (FAllowed.find('N') != std::string::npos && FFileRandom() % 30 == 0) {
+        ++FFilesDropped;
+        FLog += 'n';
+        return;
+    }
+    FLog += 'i';
+    TojLocalGate::ReadFile(tag, fileName);
 }
 
 }  // namespace walk

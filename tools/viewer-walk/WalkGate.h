@@ -25,20 +25,25 @@ public:
     WalkGate(uint32_t seed, int32_t timeOut, std::string fates);
 
     void ReadFilePart(uint32_t tag, const std::string& fileName, uint32_t offset, uint32_t length) override;
+    void ReadFile(uint32_t tag, const std::string& fileName) override;
 
     // The load queue is idle: its next busy period has a new budget of time-outs.
     void QueueIdle() { FTimeOuts = 0; }
-    // The fate of each read so far, one letter each.
+    // The fate of each read so far, one letter each (whole files in lower case).
     const std::string& GetFates() const { return FLog; }
+    // Whole files never answered so far.
+    int32_t GetFilesDropped() const { return FFilesDropped; }
 
 private:
     Fate FChoose();
 
     std::mt19937 FRandom;
+    std::mt19937 FFileRandom;  // of its own, so that the frames' fates do not depend on the files'
     int32_t FTimeOut;
     std::string FAllowed;
     int32_t FTimeOuts = 0;  // answers of this busy period that come after the time-out
     std::string FLog;
+    int32_t FFilesDropped = 0;
     // The answer held for after the next read's.
     struct Held {
         uint32_t tag;

@@ -16,8 +16,6 @@
 
 #include "platform/Timer.h"
 #include "platform/qt/Application.h"
-#include "platform/qt/MessageService.h"
-#include "sources/FatalExit.h"
 #include "tools/demoset/DemoSet.h"
 #include "tools/viewer-walk/Walk.h"
 
@@ -115,30 +113,21 @@ int main(int argc, char** argv) {
         char* qtArgv[] = {argv[0], nullptr};
         platform::Application application(qtArgc, qtArgv);
         platform::ManualClock clock;
-        platform::RecordedMessages messages;
-        platform::FakeTerminate terminate;
         std::set<std::string> off = skipped;
         walk::Walk walk(uint32_t(seed), kTimeOut, clock, std::move(off), answers);
         walk.Trace = trace;
-        const sources::FatalHandler previous = sources::SetFatalHandler(
-            [&](const std::string& text, const std::string&) { walk.Fatal.push_back(text); });
         std::string broken = walk.Start();
         if (!broken.empty()) {
             std::cerr << "viewer-walk: the viewer did not start: " << broken << '\n';
             status = 2;
         } else {
             broken = walk.Run(int32_t(steps));
-            for (const auto& message : messages.messages)
-                if (broken.empty() && skipped.count("ends") == 0) broken = "ends: a message was shown: " + message.text;
-            if (broken.empty() && !terminate.exitCodes.empty() && skipped.count("ends") == 0)
-                broken = "ends: the program would have ended";
             if (!broken.empty()) {
                 std::cout << "seed " << seed << ", step " << walk.GetStep() << ": " << broken << "\nactions:\n"
                           << walk.History();
                 status = 1;
             }
         }
-        sources::SetFatalHandler(previous);
     }
     fs::current_path(folder.parent_path());
     std::error_code ignored;
