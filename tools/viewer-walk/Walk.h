@@ -4,7 +4,9 @@
 // them, over the demonstration set in the current folder, offscreen and on
 // a manual clock, with the walk's source between the load queue and the
 // files. Each step is one random user action followed by a random run of
-// the clock; after every step the invariants are checked.
+// the clock; after every step the invariants are checked. The program's
+// ends (the fatal exit, message boxes, the end of the process) are recorded
+// while the walk lives.
 #include <QImage>
 #include <cstdint>
 #include <functional>
@@ -64,7 +66,6 @@ public:
 
     // Each action also goes to standard error as it is taken.
     bool Trace = false;
-
 
 private:
     struct MainForm : sources::MainFormLink {
