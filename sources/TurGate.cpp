@@ -1,10 +1,13 @@
 #include "sources/TurGate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/LittleEndian.h"
+#include "platform/qt/Application.h"
 #include "sources/protocol/uNUVProtocol.h"
 
 namespace sources {
@@ -12,6 +15,9 @@ namespace sources {
 namespace {
 
 const char* kReplyNames[] = {"212", "214", "216", "218", "222"};
+
+// The longest wait for the connection that finds the own address.
+constexpr uint32_t kConnectTimeoutMs = 3000;
 
 uint32_t NumericAddress(const std::string& text) {
     uint32_t address = 0;
@@ -46,15 +52,32 @@ TurGate::~TurGate() {
 
 std::string TurGate::GetOwnIP(uint16_t port, const std::string& serverAddress) {
     if (!FSocketLibrary.Startup(2, 2).empty()) return "FWindowSocketLibrary not Initialized !!!";
-    int socket = platform::CreateSocket();
-    if (socket == platform::kNoSocket) return {};
+    // The connection is tried on a thread of its own with a short time-out,
+    // so that a server that does not answer never holds the user-interface
+    // thread, which handles its events meanwhile.
+    const uint32_t timeout = std::min(FSocketTimeout, kConnectTimeoutMs);
+    std::atomic<bool> done{false};
     std::string own;
-    uint32_t local = 0;
-    platform::SetSendTimeout(socket, FSocketTimeout);
-    if (platform::ConnectSocket(socket, port, serverAddress) == 0 && platform::LocalAddress(socket, local))
-        own = platform::AddressText(local);
-    platform::ShutdownSocket(socket);
-    platform::CloseSocket(socket);
+    std::thread lookUp([&] {
+        int socket = platform::CreateSocket();
+        uint32_t local = 0;
+        if (socket != platform::kNoSocket) {
+            platform::SetSendTimeout(socket, timeout);
+            if (platform::ConnectSocket(socket, port, serverAddress) == 0 && platform::LocalAddress(socket, local))
+                own = platform::AddressText(local);
+            platform::ShutdownSocket(socket);
+            platform::CloseSocket(socket);
+        }
+        done = true;
+    });
+    while (!done) {
+        platform::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    lookUp.join();
+    if (own.empty())
+        std::fprintf(stderr, "Remote sources: server %s cannot be reached on port %u\n", serverAddress.c_str(),
+                     static_cast<unsigned>(port));
     return own;
 }
 

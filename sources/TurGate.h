@@ -39,7 +39,8 @@ public:
     TurGate& operator=(const TurGate&) = delete;
 
     // The local address of a connection to the server, as dotted text; empty
-    // when the server cannot be reached.
+    // when the server cannot be reached within a few seconds. The
+    // user-interface thread handles its events while it waits.
     std::string GetOwnIP(uint16_t port, const std::string& serverAddress);
     // Keeps the listening port and the own address; the socket start-up's text.
     std::string Init(uint16_t port, const std::string& ownAddress);
