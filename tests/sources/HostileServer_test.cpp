@@ -152,12 +152,56 @@ struct Station {
     }
 };
 
+// The 212 of a server listing `count` series of one study.
+Bytes PatientList(const Bytes& returnRoute, int count) {
+    BodyBuilder records;
+    for (int i = 0; i < count; ++i) {
+        records.text("P1").text("DOE^JOHN").text("01/01/1970").text("M").text("");
+        records.text("1").text("1.2.3").text("02/01/2024").text("101500").text("CT").text("Chest").text("A1");
+        records.text("").text("");
+        records.word(3).text(std::to_string(i)).text("1.2.3.4." + std::to_string(i)).text("02/01/2024");
+        records.text("101600").text("CT").text("Axial").text("Clinic").text("").text("SE" + std::to_string(i));
+        records.byte(0);
+    }
+    BodyBuilder body;
+    body.block(returnRoute).block({0, 4, 127, 0, 0, 2});
+    body.dword(static_cast<uint32_t>(records.bytes().size() + 4)).raw(records.bytes());
+    return frameBytes(212, body.bytes());
+}
+
+// A 221 naming `count` files of one byte each.
+Bytes BurnRequest(int count) {
+    Bytes body = {0, 0, 0, 0, 0, 0, 0, 0};  // two empty routes
+    const uint32_t n = static_cast<uint32_t>(count);
+    body.insert(body.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                             static_cast<uint8_t>(n >> 24)});
+    body.resize(body.size() + 2 * static_cast<size_t>(count), 1);
+    for (size_t at = 13; at < body.size(); at += 2) body[at] = 'x';
+    return frameBytes(221, body);
+}
+
 // The longest the user-interface thread was held while `done` came true.
 template <class Done>
 double heldMs(Ticks& ticks, Done done, int ms = 20000) {
     ticks.Reset();
     EXPECT_TRUE(processUntil(done, ms));
     return ticks.LongestGapMs();
+}
+
+TEST(TojNUVClientHostile, RepliesNobodyAskedForAreDroppedUndecoded) {
+    Station s("127.0.0.91", Script::Silent);
+    Ticks ticks;
+    s.client.ReadFile(41, "A.DCM", s.SeriesRoute("127.0.0.2"));
+    ASSERT_TRUE(s.server.waitForRequests(1));
+    // A patient list of 5,000 series and a burn request of 16 million
+    // names, then the reply that was asked for, on one connection.
+    const Bytes bytes = PatientList(s.ReturnRoute(99), 5000) + BurnRequest(16 << 20) + s.File(41, {'O', 'K'});
+    Fd hostile = s.From("127.0.0.2");
+    std::thread writer([&] { writeAll(hostile.get(), bytes); });
+    const double held = heldMs(ticks, [&] { return !s.events.log.empty(); }, 60000);
+    writer.join();
+    EXPECT_EQ(s.events.log, (std::vector<std::string>{"file 41 2"}));
+    EXPECT_LT(held, kMomentMs);
 }
 
 TEST(TojNUVClientHostile, AnnouncedBodiesTakeNoMemoryBeforeTheirBytes) {
