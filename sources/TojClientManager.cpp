@@ -28,7 +28,8 @@ int32_t TojClientManager::AddRemoteClient(uint16_t port, const std::string& ownA
 
 int32_t TojClientManager::AddNUVClient(uint16_t port, const std::string& ownAddress,
                                        std::unique_ptr<FileNames> servers, const FileNames& configured) {
-    std::lock_guard hold(FLock);
+    // Connecting handles the user-interface thread's events while it waits,
+    // so the lock is taken only to add the connected client.
     auto client = std::make_unique<TojNUVClient>();
     client->SetConfiguredServers(configured);
     if (!client->Connect(port, ownAddress, std::move(servers), FUserName, FPassword).empty()) return -1;
