@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/RootedName.h"
+#include "sources/protocol/ReceiveBudget.h"
 
 namespace sources {
 
@@ -53,6 +54,13 @@ std::vector<ClientSettingsFile::Server> ClientSettingsFile::ReadServers() const 
 ClientSettingsFile::LocalDatabase ClientSettingsFile::ReadLocalDatabase() const {
     return {ini_.ReadString(kLocalDB, kLocalDBPath, ""), ini_.ReadString(kLocalDB, kLoaderPath, ""),
             ini_.ReadString(kLocalDB, kSeriesPath, ""), ini_.ReadString(kCopyFiles, kRequestFolder, "")};
+}
+
+uint64_t ClientSettingsFile::ReadReceiveLimit() const {
+    constexpr uint64_t kMiB = ReceiveBudget::kMiB;
+    const int32_t megabytes = ini_.ReadInteger(kMain, kReceiveLimit, 0);
+    if (megabytes < 16) return ReceiveBudget::kDefaultTotal;
+    return std::min<uint64_t>(static_cast<uint64_t>(megabytes), 64 * 1024) * kMiB;
 }
 
 int32_t ClientSettingsFile::ReadBuffersTimeOut(int32_t defaultMs) const {

@@ -36,6 +36,9 @@ public:
     static constexpr const char* kBuffersTimeOut = "BuffersTimeOutResponce";
     static constexpr const char* kCountServers = "CountPylaxonServer";
     static constexpr const char* kCountMonitors = "CountMonitors";
+    // Our own key: the memory in MiB that frames received from the servers
+    // may hold at once (ReceiveBudget).
+    static constexpr const char* kReceiveLimit = "ReceiveLimitMB";
     // Keys of the server sections.
     static constexpr const char* kDateFrom = "DateFrom";
     static constexpr const char* kDateTo = "DateTo";
@@ -99,6 +102,10 @@ public:
         std::string requestFolder;  // of [CopyFilesToLocalDB]
     };
     LocalDatabase ReadLocalDatabase() const;
+
+    // "ReceiveLimitMB" in bytes: the default ReceiveBudget::kDefaultTotal
+    // when missing or below 16 MiB, at most 64 GiB.
+    uint64_t ReadReceiveLimit() const;
 
     // "BuffersTimeOutResponce" in ms; each reader has its own default.
     int32_t ReadBuffersTimeOut(int32_t defaultMs) const;

@@ -13,6 +13,7 @@
 #include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
 #include "sources/EditRequests.h"
+#include "sources/protocol/ReceiveBudget.h"
 #include "sources/localdb/uLocalDBLoader.h"
 #include "widgets/TfmLoadingMPR.h"
 
@@ -259,7 +260,7 @@ platform::DateTime TeqSourceDicomFileManager::IncMonth(platform::DateTime value,
 }
 
 bool TeqSourceDicomFileManager::FInitRemoteDB() {
-    const platform::IniFile ini(SettingsFile(kSettingsFile));
+    const ClientSettingsFile settings(SettingsFile(kSettingsFile));
     std::vector<std::string> addresses;
     std::unique_ptr<ConnectionDialogLink> dialog = FLink.CreateConnectionDialog();
     if (!dialog || !dialog->Load().empty()) return false;
@@ -272,37 +273,45 @@ bool TeqSourceDicomFileManager::FInitRemoteDB() {
     dialog.reset();
     platform::ProcessMessages();
 
+    const ClientSettingsFile::MainServer mainSettings = settings.ReadMainServer();
     PYLAXON_SERVER_INFO main;
     const platform::DateTime now = FNow();
-    const int32_t interval = ini.ReadInteger("Vivavuvudur", "Interval", 0);
-    if (interval > 0) {
-        main.DateFrom = IncMonth(now, -interval);
-    } else if (!ReadDateTime(ini.ReadString("Vivavuvudur", "Date", ""), main.DateFrom)) {
+    if (mainSettings.interval > 0) {
+        main.DateFrom = IncMonth(now, -mainSettings.interval);
+    } else if (!ReadDateTime(mainSettings.date, main.DateFrom)) {
         main.DateFrom = platform::DateTime{0};
     }
-    main.IPAddress = ini.ReadString("Vivavuvudur", "IPAddress", "");
+    main.IPAddress = mainSettings.ipAddress;
     main.DateTo = now;
     FServerList.clear();
     FServerList.push_back(main);
-    FLoadServerList(ini, addresses);
+    FLoadServerList(settings.ReadServers(), addresses);
+    ReceiveBudget::Shared().SetTotal(settings.ReadReceiveLimit());
+    FConfiguredServers = addresses;
 
     if (result == 1) {
-        for (size_t i = 0; i < addresses.size() && i < FServerList.size(); ++i)
+        // Each tab's client asks its own server, and takes replies and series
+        // from every server of the file: the one holding a series' files may
+        // be another than the one that listed it.
+        for (size_t i = 0; i < addresses.size() && i < FServerList.size(); ++i) {
             FServerList[i].ClientId = FClientManager->AddRemoteClient(
-                FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{addresses[i]}), FUser, FUserMode);
+                FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{addresses[i]}), FUser, FUserMode,
+                FConfiguredServers);
+            if (FServerList[i].ClientId < 0)
+                std::fprintf(stderr, "Remote sources: no remote client for server \"%s\"\n", addresses[i].c_str());
+        }
     }
     return true;
 }
 
-void TeqSourceDicomFileManager::FLoadServerList(const platform::IniFile& ini, std::vector<std::string>& addresses) {
-    const int32_t count = ini.ReadInteger("Vivavuvudur", "CountPylaxonServer", 0);
-    for (int32_t i = 1; i <= count; ++i) {
-        const std::string section = "PylaxonServer" + std::to_string(i);
+void TeqSourceDicomFileManager::FLoadServerList(const std::vector<ClientSettingsFile::Server>& servers,
+                                                std::vector<std::string>& addresses) {
+    for (const ClientSettingsFile::Server& entry : servers) {
         PYLAXON_SERVER_INFO server;
-        server.IPAddress = ini.ReadString(section, "IPAddress", "");
-        if (!ReadDateTime(ini.ReadString(section, "DateFrom", ""), server.DateFrom)) server.DateFrom = {0};
-        if (!ReadDateTime(ini.ReadString(section, "DateTo", ""), server.DateTo)) server.DateTo = FNow();
-        server.Message = ini.ReadString(section, "Message", "");
+        server.IPAddress = entry.ipAddress;
+        if (!ReadDateTime(entry.dateFrom, server.DateFrom)) server.DateFrom = {0};
+        if (!ReadDateTime(entry.dateTo, server.DateTo)) server.DateTo = FNow();
+        server.Message = entry.message;
         FServerList.push_back(server);
         addresses.push_back(server.IPAddress);
     }
@@ -374,7 +383,7 @@ void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& client
     if (server < 0 || static_cast<size_t>(server) >= FServerList.size()) return;
     clientId = FClientManager->AddRemoteClient(
         FPort, FOwnAddress, std::make_unique<FileNames>(FileNames{FServerList[static_cast<size_t>(server)].IPAddress}),
-        FUser, FUserMode);
+        FUser, FUserMode, FConfiguredServers);
 }
 
 // Actions of the browser's tabs

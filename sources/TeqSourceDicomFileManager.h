@@ -22,6 +22,7 @@
 #include "catalogue/uExistsCD.h"
 #include "platform/DateTime.h"
 #include "platform/Timer.h"
+#include "sources/ClientSettingsFile.h"
 #include "sources/SourceManagerLinks.h"
 #include "sources/TeqSendToViewPreparator.h"
 #include "sources/TojClientManager.h"
@@ -173,7 +174,8 @@ private:
     void FCreateRemoteDBSources();
     void FCreateQZRemoteDBSources();
     bool FInitRemoteDB();
-    void FLoadServerList(const platform::IniFile& ini, std::vector<std::string>& addresses);
+    // The servers of the file's sections, after the main one.
+    void FLoadServerList(const std::vector<ClientSettingsFile::Server>& servers, std::vector<std::string>& addresses);
     void FAddCDSource(const std::string& path);
     void FRemoveCDSource(const std::string& path);
 
@@ -210,6 +212,9 @@ private:
     void FReleasePreparator();
 
     std::vector<PYLAXON_SERVER_INFO> FServerList;
+    // Every server address of the connection dialog and the file: whose
+    // replies and series every remote client takes.
+    FileNames FConfiguredServers;
     std::string FOwnAddress;
     std::string FUser;
     std::string FUserMode;

@@ -20,16 +20,18 @@ TojClientManager::~TojClientManager() {
 
 int32_t TojClientManager::AddRemoteClient(uint16_t port, const std::string& ownAddress,
                                           std::unique_ptr<FileNames> servers, const std::string& userName,
-                                          const std::string& password) {
+                                          const std::string& password, const FileNames& configured) {
     FUserName = userName;
     FPassword = password;
-    return AddNUVClient(port, ownAddress, std::move(servers));
+    return AddNUVClient(port, ownAddress, std::move(servers), configured);
 }
 
 int32_t TojClientManager::AddNUVClient(uint16_t port, const std::string& ownAddress,
-                                       std::unique_ptr<FileNames> servers) {
-    std::lock_guard hold(FLock);
+                                       std::unique_ptr<FileNames> servers, const FileNames& configured) {
+    // Connecting handles the user-interface thread's events while it waits,
+    // so the lock is taken only to add the connected client.
     auto client = std::make_unique<TojNUVClient>();
+    client->SetConfiguredServers(configured);
     if (!client->Connect(port, ownAddress, std::move(servers), FUserName, FPassword).empty()) return -1;
     return AddClient(std::move(client));
 }

@@ -29,10 +29,13 @@ public:
 
     // Keeps user name and password for remote clients, then AddNUVClient.
     int32_t AddRemoteClient(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers,
-                            const std::string& userName, const std::string& password);
-    // A remote client connected to the servers; -1, nothing added, when it
-    // cannot connect.
-    int32_t AddNUVClient(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers);
+                            const std::string& userName, const std::string& password,
+                            const FileNames& configured = {});
+    // A remote client connected to the servers, which also takes replies and
+    // series from the configured servers; -1, nothing added, when it cannot
+    // connect.
+    int32_t AddNUVClient(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers,
+                         const FileNames& configured = {});
     // Opens a local-database client on the table (a failed open still adds it).
     int32_t AddLocalDBClient(const std::string& tablePath);
     // A TojQZLocalClient when the mode is exactly "QZ", else a TojLocalClient.

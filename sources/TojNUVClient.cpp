@@ -6,6 +6,7 @@
 
 #include "platform/LittleEndian.h"
 #include "platform/Socket.h"
+#include "sources/protocol/uIPAddressList.h"
 #include "sources/protocol/uNUVProtocol.h"
 
 namespace sources {
@@ -18,11 +19,10 @@ uint32_t TagOf(const TurGate::Decoder::Buffer& route) {
     return route && route->Size() >= 4 ? platform::LoadLittleEndian<uint32_t>(route->Buffer()) : 0;
 }
 
-std::string LastAddressOf(const TurBufferObject& route) {
-    if (route.Size() < 4) return {};
-    const uint8_t* at = route.Buffer() + route.Size() - 4;
-    return std::to_string(at[0]) + "." + std::to_string(at[1]) + "." + std::to_string(at[2]) + "." +
-           std::to_string(at[3]);
+std::string LastAddressOf(TurBufferObject& route) {
+    TojIPAddressList list;
+    list.SetBuffer(&route);
+    return list.Peek();
 }
 
 }  // namespace
@@ -61,7 +61,9 @@ std::string TojNUVClient::Connect(uint16_t port, const std::string& ownAddress, 
 
     const uint16_t listening = TiwFreePort().Find(FOwnAddress);
     FGate->Init(listening, FOwnAddress);
-    FGate->SetServers(*FServerList);
+    FileNames accepted = *FServerList;
+    accepted.insert(accepted.end(), FConfiguredServers.begin(), FConfiguredServers.end());
+    FGate->SetServers(accepted);
     FGate->StartServer();
     FGate->OnPatientList.Set<&TojNUVClient::FOn212>(this);
     FGate->OnFileLoaded.Set<&TojNUVClient::FOn214>(this);
@@ -72,17 +74,19 @@ std::string TojNUVClient::Connect(uint16_t port, const std::string& ownAddress, 
 }
 
 void TojNUVClient::FPushRoute(TurBufferObject& route) const {
-    uint8_t hop[6];
-    platform::StoreLittleEndian<uint16_t>(hop, FGate->ListeningPort());
-    uint32_t address = 0;
-    platform::ParseAddress(FOwnAddress, address);  // network order: first number first
-    std::memcpy(hop + 2, &address, 4);
-    route.Append(sizeof hop, hop);
+    uint8_t port[2];
+    platform::StoreLittleEndian<uint16_t>(port, FGate->ListeningPort());
+    route.Append(sizeof port, port);
+    TojIPAddressList list;
+    list.SetBuffer(&route);
+    list.Push(FOwnAddress);
 }
 
 std::string TojNUVClient::FPopRoute(TurBufferObject& route) {
-    const std::string address = LastAddressOf(route);
-    if (!address.empty()) route.CutEnd(4);
+    TojIPAddressList list;
+    list.SetBuffer(&route);
+    const std::string address = list.Peek();
+    list.Drop();
     return address;
 }
 
@@ -94,8 +98,14 @@ std::unique_ptr<TurBufferObject> TojNUVClient::FReturnRoute(uint32_t tag) const 
 }
 
 bool TojNUVClient::FIsServer(const std::string& address) const {
-    return FServerList && !address.empty() &&
-           std::find(FServerList->begin(), FServerList->end(), address) != FServerList->end();
+    uint32_t wanted = 0;
+    if (!FServerList || !platform::ParseAddress(address, wanted)) return false;
+    const auto same = [wanted](const std::string& text) {
+        uint32_t numeric = 0;
+        return platform::ParseAddress(text, numeric) && numeric == wanted;
+    };
+    return std::any_of(FServerList->begin(), FServerList->end(), same) ||
+           std::any_of(FConfiguredServers.begin(), FConfiguredServers.end(), same);
 }
 
 std::string TojNUVClient::FServerOf(TurBufferObject& route, uint8_t type) const {
@@ -158,7 +168,7 @@ void TojNUVClient::FOn212(TurGate::Decoder::Buffer& route, TurGate::Decoder::Buf
     const uint32_t tag = TagOf(route);
     route.reset();
     if (!data || !FIsServer(LastAddressOf(*data))) {
-        std::fprintf(stderr, "Remote sources: message 212 refused: its data route does not end in a server of the list\n");
+        std::fprintf(stderr, "Remote sources: message 212 refused: its data route does not end in a configured server\n");
         return;
     }
     data->Append(sizeof FClientId, &FClientId);  // native little endian

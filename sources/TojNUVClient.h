@@ -1,10 +1,12 @@
 #pragma once
 // The remote kind of client: it speaks the message protocol to the servers
-// of its list through a network gate. A query goes to every server; a
-// request about one series goes to the server whose address ends the
-// series' route, and only when that server is one of the list. Replies come
-// back through the gate as the client's five events, on the user-interface
-// thread.
+// of its list through a network gate. A query goes to every server of the
+// list; a request about one series goes to the server whose address ends
+// the series' route, and only when that server is configured (one of the
+// list or of the configured servers: the server holding a series' files may
+// be another than the one that listed it). Replies are taken from the
+// configured servers only, and come back through the gate as the client's
+// five events, on the user-interface thread.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,7 +22,13 @@ public:
     explicit TojNUVClient(uint32_t socketTimeoutMs = 30000, uint32_t replyWindowMs = 120000);
     ~TojNUVClient() override;
 
-    // "OwnIP is NULL" when the first server cannot be reached, a server
+    // The other servers of the installation, whose replies and series are
+    // taken too; before Connect.
+    void SetConfiguredServers(const FileNames& addresses) { FConfiguredServers = addresses; }
+
+    // "OwnIP is NULL" when the first server cannot be reached (the look-up
+    // waits a short time, and the user-interface thread handles its events
+    // meanwhile), a server
     // address or the own address is no IPv4 text; else an empty text.
     std::string Connect(uint16_t port, const std::string& ownAddress, std::unique_ptr<FileNames> servers,
                         const std::string& userName, const std::string& password);
@@ -42,7 +50,7 @@ public:
 private:
     // The gate's listening port and the own address, after the route.
     void FPushRoute(NUV_dicom::TurBufferObject& route) const;
-    // The last four bytes as dotted text, cut off; "" for a shorter route.
+    // The last address of the route, cut off; "" for a shorter route.
     static std::string FPopRoute(NUV_dicom::TurBufferObject& route);
     // A return route: the tag, then this client's hop.
     std::unique_ptr<NUV_dicom::TurBufferObject> FReturnRoute(uint32_t tag) const;
@@ -61,6 +69,7 @@ private:
     uint16_t FServerPort = 0;
     std::string FOwnAddress;
     std::unique_ptr<FileNames> FServerList;
+    FileNames FConfiguredServers;
     std::string FUserName;
     std::string FPassword;
 };

@@ -1,17 +1,22 @@
 #include "sources/TurGate.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "platform/LittleEndian.h"
+#include "platform/qt/Application.h"
 #include "sources/protocol/uNUVProtocol.h"
 
 namespace sources {
 
 namespace {
 
-const char* kReplyNames[] = {"212", "214", "216", "218", "222"};
+
+// The longest wait for the connection that finds the own address.
+constexpr uint32_t kConnectTimeoutMs = 3000;
 
 uint32_t NumericAddress(const std::string& text) {
     uint32_t address = 0;
@@ -46,15 +51,32 @@ TurGate::~TurGate() {
 
 std::string TurGate::GetOwnIP(uint16_t port, const std::string& serverAddress) {
     if (!FSocketLibrary.Startup(2, 2).empty()) return "FWindowSocketLibrary not Initialized !!!";
-    int socket = platform::CreateSocket();
-    if (socket == platform::kNoSocket) return {};
+    // The connection is tried on a thread of its own with a short time-out,
+    // so that a server that does not answer never holds the user-interface
+    // thread, which handles its events meanwhile.
+    const uint32_t timeout = std::min(FSocketTimeout, kConnectTimeoutMs);
+    std::atomic<bool> done{false};
     std::string own;
-    uint32_t local = 0;
-    platform::SetSendTimeout(socket, FSocketTimeout);
-    if (platform::ConnectSocket(socket, port, serverAddress) == 0 && platform::LocalAddress(socket, local))
-        own = platform::AddressText(local);
-    platform::ShutdownSocket(socket);
-    platform::CloseSocket(socket);
+    std::thread lookUp([&] {
+        int socket = platform::CreateSocket();
+        uint32_t local = 0;
+        if (socket != platform::kNoSocket) {
+            platform::SetSendTimeout(socket, timeout);
+            if (platform::ConnectSocket(socket, port, serverAddress) == 0 && platform::LocalAddress(socket, local))
+                own = platform::AddressText(local);
+            platform::ShutdownSocket(socket);
+            platform::CloseSocket(socket);
+        }
+        done = true;
+    });
+    while (!done) {
+        platform::ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    lookUp.join();
+    if (own.empty())
+        std::fprintf(stderr, "Remote sources: server %s cannot be reached on port %u\n", serverAddress.c_str(),
+                     static_cast<unsigned>(port));
     return own;
 }
 
@@ -182,10 +204,34 @@ void TurGate::SendDeleteSeries(const std::string& address, uint16_t port, const 
 
 void TurGate::FOnPDU(uint8_t type, uint32_t, FrameBody& body, uint32_t peer) {
     FCurrentPeer = peer;
-    const std::string error = FDecoder.Dispatch(type, std::move(body));
-    if (!error.empty())
-        std::fprintf(stderr, "Remote sources: reply from %s refused: %s\n", platform::AddressText(peer).c_str(),
-                     error.c_str());
+    Expect expect = Expect::Query;
+    uint32_t tag = 0;
+    bool awaited = false;
+    switch (type) {
+    case kPatientList: expect = Expect::Query; break;
+    case kFile: expect = Expect::File; break;
+    case kFilePart: expect = Expect::FilePart; break;
+    case kFileInfo: expect = Expect::FileInfo; break;
+    case kMessage: expect = Expect::Message; break;
+    default:
+        std::fprintf(stderr, "Remote sources: %s from %s is no reply; dropped undecoded\n", messageName(type).c_str(),
+                     platform::AddressText(peer).c_str());
+        FrameBody().swap(body);
+        FCurrentPeer = 0;
+        return;
+    }
+    if (!Decoder::PeekReplyTag(body, tag))
+        std::fprintf(stderr, "Remote sources: reply %s from %s holds no request tag; dropped\n",
+                     messageName(type).c_str(), platform::AddressText(peer).c_str());
+    else
+        awaited = FTake(type, tag, expect);
+    if (awaited) {
+        const std::string error = FDecoder.Dispatch(type, std::move(body));
+        if (!error.empty())
+            std::fprintf(stderr, "Remote sources: reply from %s refused: %s\n", platform::AddressText(peer).c_str(),
+                         error.c_str());
+    }
+    FrameBody().swap(body);
     FCurrentPeer = 0;
 }
 
@@ -198,11 +244,9 @@ void TurGate::FDropExpired() {
                        FOutstanding.end());
 }
 
-bool TurGate::FTake(const Decoder::Buffer& returnRoute, Expect expect) {
+bool TurGate::FTake(uint8_t type, uint32_t tag, Expect expect) {
     FDropExpired();
-    uint32_t tag = 0;
-    const bool tagged = TagOf(returnRoute.get(), tag);
-    for (auto it = FOutstanding.begin(); tagged && it != FOutstanding.end(); ++it) {
+    for (auto it = FOutstanding.begin(); it != FOutstanding.end(); ++it) {
         if (it->tag != tag || it->server != FCurrentPeer) continue;
         if (expect == Expect::Query) {
             if (it->expect == Expect::Query) return true;
@@ -211,30 +255,24 @@ bool TurGate::FTake(const Decoder::Buffer& returnRoute, Expect expect) {
             return true;
         }
     }
-    std::fprintf(stderr, "Remote sources: reply %s from %s answers no outstanding request; dropped\n",
-                 kReplyNames[static_cast<int>(expect)], platform::AddressText(FCurrentPeer).c_str());
+    std::fprintf(stderr, "Remote sources: reply %s from %s answers no outstanding request; dropped undecoded\n",
+                 messageName(type).c_str(), platform::AddressText(FCurrentPeer).c_str());
     return false;
 }
 
 void TurGate::FOn212(Decoder::Buffer& route, Decoder::Buffer& data, Decoder::PatientList& list) {
-    if (FTake(route, Expect::Query)) OnPatientList(route, data, list);
+    OnPatientList(route, data, list);
 }
 
-void TurGate::FOn214(Decoder::Buffer& route, Decoder::Buffer& file) {
-    if (FTake(route, Expect::File)) OnFileLoaded(route, file);
-}
+void TurGate::FOn214(Decoder::Buffer& route, Decoder::Buffer& file) { OnFileLoaded(route, file); }
 
 void TurGate::FOn216(Decoder::Buffer& route, Decoder::Buffer& part, uint8_t status) {
-    if (FTake(route, Expect::FilePart)) OnFilePartLoaded(route, part, status);
+    OnFilePartLoaded(route, part, status);
 }
 
-void TurGate::FOn218(Decoder::Buffer& route, Decoder::Listing& listing) {
-    if (FTake(route, Expect::FileInfo)) OnFileInfoLoaded(route, listing);
-}
+void TurGate::FOn218(Decoder::Buffer& route, Decoder::Listing& listing) { OnFileInfoLoaded(route, listing); }
 
-void TurGate::FOn222(Decoder::Buffer& route, std::string& text) {
-    if (FTake(route, Expect::Message)) OnMessage(route, text);
-}
+void TurGate::FOn222(Decoder::Buffer& route, std::string& text) { OnMessage(route, text); }
 
 uint16_t TiwFreePort::Find(const std::string& address) {
     if (!FSocketLibrary.Startup(2, 2).empty()) return 0;

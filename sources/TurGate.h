@@ -7,8 +7,11 @@
 // Replies are taken only from the configured servers (other peers are closed
 // at accept), and only while a request with that tag to that server is
 // outstanding: a 214, 216, 218 or 222 uses up one request, and 212s are
-// taken until the query's window has passed. Everything else is dropped
-// with a line on standard error that holds no body bytes.
+// taken until the query's window has passed. Type and tag are checked on the
+// raw body, so only a reply that answers a request is ever decoded; requests
+// (211, 213, 215, 217, 221, 231, 233, 235), which this side never handles,
+// and everything else are dropped undecoded, with a line on standard error
+// that holds no body bytes.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -39,7 +42,8 @@ public:
     TurGate& operator=(const TurGate&) = delete;
 
     // The local address of a connection to the server, as dotted text; empty
-    // when the server cannot be reached.
+    // when the server cannot be reached within a few seconds. The
+    // user-interface thread handles its events while it waits.
     std::string GetOwnIP(uint16_t port, const std::string& serverAddress);
     // Keeps the listening port and the own address; the socket start-up's text.
     std::string Init(uint16_t port, const std::string& ownAddress);
@@ -95,9 +99,9 @@ private:
     void FOnSendFailure(const std::string& address, uint16_t port);
     void FSend(const std::string& address, uint16_t port, uint8_t type, const std::string& codeError,
                FrameBody& body, const TurBufferObject& tagRoute, Expect expect);
-    // True when the reply to `tag` from the current peer is awaited; a
-    // single reply uses its request up.
-    bool FTake(const Decoder::Buffer& returnRoute, Expect expect);
+    // True when the reply of this type to `tag` from the current peer is
+    // awaited; a single reply uses its request up.
+    bool FTake(uint8_t type, uint32_t tag, Expect expect);
     void FDropExpired();
 
     void FOn212(Decoder::Buffer& route, Decoder::Buffer& data, Decoder::PatientList& list);

@@ -23,8 +23,8 @@ bool IsPassingAcceptError(int error) {
 
 }  // namespace
 
-TurPDUServer::TurPDUServer(uint32_t receiveTimeoutMs)
-    : FReceiveTimeout(receiveTimeoutMs), FListeningSocket(platform::kNoSocket) {}
+TurPDUServer::TurPDUServer(uint32_t receiveTimeoutMs, ReceiveBudget& budget)
+    : FReceiveTimeout(receiveTimeoutMs), FBudget(budget), FListeningSocket(platform::kNoSocket) {}
 
 TurPDUServer::~TurPDUServer() {
     OnPDU.Clear();
@@ -46,6 +46,13 @@ void TurPDUServer::SetAllowedPeers(std::set<uint32_t> peers) {
 bool TurPDUServer::IsAllowed(uint32_t peer) {
     std::lock_guard lock(FMutex);
     return FAllowedPeers.count(peer) != 0;
+}
+
+int TurPDUServer::ConnectionsOf(uint32_t peer) {
+    std::lock_guard lock(FMutex);
+    int count = 0;
+    for (const Connection& connection : FConnections) count += connection.peer == peer && !connection.ended;
+    return count;
 }
 
 bool TurPDUServer::Start() {
@@ -97,6 +104,8 @@ void TurPDUServer::Accepting() {
             refusal = "not a configured server";
         } else if (FReceivingThreadCount.load() >= kMaxConnections) {
             refusal = "too many connections";
+        } else if (ConnectionsOf(peer) >= kMaxConnectionsPerPeer) {
+            refusal = "too many connections from this server";
         } else if (platform::SetReceiveTimeout(socket, FReceiveTimeout) != 0 ||
                    platform::SetReceiveBuffer(socket, kReceiveBuffer) != 0) {
             refusal = "socket options failed";
@@ -146,24 +155,47 @@ void TurPDUServer::Receiving(Connection& connection) {
     // functions close on a failure; the connection's handle stays taken for
     // Stop to shut the socket down through until it is closed under the lock.
     int socket = platform::DuplicateSocket(connection.socket);
+    const std::string peer = platform::AddressText(connection.peer);
+    const auto share = std::make_shared<ReceiveBudget::Share>();
+    const std::chrono::milliseconds wait(FReceiveTimeout);
     while (socket != platform::kNoSocket && !FStopping) {
         uint8_t type = 0;
         uint32_t length = 0;
         const int header = ReadHeader(socket, type, length);
-        if (header == 1) continue;
+        if (header == 1) {
+            std::fprintf(stderr, "Remote sources: connection from %s closed: silent for %u ms\n", peer.c_str(),
+                         FReceiveTimeout);
+            break;
+        }
         if (header != 0) break;
         if (type == kProbe) {
             AnswerProbe(socket);
             continue;
         }
+        // Held from here until the frame has been handled on the user-interface thread.
+        uint64_t charged = 0;
+        bool refused = false;
+        const auto take = [&](uint64_t bytes) {
+            refused = !FBudget.Take(*share, bytes, wait, FStopping);
+            if (refused) return false;
+            charged += bytes;
+            return true;
+        };
         FrameBody body;
-        if (ReceiveBody(socket, length, body) != 0) {
+        if (!take(ReceiveBudget::kFrameCharge) || ReceiveBody(socket, length, body, take) != 0) {
+            FBudget.Give(*share, charged);
+            if (FStopping) break;
             if (length > kMaxReceivedBody)
                 std::fprintf(stderr, "Remote sources: %s from %s announced %u bytes; refused\n",
-                             messageName(type).c_str(), platform::AddressText(connection.peer).c_str(), length);
+                             messageName(type).c_str(), peer.c_str(), length);
+            else if (refused)
+                std::fprintf(stderr, "Remote sources: connection from %s closed: no room for %s of %u bytes\n",
+                             peer.c_str(), messageName(type).c_str(), length);
             break;
         }
-        FCalls.Post([this, type, length, peer = connection.peer, body = std::move(body)]() mutable {
+        auto charge = std::make_shared<ReceiveBudget::Charge>(FBudget, share, charged);
+        FCalls.Post([this, type, length, peer = connection.peer, body = std::move(body),
+                     charge = std::move(charge)]() mutable {
             if (OnPDU) OnPDU(type, length, body, peer);
         });
     }

@@ -6,6 +6,14 @@
 // through OnPDU. A probe (201) is answered on its own connection with the
 // prober's address (202).
 //
+// What a peer can make the program hold is bounded: a body grows as its
+// bytes arrive, and bodies being read and frames waiting for the
+// user-interface thread are charged to a ReceiveBudget; a connection whose
+// frame finds no room stops being read until there is, and is closed when
+// none comes within the receive time-out. A connection silent for the
+// receive time-out is closed, and each peer may hold only part of the
+// connections.
+//
 // No network thread touches anything but its own socket: Stop and the
 // destructor wake the accepting and receiving threads by shutting their
 // sockets down and wait for them, so they return within a bounded time.
@@ -19,18 +27,22 @@
 
 #include "platform/EventClosure.h"
 #include "platform/qt/UiThreadCalls.h"
+#include "sources/protocol/ReceiveBudget.h"
 #include "sources/protocol/uNUVSocket.h"
 
 namespace sources {
 
 class TurPDUServer {
 public:
-    // At most this many connections are open at a time; more are closed at accept.
+    // At most this many connections are open at a time, and at most
+    // kMaxConnectionsPerPeer of one peer; more are closed at accept.
     static constexpr int kMaxConnections = 64;
+    static constexpr int kMaxConnectionsPerPeer = 32;
 
-    // The receive time-out is the silence after which a receiving thread
-    // starts its next read (30 s; tests pass less).
-    explicit TurPDUServer(uint32_t receiveTimeoutMs = 30000);
+    // The receive time-out is the silence after which a connection is
+    // closed, and the longest wait for room in the budget (30 s; tests pass
+    // less). The budget outlives the server.
+    explicit TurPDUServer(uint32_t receiveTimeoutMs = 30000, ReceiveBudget& budget = ReceiveBudget::Shared());
     ~TurPDUServer();
     TurPDUServer(const TurPDUServer&) = delete;
     TurPDUServer& operator=(const TurPDUServer&) = delete;
@@ -72,8 +84,11 @@ private:
     // Joins and removes the connections whose threads have ended.
     void ReapConnections();
     bool IsAllowed(uint32_t peer);
+    // Connections of the peer that are still read.
+    int ConnectionsOf(uint32_t peer);
 
     const uint32_t FReceiveTimeout;
+    ReceiveBudget& FBudget;
     int FListeningSocket;
     std::atomic<int32_t> FReceivingThreadCount{0};
     std::atomic<bool> FStopping{false};

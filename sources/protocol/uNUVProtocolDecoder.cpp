@@ -214,6 +214,14 @@ void Decode(Decoder& d, uint8_t type, std::vector<uint8_t>& body) {
 
 }  // namespace
 
+bool TurNUVProtocolDecoder::PeekReplyTag(const std::vector<uint8_t>& body, uint32_t& tag) {
+    uint32_t routeSize = 0;
+    if (!TurField<uint32_t>::Read(body.data(), body.size(), routeSize) || routeSize < 4 ||
+        !TurField<uint32_t>::Read(body.data() + 4, body.size() - 4, tag))
+        return false;
+    return true;
+}
+
 std::string TurNUVProtocolDecoder::Dispatch(uint8_t type, std::vector<uint8_t> body) {
     if (body.size() > kMaxBodySize) return messageName(type) + ": the body is longer than a frame can announce";
     try {

@@ -60,6 +60,11 @@ public:
     // 235: route, text list.
     platform::EventClosure<Buffer&, Texts&> OnTextList;
 
+    // The request tag of a reply (212, 214, 216, 218, 222) read from its raw
+    // body without decoding it: the first four bytes of the return route,
+    // its first field. False for a body too short to hold them.
+    static bool PeekReplyTag(const std::vector<uint8_t>& body, uint32_t& tag);
+
     // Decodes a body of the type and fires that type's event. An empty text
     // when the body was decoded (or its type is not one of the thirteen, when
     // it is dropped); else the refusal. The body is freed before the event

@@ -1,5 +1,6 @@
 #include "sources/protocol/uNUVSocket.h"
 
+#include <algorithm>
 #include <new>
 
 #include "platform/Socket.h"
@@ -8,6 +9,9 @@
 namespace sources {
 
 namespace {
+
+// The first size a growing body takes.
+constexpr uint32_t kFirstBodyStep = 64 * 1024;
 
 int Fail(int& socket) {
     platform::ShutdownSocket(socket);
@@ -30,15 +34,25 @@ int SendHeader(int& socket, uint8_t type, uint32_t length) {
     return platform::SendAll(socket, header.size(), header.data()) == 0 ? 0 : Fail(socket);
 }
 
-int ReceiveBody(int& socket, uint32_t length, FrameBody& body) {
+int ReceiveBody(int& socket, uint32_t length, FrameBody& body, const GrowBody& grow) {
     FrameBody().swap(body);
     if (length > kMaxReceivedBody) return Fail(socket);
-    try {
-        body.resize(length);
-    } catch (const std::bad_alloc&) {
-        return Fail(socket);
+    uint32_t received = 0;
+    while (received < length) {
+        // The body doubles from a first step, never beyond what was announced.
+        const uint32_t size =
+            std::min<uint32_t>(length, std::max<uint32_t>(kFirstBodyStep, static_cast<uint32_t>(body.size()) * 2));
+        if (grow && !grow(size - body.size())) break;
+        try {
+            body.reserve(size);  // exactly: a resize alone may double the capacity
+            body.resize(size);
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+        if (platform::ReceiveAll(socket, size - received, body.data() + received) != 0) break;
+        received = size;
     }
-    if (platform::ReceiveAll(socket, length, body.data()) == 0) return 0;
+    if (received == length) return 0;
     FrameBody().swap(body);
     return Fail(socket);
 }

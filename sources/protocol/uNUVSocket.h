@@ -4,6 +4,7 @@
 // down and closes it, so a caller tells a closed connection by its handle
 // being -1.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace sources {
@@ -18,9 +19,13 @@ inline constexpr uint32_t kMaxReceivedBody = 256u * 1024 * 1024;
 int ReadHeader(int& socket, uint8_t& type, uint32_t& length);
 // 0 sent; -1 (closed).
 int SendHeader(int& socket, uint8_t type, uint32_t length);
-// Receives `length` bytes into `body`. 0; -1 (closed, body released), also
-// for a length over kMaxReceivedBody or memory that cannot be had.
-int ReceiveBody(int& socket, uint32_t length, FrameBody& body);
+// Receives `length` bytes into `body`, which grows as the bytes arrive (an
+// announced length alone takes no memory): before each growth `grow` is
+// asked for the bytes it adds and may refuse. 0; -1 (closed, body
+// released), also for a length over kMaxReceivedBody, a refused growth or
+// memory that cannot be had.
+using GrowBody = std::function<bool(uint64_t bytes)>;
+int ReceiveBody(int& socket, uint32_t length, FrameBody& body, const GrowBody& grow = {});
 // Sends the body and releases it. 0; -1 (closed).
 int SendBody(int& socket, FrameBody& body);
 

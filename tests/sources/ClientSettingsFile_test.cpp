@@ -28,6 +28,28 @@ TEST(ClientSettingsFile, AMissingFileGivesEveryReaderItsDefaults) {
     EXPECT_EQ(file.ReadBuffersTimeOut(60000), 60000);
 }
 
+TEST(ClientSettingsFile, TheReceiveLimitIsReadInMebibytesWithinBounds) {
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const struct {
+        const char* line;
+        uint64_t bytes;
+    } cases[] = {
+        {"", 512 * kMiB},
+        {"ReceiveLimitMB=1024\r\n", 1024 * kMiB},
+        {"ReceiveLimitMB=16\r\n", 16 * kMiB},
+        {"ReceiveLimitMB=15\r\n", 512 * kMiB},
+        {"ReceiveLimitMB=-3\r\n", 512 * kMiB},
+        {"ReceiveLimitMB=lots\r\n", 512 * kMiB},
+        {"ReceiveLimitMB=2000000000\r\n", 64 * 1024 * kMiB},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        CurrentDirScope here(dir.path());
+        writeText(dir / "VIVAVUvudur.ini", std::string("[Vivavuvudur]\r\n") + c.line);
+        EXPECT_EQ(ClientSettingsFile().ReadReceiveLimit(), c.bytes) << c.line;
+    }
+}
+
 TEST(ClientSettingsFile, ReadsTheServerSectionsCountedFromOne) {
     TempDir dir;
     CurrentDirScope here(dir.path());

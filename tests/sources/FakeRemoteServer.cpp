@@ -174,7 +174,10 @@ void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Byt
         case 211: {
             replyType = 212;
             BodyBuilder data;
-            data.word(port_).raw(addressBytes(script == Script::StrangerDataRoute ? "127.0.0.9" : server));
+            std::string holder = server;
+            if (script == Script::StrangerDataRoute) holder = "127.0.0.9";
+            if (script == Script::OtherServerDataRoute) holder = server == kAddresses[0] ? kAddresses[1] : kAddresses[0];
+            data.word(port_).raw(addressBytes(holder));
             const Bytes records = record(kPatientIds[0], "1.2.3.10") + record(kPatientIds[1], "1.2.3.20");
             out.block(returnRoute).block(data.bytes()).dword(static_cast<uint32_t>(records.size() + 4)).raw(records);
             break;

@@ -29,6 +29,7 @@ enum class Script {
     OversizedLength,    // a header announcing 256 MiB + 1
     ReplyFromStranger,  // the reply comes from 127.0.0.9
     StrangerDataRoute,  // a 212 whose data route names 127.0.0.9
+    OtherServerDataRoute,  // a 212 whose data route names the fake's other address
 };
 
 struct Request {

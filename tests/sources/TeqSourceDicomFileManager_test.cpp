@@ -270,6 +270,14 @@ TEST_F(SourceManagerTest, RemoteSettingsGiveTheServerList) {
         ui->frame->OnConnectServer(1, id);
         EXPECT_EQ(id, -1) << "no remote client yet";
     }
+    {
+        // A broken count is bounded by the one reader of the file.
+        TempDir dir;
+        CurrentDirScope here(dir.path());
+        writeText(dir / "VIVAVUvudur.ini", "[Vivavuvudur]\r\nIPAddress=127.0.0.211\r\nCountPylaxonServer=2000000000\r\n");
+        ui->dialogResult = 2;
+        EXPECT_EQ(Start()->GetServerList().size(), 1u + ClientSettingsFile::kMostServers);
+    }
     ui->log.clear();
     ui->dialogError = "no settings";
     TempDir dir;

@@ -78,8 +78,9 @@ struct Remote {
     Events events;
     std::string connectError;
     explicit Remote(const std::string& ownAddress, Script script = Script::Normal,
-                    std::vector<std::string> servers = {"127.0.0.2"})
+                    std::vector<std::string> servers = {"127.0.0.2"}, const std::vector<std::string>& configured = {})
         : server(std::make_unique<FakeRemoteServer>(script)) {
+        client.SetConfiguredServers(configured);
         connectError = client.Connect(server->port(), ownAddress, std::make_unique<FileNames>(servers), "doctor",
                                       "pass word");
         events.Bind(client);
@@ -239,6 +240,38 @@ TEST(TojNUVClient, ASeriesOfAServerOutsideTheListIsNotAsked) {
     processFor(100);
     EXPECT_TRUE(r.server->requests().empty());
     EXPECT_TRUE(r.events.failures.empty());
+}
+
+TEST(TojNUVClient, SeriesHeldByAnotherConfiguredServerAreListedAndRead) {
+    // This client asks 127.0.0.2; the installation also has 127.0.0.3, which
+    // holds the files of the series 127.0.0.2 lists.
+    Remote r("127.0.0.72", Script::OtherServerDataRoute, {"127.0.0.2"}, {"127.0.0.2", "127.0.0.3"});
+    ASSERT_EQ(r.connectError, "");
+    r.client.QueryPatientList(8, Filters());
+    ASSERT_TRUE(processUntil([&] { return r.events.log.size() == 1; }));
+    EXPECT_EQ(r.events.log[0], "list 8 2");
+    ASSERT_FALSE(r.events.seriesRoutes.empty());
+    auto route = std::make_unique<TurBufferObject>();
+    const auto& listed = r.events.seriesRoutes[0];
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(std::vector<uint8_t>(listed.begin() + 2, listed.begin() + 6), (std::vector<uint8_t>{127, 0, 0, 3}));
+    route->Append(6, listed.data());  // as the client manager passes it on: without the client id
+    r.client.ReadFile(9, "A.DCM", std::move(route));
+    ASSERT_TRUE(processUntil([&] { return r.events.log.size() == 2; }));
+    EXPECT_EQ(r.events.log[1], "file 9");
+    const auto requests = r.server->requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].server, "127.0.0.3") << "the read goes to the server holding the files";
+
+    // A client that knows only its own server still refuses both.
+    Remote alone("127.0.0.73", Script::OtherServerDataRoute, {"127.0.0.2"});
+    ASSERT_EQ(alone.connectError, "");
+    alone.client.QueryPatientList(8, Filters());
+    alone.client.ReadFile(9, "A.DCM", alone.SeriesRoute("127.0.0.3"));
+    ASSERT_TRUE(alone.server->waitForRequests(1));
+    processFor(150);
+    EXPECT_TRUE(alone.events.log.empty());
+    EXPECT_EQ(alone.server->requests().size(), 1u) << "only the query";
 }
 
 TEST(TojNUVClient, TheListeningPortAnswersProbesAndClosesAWrongTag) {

@@ -109,17 +109,23 @@ TEST(TurPDUServer, RefusedConnectionsAndFramesFireNothing) {
     EXPECT_TRUE(processUntil([&] { return l.server.ReceivingThreadCount() == 0; }));
 }
 
-TEST(TurPDUServer, ConnectionsBeyondTheLimitAreClosedAtAccept) {
+TEST(TurPDUServer, ConnectionsBeyondThePeersShareOrTheLimitAreClosedAtAccept) {
     Listening l(30000);
+    l.server.SetAllowedPeers({address("127.0.0.2"), address("127.0.0.3"), address("127.0.0.4")});
     ASSERT_TRUE(l.server.Start());
+    const int share = TurPDUServer::kMaxConnectionsPerPeer;
     std::vector<Fd> peers;
-    for (int i = 0; i < TurPDUServer::kMaxConnections; ++i) peers.push_back(l.connect());
+    for (int i = 0; i < share; ++i) peers.push_back(l.connect("127.0.0.2"));
+    ASSERT_TRUE(processUntil([&] { return l.server.ReceivingThreadCount() == share; }));
+    Fd beyondShare = l.connect("127.0.0.2");
+    EXPECT_TRUE(peerClosed(beyondShare.get())) << "one peer holds no more than its share";
+    for (int i = share; i < TurPDUServer::kMaxConnections; ++i) peers.push_back(l.connect("127.0.0.3"));
     ASSERT_TRUE(processUntil([&] { return l.server.ReceivingThreadCount() == TurPDUServer::kMaxConnections; }));
-    Fd extra = l.connect();
-    EXPECT_TRUE(peerClosed(extra.get()));
-    peers.pop_back();
+    Fd beyondLimit = l.connect("127.0.0.4");
+    EXPECT_TRUE(peerClosed(beyondLimit.get())) << "no more than the limit in all";
+    peers.erase(peers.begin());
     ASSERT_TRUE(processUntil([&] { return l.server.ReceivingThreadCount() == TurPDUServer::kMaxConnections - 1; }));
-    Fd again = l.connect();
+    Fd again = l.connect("127.0.0.4");
     ASSERT_TRUE(writeAll(again.get(), frameBytes(222, {})));
     EXPECT_TRUE(processUntil([&] { return l.frames.size() == 1; }));
 }
