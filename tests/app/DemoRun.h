@@ -84,6 +84,15 @@ inline const char* const kToolWindowClick =
     "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
     "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
 
+// The lines that define drag: it presses the left button at ($1, $2), moves
+// to ($3, $4) in $5 even steps 50 ms apart, so that the program sees each
+// move on its own, and releases the button there. The pauses pace the
+// gesture; they wait for nothing.
+inline const char* const kDrag =
+    "drag() { xdotool mousemove $1 $2 mousedown 1; for i in $(seq $5); do sleep 0.05; "
+    "xdotool mousemove $(($1 + ($3 - $1) * i / $5)) $(($2 + ($4 - $2) * i / $5)); done; "
+    "sleep 0.1; xdotool mouseup 1; }\n";
+
 // The program started in a new demonstration set on a 1024 x 768 display:
 // Run closes the About window and gives it the shell lines (StartInDemo's
 // helpers at hand); at their end, or once a wait gave up, it ends the

@@ -190,10 +190,8 @@ TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
     constexpr int kLineX = 60, kFirstLineY = 705, kMovedLineY = 662;
     // Above the right lung of the first slice, inside it from the sixth on.
     constexpr int kLungX = 611, kLungY = 320;
-    const std::string drag = "xdotool mousemove " + At(kLineX, kFirstLineY) + " mousedown 1\n"
-                             "for i in $(seq 12); do sleep 0.05; xdotool mousemove " + std::to_string(kLineX) +
-                             " $((" + std::to_string(kFirstLineY) + " - 4 * i)); done\n"
-                             "sleep 0.1; xdotool mouseup 1\n";
+    const std::string drag = kDrag + std::string("drag ") + At(kLineX, kFirstLineY) + " " +
+                             At(kLineX, kFirstLineY - 12 * 4) + " 12\n";
     testsupport::CommandResult result =
         demo.Run(program, TickChestSeries({0, 1}) + PressCell(kViewLeft + 30) + "waitfor " +
                               At(kLineX, kFirstLineY) + " FFFFFF; waitstill\n" + demo.Take(1) + drag +

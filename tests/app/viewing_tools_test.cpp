@@ -20,6 +20,7 @@ using apptest::At;
 using apptest::DemoRun;
 using apptest::kDiscX;
 using apptest::kDiscY;
+using apptest::kDrag;
 using apptest::kToolBarY;
 using apptest::kToolWindowClick;
 using apptest::kViewLeft;
@@ -48,14 +49,6 @@ std::string WatchedGeometry() {
     return std::to_string(kNavigatorLeft - kImageLeft) + "x" + std::to_string(kImageSize) + "+" +
            std::to_string(kImageLeft) + "+" + std::to_string(kImageTop);
 }
-
-// The shell lines that define drag: it presses the left button at ($1, $2),
-// moves to ($3, $4) in eight steps 30 ms apart, so that the program sees each
-// move, and releases it there.
-const char* const kDrag =
-    "drag() { xdotool mousemove $1 $2 mousedown 1; for i in $(seq 8); do sleep 0.03; "
-    "xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)); done; "
-    "sleep 0.1; xdotool mouseup 1; }\n";
 
 // Compares the slot's cell with a rendered slice turned by numpy, placed in
 // the middle of a black cell: argv[1] the cell "left,top,width,height",
@@ -267,7 +260,7 @@ TEST_F(ViewingTools, EachMeasurementKindDrawnWithTheMouseShowsAndDeleteRemovesIt
     for (const Kind& kind : kinds) {
         lines += "spot Measurement " + std::to_string(kind.button) + " " + std::to_string(kButtonY) +
                  "; xdotool click 1\n"
-                 "drag " + At(kind.pressX, kind.pressY) + " " + At(kind.releaseX, kind.releaseY) + "; " + kPark +
+                 "drag " + At(kind.pressX, kind.pressY) + " " + At(kind.releaseX, kind.releaseY) + " 8; " + kPark +
                  "waitchange " + before + " " + image + "; waitstill\n" + demo.Take(kind.name) + kind.remove + kPark +
                  "waitsame " + before + " " + image + "; waitstill\n" + demo.Take(kind.name + "-deleted");
     }
