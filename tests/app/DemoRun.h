@@ -117,8 +117,7 @@ struct DemoRun {
                                    "finish() { if running; then kill $pid; wait $pid; fi\n"
                                    "  echo \"--- the program's last errors:\"; tail -n 40 " +
                                    testsupport::shellQuote(errors) + "; }\ntrap finish EXIT\n" + kCloseAbout + lines;
-        return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + testsupport::shellQuote(script) +
-                                " 2>&1");
+        return RunOnDisplay("1024x768x24", script);
     }
 };
 

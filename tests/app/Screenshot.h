@@ -1,6 +1,8 @@
 #pragma once
 // Pixels of a screenshot of the program on a virtual X display, read through
 // ImageMagick's text format.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -40,9 +42,9 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 // The shell lines that define the waits, one per kind of thing a test waits
 // for. Each looks every 0.1 s for up to 60 s (generous on a busy machine);
 // past that, or once the program ($pid, when set) has ended while it waits
-// for something else, it prints what it waited for and ends the script with
-// status 1, so the test fails on the missing screenshots with that line in
-// its output. Screenshots go into `screen` (shell-quoted).
+// for something else, it prints a line "wait gave up: ..." saying what it
+// waited for and ends the script with status 1 (RunOnDisplay fails the test
+// with that line). Screenshots go into `screen` (shell-quoted).
 //   waitfor X Y RGB, waitoff X Y RGB   the pixel at (X, Y) has the colour RGB ("C0C0C0"), has it no more
 //   waitstill                          two screenshots in a row are the same: the screen is at rest
 //   waitchange SHOT [WxH+X+Y], waitsame SHOT [WxH+X+Y]
@@ -59,10 +61,10 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 inline std::string PixelWaits(const std::string& screen) {
     return "waituntil() { local what=$1 end=$((SECONDS + 60)); shift\n"
            "  until \"$@\"; do\n"
-           "    if [ $SECONDS -ge $end ]; then echo \"timed out after 60 s waiting for $what (last screenshot: \"" +
+           "    if [ $SECONDS -ge $end ]; then echo \"wait gave up: 60 s passed waiting for $what (last screenshot: \"" +
            screen + "\")\"; exit 1; fi\n"
            "    if [ -n \"${pid:-}\" ] && ! running; then\n"
-           "      echo \"the program ended while the test waited for $what\"; exit 1; fi\n"
+           "      echo \"wait gave up: the program ended while the test waited for $what\"; exit 1; fi\n"
            "    sleep 0.1; done; }\n"
            "not() { ! \"$@\"; }\n"
            "running() { kill -0 $pid 2>/dev/null; }\n"
@@ -103,6 +105,19 @@ inline const char* const kCloseAbout =
 // The lines that wait for the program to end by itself (a sanitizer build on
 // a loaded machine can take seconds to tear down) and print "status=N".
 inline const char* const kAwaitExit = "waitexit; wait $pid; echo status=$?\n";
+
+// Runs the shell lines on a new virtual X display of the given screen
+// ("1024x768x24"), standard error into the output; a wait that gave up
+// fails the test, saying what it waited for.
+inline testsupport::CommandResult RunOnDisplay(const std::string& screen, const std::string& script) {
+    testsupport::CommandResult result = testsupport::run(testsupport::xvfbRun(screen) + "bash -c " +
+                                                         testsupport::shellQuote(script) + " 2>&1");
+    const size_t gaveUp = result.output.find("wait gave up: ");
+    if (gaveUp != std::string::npos)
+        ADD_FAILURE() << result.output.substr(gaveUp, result.output.find('\n', gaveUp) - gaveUp) << "\n"
+                      << result.output;
+    return result;
+}
 
 // Whether a box of the region holds a pixel of another colour than `colour`.
 inline bool HasNot(const std::vector<std::vector<Pixel>>& region, const Pixel& colour, int left, int top, int width,

@@ -65,8 +65,7 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
         "xdotool mousemove 610 726 click 1; waitoff 5 200 C0C0C0; waitstill; xdotool mousemove 34 351 click 1\n"
         "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(after) + "\n"
         "kill $pid; wait $pid\n";
-    const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
 
     // Taken in: one series folder per series, the request gone.
     EXPECT_FALSE(std::filesystem::exists(requests + "/N.0")) << result.output;

@@ -34,8 +34,7 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
         // The main form, then its backdrop painted.
         "waitwindow 9; waitfor 40 299 C0C0C0; waitstill; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n" + kAwaitExit;
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("800x600x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    testsupport::CommandResult result = RunOnDisplay("800x600x24", script);
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // The backdrop is silver; each button carries a glyph.

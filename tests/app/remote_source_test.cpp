@@ -72,8 +72,7 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
         "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n" + apptest::kAwaitExit +
         "kill $spid; wait $spid\n";
-    const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // Two patient rows (grey), each with its name, and nothing below them.
@@ -132,8 +131,7 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
         "xdotool type kelo; xdotool key Return\n"
         "view " + shellQuote(remote) + "\n"
         "kill $spid; wait $spid\n";
-    const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
 
     // The picture: the body grey, the white disc, the lungs and the slot's background black.
     const auto shown = ReadRegion(remote, 0, 0, 1024, 768);
