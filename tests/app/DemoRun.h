@@ -48,7 +48,8 @@ inline std::string StartInDemo(const char* program, const std::filesystem::path&
 // widget presses the cell it shows so) and press it.
 inline std::string PressCell(int x) {
     return "waitoff " + At(x, kViewTop + 60) + " C0C0C0\n"
-           "xdotool mousemove " + At(x, kViewTop + 40) + "; waitfor " + At(x, kViewTop + 40) + " 808080; xdotool click 1\n";
+           "xdotool mousemove " + At(x, kViewTop + 40) + "; waitfor " + At(x, kViewTop + 40) +
+           " 808080; xdotool click 1\n";
 }
 
 // The lines that wait for the patient list, tick the first patient (37

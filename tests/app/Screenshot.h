@@ -61,8 +61,9 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 inline std::string PixelWaits(const std::string& screen) {
     return "waituntil() { local what=$1 end=$((SECONDS + 60)); shift\n"
            "  until \"$@\"; do\n"
-           "    if [ $SECONDS -ge $end ]; then echo \"wait gave up: 60 s passed waiting for $what (last screenshot: \"" +
-           screen + "\")\"; exit 1; fi\n"
+           "    if [ $SECONDS -ge $end ]; then\n"
+           "      echo \"wait gave up: 60 s passed waiting for $what (last screenshot: \"" + screen +
+           "\")\"; exit 1; fi\n"
            "    if [ -n \"${pid:-}\" ] && ! running; then\n"
            "      echo \"wait gave up: the program ended while the test waited for $what\"; exit 1; fi\n"
            "    sleep 0.1; done; }\n"

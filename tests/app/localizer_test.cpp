@@ -48,7 +48,8 @@ TEST(PylaxonLocalizer, TheLocalizerCellShowsTheTickedScoutWithTheSlotsSliceLine)
         "xdotool mousemove " + At(kSelectPatientX, kToolBarY) + " click 1\n"
         "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080; waitstill\n" + demo.Take("browser") +
         // The chest patient is still open: its scout is the first series row.
-        TickChestRow(0) + PressCell(kViewLeft + 170 + 30) + "waitfor " + At(kLineX, kFirstLineY) + " FFFFFF; waitstill\n" +
+        TickChestRow(0) + PressCell(kViewLeft + 170 + 30) + "waitfor " + At(kLineX, kFirstLineY) +
+        " FFFFFF; waitstill\n" +
         demo.Take("localizer") + "spot Navigator 141 33; xdotool click 1\n"
         "waitfor " + At(kLineX, kLastLineY) + " FFFFFF; waitstill\n" + demo.Take("last") + navigator;
     const testsupport::CommandResult result = demo.Run(program, lines);

@@ -306,9 +306,10 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
         "xdotool mousemove " + At(kWindowLevelX, kToolBarY) + " click 1; waitwindow WindowLevel; waitstill\n" +
         take("before") +
         "spot WindowLevel 15 31; waitanswer xdotool click 1\n"
-        "waitanswer xdotool key Up; waitanswer xdotool key Right; waitanswer xdotool key Return\n" + take("preset") +
+        "waitanswer xdotool key Up; waitanswer xdotool key Right; xdotool key Return; " + changed("before") +
+        "waitstill\n" + take("preset") +
         // Save to File: the name typed into the dialog.
-        "xdotool mousemove " + At(kSaveToFileX, kToolBarY) + " click 1; waitwindow 'Save Image '\n"
+        "xdotool mousemove " + At(kSaveToFileX, kToolBarY) + " click 1; waitwindow 'Save Image '; waitfocus 'Save Image '\n"
         "xdotool type --delay 20 " + shellQuote(saved) + "; waitstill; xdotool key Return\n"
         "waitfile " + shellQuote(saved) + "\n"
         "xdotool mousemove " + At(kToolBarCloseX, kToolBarY) + " click 1\n" + kAwaitExit;

@@ -168,7 +168,8 @@ TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAtItsZoomAndTheRotationButtonsT
                         " FFFFFF\n"
                         "for i in $(seq 18); do spot Navigator 91 33; xdotool click 1; done\n" +
                         kPark + "waitoff " + At(kNoduleX, kNoduleTopY) + " 000000; waitstill\n" + demo.Take("none") +
-                        "xdotool mousemove " + At(kRotationX, kToolBarY) + " click 1; waitwindow Rotation; waitstill\n";
+                        "xdotool mousemove " + At(kRotationX, kToolBarY) +
+                        " click 1; waitwindow Rotation; waitstill\n";
     for (const Turn& turn : turns) {
         const std::string name = turn.name;
         lines += "spot Rotation " + std::to_string(turn.x) + " " + std::to_string(kButtonY) + "; xdotool click 1; " +
@@ -178,7 +179,8 @@ TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAtItsZoomAndTheRotationButtonsT
     }
     // The zoom window's field, 22 pixels from its left.
     lines += "xdotool mousemove " + At(kZoomX, kToolBarY) + " click 1; waitwindow Zoom; waitstill\n"
-             "spot Zoom 22 34; xdotool click 1; waitfocus Zoom; xdotool key ctrl+a; xdotool type 150; xdotool key Return; " +
+             "spot Zoom 22 34; xdotool click 1; waitfocus Zoom\n"
+             "xdotool key ctrl+a; xdotool type 150; xdotool key Return; " +
              kPark + "waitchange " + original + " " + image + "; waitstill\n" + demo.Take("zoomed");
     const testsupport::CommandResult result = demo.Run(program, lines);
 
