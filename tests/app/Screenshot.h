@@ -43,8 +43,10 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 // for. Each looks every 0.1 s for up to 60 s (generous on a busy machine);
 // past that, or once the program ($pid, when set) has ended while it waits
 // for something else, it prints a line "wait gave up: ..." saying what it
-// waited for and ends the script with status 1 (RunOnDisplay fails the test
-// with that line). Screenshots go into `screen` (shell-quoted).
+// waited for and where a screenshot of that moment is kept (the test's own
+// folder goes with the test), and ends the script with status 1
+// (RunOnDisplay fails the test with that line). Screenshots go into `screen`
+// (shell-quoted).
 //   waitfor X Y RGB, waitoff X Y RGB   the pixel at (X, Y) has the colour RGB ("C0C0C0"), has it no more
 //   waitstill                          two screenshots in a row are the same: the screen is at rest
 //   waitchange SHOT [WxH+X+Y], waitsame SHOT [WxH+X+Y]
@@ -59,13 +61,12 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 //                                      FILE is there and not empty (and holds a line matching PATTERN), is gone
 //   waitexit                           the program has ended
 inline std::string PixelWaits(const std::string& screen) {
-    return "waituntil() { local what=$1 end=$((SECONDS + 60)); shift\n"
+    return "giveup() { local kept; kept=$(mktemp \"${TMPDIR:-/tmp}/program-test-gave-up-XXXXXX.png\")\n"
+           "  import -window root \"$kept\" 2>/dev/null; echo \"wait gave up: $1 (the screen then: $kept)\"; exit 1; }\n"
+           "waituntil() { local what=$1 end=$((SECONDS + 60)); shift\n"
            "  until \"$@\"; do\n"
-           "    if [ $SECONDS -ge $end ]; then\n"
-           "      echo \"wait gave up: 60 s passed waiting for $what (last screenshot: \"" + screen +
-           "\")\"; exit 1; fi\n"
-           "    if [ -n \"${pid:-}\" ] && ! running; then\n"
-           "      echo \"wait gave up: the program ended while the test waited for $what\"; exit 1; fi\n"
+           "    [ $SECONDS -ge $end ] && giveup \"60 s passed waiting for $what\"\n"
+           "    [ -n \"${pid:-}\" ] && ! running && giveup \"the program ended while the test waited for $what\"\n"
            "    sleep 0.1; done; }\n"
            "not() { ! \"$@\"; }\n"
            "running() { kill -0 $pid 2>/dev/null; }\n"

@@ -25,8 +25,9 @@ using testsupport::shellQuote;
 // The shell lines that start the test server on `served` (its process id in
 // $spid), write the station's "VIVAVUvudur.ini" naming it, start the program
 // in `station` (its process id in $pid) and wait until the connection
-// dialog's title bar (navy) is drawn in the middle of the screen (the
-// waits of PixelWaits at hand).
+// dialog's title bar (navy) is drawn in the middle of the screen and the
+// dialog (a window without a title of its own, so named as the program)
+// holds the keyboard for the access word (the waits of PixelWaits at hand).
 std::string StartWithServer(const char* program, const char* server, const testsupport::TempDir& dir,
                             const std::string& served, const std::string& station) {
     const std::string out = (dir / "server.out").string();
@@ -40,7 +41,7 @@ std::string StartWithServer(const char* program, const char* server, const tests
            "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
            "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
            " 2>/dev/null & pid=$!\n"
-           "waitfor 500 256 000080\n";
+           "waitfor 500 256 000080; waitfocus pylaxon\n";
 }
 
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
