@@ -15,6 +15,13 @@ constexpr std::string TeqEditContainer::* kFieldsByIndex[TeqEditContainer::kCoun
 
 void TeqEditContainer::Clear() {
     for (auto field : kFieldsByIndex) (this->*field).clear();
+    Changed = kAllFields;
+}
+
+void TeqEditContainer::SetChanged(int index, bool changed) {
+    if (index < 0 || index >= kCountFields) return;
+    const auto bit = static_cast<uint8_t>(1u << index);
+    Changed = changed ? static_cast<uint8_t>(Changed | bit) : static_cast<uint8_t>(Changed & ~bit);
 }
 
 std::string* TeqEditContainer::GetField(int index) {

@@ -111,7 +111,8 @@ void TeqPatientTable::AddDBRecordBufferToPatientList(DB_RECORD_BUFFER record) {
         });
         patient = patients.insert(place, std::make_unique<TeqPatientContainerNode>())->get();
     }
-    patient->SetField(TeqPatientContainer::PatientID, key);
+    // The key groups and finds the patient; the node shows the real ID.
+    patient->SetField(TeqPatientContainer::PatientID, record.PatientID);
     patient->SetField(TeqPatientContainer::PatientName, record.PatientName);
     patient->SetField(TeqPatientContainer::BirthDate, record.PatientBirthDate);
     patient->SetField(TeqPatientContainer::Sex, record.PatientSex);

@@ -84,6 +84,8 @@ public:
 
     // Adds one row: its patient, study and series. A date or time that
     // cannot be read only sorts as an empty one; the row is added whole.
+    // Rows of one key are one patient, which holds the Patient ID of its
+    // last row as it came.
     void AddDBRecordBufferToPatientList(DB_RECORD_BUFFER record);
 
     // The Patient ID padded on the left with "0" to 10 characters, or the

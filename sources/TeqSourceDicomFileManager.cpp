@@ -12,6 +12,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
+#include "sources/EditRequests.h"
 #include "sources/localdb/uLocalDBLoader.h"
 #include "widgets/TfmLoadingMPR.h"
 
@@ -426,11 +427,15 @@ void TeqSourceDicomFileManager::FOnEdit(const SeriesList& series, NUV_dicom::Teq
                                         const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
                                         int32_t clientId) {
     if (series.empty() || !values) return;
-    // The route of the first series serves them all; the client manager cuts it, so it gets a copy.
-    const NUV_dicom::TurBufferObject* route = series.front()->GetBufferObject();
-    BufferPtr copy = route ? route->Clone() : std::make_unique<NUV_dicom::TurBufferObject>();
-    FClientManager->EditSeries(tag, std::make_unique<FileNames>(FGetSeriesFileList(series)), *values, filters, *copy,
-                               static_cast<uint32_t>(clientId));
+    // One request per group of series that hold the same values, so that no
+    // request names one patient's values for another's files.
+    for (const EditRequest& request : EditRequestsFor(series, *values)) {
+        // The route of the group's first series serves the group; the client manager cuts it, so it gets a copy.
+        const NUV_dicom::TurBufferObject* route = request.series.front()->GetBufferObject();
+        BufferPtr copy = route ? route->Clone() : std::make_unique<NUV_dicom::TurBufferObject>();
+        FClientManager->EditSeries(tag, std::make_unique<FileNames>(FGetSeriesFileList(request.series)), request.edit,
+                                   filters, *copy, static_cast<uint32_t>(clientId));
+    }
 }
 
 void TeqSourceDicomFileManager::FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters,

@@ -18,6 +18,7 @@
 #include "platform/qt/MessageService.h"
 #include "sources/localdb/TezLogFile.h"
 #include "sources/localdb/uLocalDBEditor.h"
+#include "sources/localdb/uLocalDBFiles.h"
 #include "sources/localdb/uLocalDBFolders.h"
 
 namespace sources {
@@ -391,9 +392,11 @@ PatientListPtr TojLocalDBGate::BuildPatientList() {
         series->SetField(TeqSeriesContainer::SeriesDescription, f("SERIES_DESCRIPTION"));
         series->SetField(TeqSeriesContainer::InstitutionName, f("INSTITUTION_NAME"));
         series->SetField(TeqSeriesContainer::CharacterSet, charset);
+        // The series folder, also when the file lies in a sub-folder of it.
         const std::string file = f("FILE_NAME");
-        const size_t last = file.find_last_of("\\:/");
-        series->Folder = last == std::string::npos ? std::string() : file.substr(0, last + 1);
+        const std::string folder = RecordSeriesFolder(f("ID"), file);
+        if (!folder.empty()) series->Folder = folder + file[folder.size()];
+        else if (const size_t drive = file.find(':'); drive != std::string::npos) series->Folder = file.substr(0, drive + 1);
         series->LocationStatus = kLocationLocal;
 
         study->AddSeries(std::move(series));

@@ -172,30 +172,62 @@ void TContainsFrameViewer::FEditClick(widgets::TukProxyButtonBasis*) {
     TfmEditSeries form(nullptr);
     TeqEditFrame* frame = form.FGetEditFrame();
     NUV_dicom::TeqEditContainer* values = frame->FGetEditContainer();
-    // The first series' patient and study.
-    const NUV_dicom::TeqSeriesContainerNode* first = series.front();
-    if (const auto* study = first->Parent) {
-        values->ReferringPhysician = study->GetField(TeqStudyContainer::ReferringPhysician);
-        values->AccessionNumber = study->GetField(TeqStudyContainer::AccessionNumber);
-        values->StudyDescription = study->GetField(TeqStudyContainer::StudyDescription);
-        if (const auto* patient = study->Parent) {
-            values->PatientName = patient->GetField(TeqPatientContainer::PatientName);
-            values->PatientID = patient->GetField(TeqPatientContainer::PatientID);
-            values->PatientBirthDate = patient->GetField(TeqPatientContainer::BirthDate);
-            values->PatientSex = patient->GetField(TeqPatientContainer::Sex);
-        }
-    }
+    // Only the values the user changes are written, and patient values only
+    // when the series are of one patient.
+    const bool onePatient = FSharedValues(series, *values);
     series.clear();  // a list arriving while the form is open may free these nodes
     frame->Initialization();
     frame->ReInitialization(values);
+    frame->SetPatientValuesEditable(onePatient);
     // Only Apply edits; Cancel, Escape or a closed window send nothing.
-    if (widgets::RunModal(form) != 1) return;
+    if (widgets::RunModal(form) != 1 || !values->AnyChanged()) return;
     series = FSelected();
     if (series.empty()) return;
+    // The selection may have changed meanwhile: patient values go to one patient only.
+    NUV_dicom::TeqEditContainer now;
+    using Edit = NUV_dicom::TeqEditContainer;
+    if (!FSharedValues(series, now) && (values->IsChanged(Edit::PatientNameField) ||
+                                        values->IsChanged(Edit::PatientIDField) ||
+                                        values->IsChanged(Edit::BirthDateField) || values->IsChanged(Edit::SexField)))
+        return;
     FSetVisible(false);
     OnEdit(series, values);
     FUnSelectedContainerContains();
     FTree->Collapse();
+}
+
+bool TContainsFrameViewer::FSharedValues(const SeriesList& series, NUV_dicom::TeqEditContainer& values) {
+    using Edit = NUV_dicom::TeqEditContainer;
+    const std::pair<int, int> patientFields[] = {{Edit::PatientNameField, TeqPatientContainer::PatientName},
+                                                 {Edit::PatientIDField, TeqPatientContainer::PatientID},
+                                                 {Edit::BirthDateField, TeqPatientContainer::BirthDate},
+                                                 {Edit::SexField, TeqPatientContainer::Sex}};
+    const std::pair<int, int> studyFields[] = {{Edit::ReferringPhysicianField, TeqStudyContainer::ReferringPhysician},
+                                               {Edit::AccessionNumberField, TeqStudyContainer::AccessionNumber},
+                                               {Edit::StudyDescriptionField, TeqStudyContainer::StudyDescription}};
+    auto shared = [&](int index, auto value) {
+        std::string* field = values.GetField(index);
+        for (size_t i = 0; i < series.size(); ++i) {
+            const std::string text = value(*series[i]);
+            if (i == 0) {
+                *field = text;
+            } else if (*field != text) {
+                field->clear();
+                return false;
+            }
+        }
+        return true;
+    };
+    bool onePatient = true;
+    for (const auto& [index, field] : patientFields)
+        onePatient &= shared(index, [field](const NUV_dicom::TeqSeriesContainerNode& s) {
+            return s.Parent && s.Parent->Parent ? s.Parent->Parent->GetField(field) : std::string();
+        });
+    for (const auto& [index, field] : studyFields)
+        shared(index, [field](const NUV_dicom::TeqSeriesContainerNode& s) {
+            return s.Parent ? s.Parent->GetField(field) : std::string();
+        });
+    return onePatient;
 }
 
 void TContainsFrameViewer::FDeleteClick(widgets::TukProxyButtonBasis*) {

@@ -89,6 +89,10 @@ private:
     bool FComparePatientModality(const NUV_dicom::TeqSeriesContainerNode* series);
     bool FCreatePasswordDialog(widgets::TezProxyButtonPress* button);
     SeriesList FSelected() const;
+    // Fills each value of the container as every series of the list has it,
+    // or empty where they differ; true when they are of one patient (name,
+    // ID, birth date and sex alike).
+    static bool FSharedValues(const SeriesList& series, NUV_dicom::TeqEditContainer& values);
 
     QFrame* pnlButton;
     int FMode = -1;

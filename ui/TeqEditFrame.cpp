@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -13,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "platform/Text.h"
 #include "platform/qt/AnsiText.h"
+#include "ui/InsertedTextFilter.h"
 #include "ui/Today.h"
 #include "platform/qt/MessageService.h"
 #include "widgets/Colors.h"
@@ -146,6 +146,8 @@ TeqEditFrame::TeqEditFrame(QWidget* owner) : QWidget(owner), FEditContainer(std:
     resize(338, 191);
     widgets::AddBackground(this, "BACKGROUND_EDIT_FRAME", QRect(0, 0, 338, 191));
     AddLabel(this, "Patient :", 8, 4, true);
+    lblSeveralPatients = AddLabel(this, "several patients: only study values can change", 70, 4);
+    lblSeveralPatients->hide();
     AddLabel(this, "Name", 16, 26);
     AddLabel(this, "ID", 16, 50);
     AddLabel(this, "Birthday", 16, 74);
@@ -159,8 +161,9 @@ TeqEditFrame::TeqEditFrame(QWidget* owner) : QWidget(owner), FEditContainer(std:
     edPatientID = new QLineEdit(this);
     edPatientID->setGeometry(130, 46, 196, 21);
     edPatientID->setMaxLength(64);
-    // Digits only: any other key is dropped (Backspace still works).
-    edPatientID->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edPatientID));
+    // Digits only, typed or pasted: any other character is dropped (Backspace
+    // still works); a loaded ID keeps its own characters.
+    FIDFilter = new InsertedTextFilter(edPatientID, [](QChar c, const QString&) { return c >= u'0' && c <= u'9'; });
     cbPatientBirthDate = new QDateEdit(this);
     cbPatientBirthDate->setGeometry(130, 70, 86, 21);
     cbPatientBirthDate->setDisplayFormat("dd/MM/yyyy");
@@ -206,6 +209,7 @@ std::string TeqEditFrame::Initialization() {
 
 void TeqEditFrame::ReInitialization(const NUV_dicom::TeqEditContainer* container) {
     if (!container) return;
+    FIDFilter->Accept(Text(container->PatientID));
     edPatientID->setText(Text(container->PatientID));
     edPatientName->setText(Text(container->PatientName));
     FBirthDateText = container->PatientBirthDate;
@@ -237,10 +241,40 @@ void TeqEditFrame::ReInitialization(const NUV_dicom::TeqEditContainer* container
     };
     select(cbRefPhysicianName, container->ReferringPhysician);
     select(cbStudyDescription, container->StudyDescription);
+    FLoaded = FControlTexts();
+}
+
+std::array<std::string, NUV_dicom::TeqEditContainer::kCountFields> TeqEditFrame::FControlTexts() const {
+    using C = NUV_dicom::TeqEditContainer;
+    std::array<std::string, C::kCountFields> texts;
+    texts[C::PatientNameField] = Ansi(edPatientName->text());
+    texts[C::PatientIDField] = Ansi(edPatientID->text());
+    texts[C::BirthDateField] = FBirthDateTouched ? ToYmd(cbPatientBirthDate->date()) : FBirthDateText;
+    texts[C::SexField] = Ansi(cbPatientSex->currentText());
+    texts[C::ReferringPhysicianField] = Ansi(cbRefPhysicianName->currentText());
+    texts[C::AccessionNumberField] = Ansi(edAccessionNumber->text());
+    texts[C::StudyDescriptionField] = Ansi(cbStudyDescription->currentText());
+    return texts;
+}
+
+void TeqEditFrame::SetPatientValuesEditable(bool editable) {
+    for (QWidget* control : std::initializer_list<QWidget*>{edPatientName, edPatientID, cbPatientBirthDate, cbPatientSex})
+        control->setEnabled(editable);
+    lblSeveralPatients->setVisible(!editable);
 }
 
 void TeqEditFrame::FillEditContainer() {
     NUV_dicom::TeqEditContainer& c = *FEditContainer;
+    // What the user changed since the values were loaded; a control that
+    // cannot be used changes nothing.
+    const auto now = FControlTexts();
+    for (int i = 0; i < c.GetCountFields(); ++i) c.SetChanged(i, now[size_t(i)] != FLoaded[size_t(i)]);
+    for (const auto& [field, control] :
+         std::initializer_list<std::pair<int, QWidget*>>{{c.PatientNameField, edPatientName},
+                                                         {c.PatientIDField, edPatientID},
+                                                         {c.BirthDateField, cbPatientBirthDate},
+                                                         {c.SexField, cbPatientSex}})
+        if (!control->isEnabled()) c.SetChanged(field, false);
     c.PatientID = Ansi(edPatientID->text());
     c.PatientName = Ansi(edPatientName->text());
     if (!FBirthDateTouched) {

@@ -4,6 +4,7 @@
 // ("StudyDescription.ini", "RefPhysicianName.ini" in the current folder), and
 // writes the edited values back into its edit container.
 #include <QWidget>
+#include <array>
 #include <memory>
 #include <string>
 
@@ -12,9 +13,12 @@
 
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 
 namespace ui {
+
+class InsertedTextFilter;
 
 class TeqEditFrame : public QWidget {
 public:
@@ -31,11 +35,16 @@ public:
     // "F" is offered as a third item. A birth date that is not a
     // "dd/mm/yyyy" date leaves the picker as it is.
     void ReInitialization(const NUV_dicom::TeqEditContainer* container);
-    // Writes the controls into the frame's container. A birth date the user
-    // did not change goes back as it came ("dd/mm/yyyy" as "yyyymmdd", any
-    // other text unchanged); a picked one as "yyyymmdd", never before
-    // 1 January 1900.
+    // Writes the controls into the frame's container and marks there the
+    // values the user changed since ReInitialization (an edit writes only
+    // those). A birth date the user did not change goes back as it came
+    // ("dd/mm/yyyy" as "yyyymmdd", any other text unchanged); a picked one
+    // as "yyyymmdd", never before 1 January 1900.
     void FillEditContainer();
+    // Whether the patient's name, ID, birth date and sex can be changed; a
+    // selection of several patients can change its study values only, and
+    // the frame says so.
+    void SetPatientValuesEditable(bool editable);
     // Saves the typed description and referring physician into their
     // history files when they are new.
     void UpdateComboBox();
@@ -58,6 +67,8 @@ private:
     void edPatientNameChange();
     void FUpdatecbStudyDescription();
     void FUpdatecbRefPhysicianName();
+    // The value of each control by field index, as FillEditContainer reads it.
+    std::array<std::string, NUV_dicom::TeqEditContainer::kCountFields> FControlTexts() const;
 
     QLineEdit* edPatientName;
     QLineEdit* edPatientID;
@@ -66,6 +77,9 @@ private:
     QLineEdit* edAccessionNumber;
     QComboBox* cbRefPhysicianName;
     QComboBox* cbStudyDescription;
+    QLabel* lblSeveralPatients;
+    InsertedTextFilter* FIDFilter;
+    std::array<std::string, NUV_dicom::TeqEditContainer::kCountFields> FLoaded;
     std::unique_ptr<NUV_dicom::TeqEditContainer> FEditContainer;
     // The birth date as the container brought it, while the picker is untouched.
     std::string FBirthDateText;

@@ -11,19 +11,22 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <charconv>
+#include <cmath>
 
 #include "platform/qt/AnsiText.h"
+#include "ui/InsertedTextFilter.h"
 
 namespace ui {
 
 namespace {
 
-// The whole text as a number with a point for its decimals; nothing otherwise.
+// The whole text as a positive finite number with a point for its decimals;
+// nothing otherwise ("-5", "inf", "nan" and 0 are no length).
 bool ParseLength(const std::string& text, float& length) {
     if (text.empty()) return false;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, length, std::chars_format::fixed);
-    return error == std::errc() && stop == end;
+    return error == std::errc() && stop == end && std::isfinite(length) && length > 0;
 }
 
 }  // namespace
@@ -57,6 +60,9 @@ TfmMeasurement::TfmMeasurement(QWidget* owner) : TfmToolsBasis(owner) {
     Label1 = new QLabel("Length of line", PanelBottom);
     edCalibr = new QLineEdit(PanelBottom);
     edCalibr->installEventFilter(this);
+    FLengthFilter = new InsertedTextFilter(edCalibr, [](QChar c, const QString& text) {
+        return (c >= u'0' && c <= u'9') || (c == u'.' && !text.contains(u'.'));
+    });
     cbCalibr = new QComboBox(PanelBottom);
     cbCalibr->setEditable(true);
     cbCalibr->addItems({"cm", "mm", "pix"});
@@ -144,7 +150,9 @@ void TfmMeasurement::SetCalibrationLength(float length) {
     char text[32];
     const auto [end, error] = std::to_chars(text, text + sizeof text, static_cast<double>(length),
                                             std::chars_format::general, 15);
-    edCalibr->setText(error == std::errc() ? QString::fromLatin1(text, end - text) : QString());
+    const QString shown = error == std::errc() ? QString::fromLatin1(text, end - text) : QString();
+    FLengthFilter->Accept(shown);
+    edCalibr->setText(shown);
 }
 
 void TfmMeasurement::SetCalibrationUnits(const std::string& units) { cbCalibr->setEditText(platform::FromAnsi(units)); }

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace ui {
 
+class InsertedTextFilter;
+
 class TfmMeasurement : public TfmToolsBasis, public MeasurementView {
     Q_OBJECT
 
@@ -48,7 +50,8 @@ public:
     // alone down, the window shown, OnChangeMeasurementType fired.
     void ChooseType(int32_t type);
     // btApply, or Enter in edCalibr: the length read with a point for the
-    // decimals whatever the locale; a text that is no number fires nothing.
+    // decimals whatever the locale; a text that is no positive finite
+    // number fires nothing.
     void btApplyClick();
 
     // Components.
@@ -76,6 +79,7 @@ private:
     void FOpenCalibration(bool open);
 
     QAction* FItems[4] = {nullptr, nullptr, nullptr, nullptr};  // line, angle, pixel value, ellipse
+    InsertedTextFilter* FLengthFilter = nullptr;  // digits and one point, pasted ones too
 };
 
 }  // namespace ui

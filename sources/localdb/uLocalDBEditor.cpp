@@ -46,16 +46,27 @@ std::string TLocalDBEditor::GetSeriesFolder(const std::string& id) {
     FTable->ApplyFilters();
     if (FTable->GetRecordCount() == 0) return "";
     FTable->First();
-    return ParentFolderOf(FTable->FieldByName("FILE_NAME"));
+    return RecordSeriesFolder(FTable->FieldByName("ID"), FTable->FieldByName("FILE_NAME"));
+}
+
+std::string TLocalDBEditor::FNotFound(const std::string& id, const char* action) {
+    const bool found = FTable && FTable->GetRecordCount() > 0;
+    return (found ? "The record " + id + " of the local database names no file: nothing was "
+                  : "The series " + id + " is not in the local database: nothing was ") +
+           action;
 }
 
 std::string TLocalDBEditor::FSeriesTree(const std::string& folder) { return SeriesTreeOf(SeriesRoot, folder); }
 
 std::string TLocalDBEditor::EditSeries(const std::vector<std::string>& ids, const TeqEditContainer& edit) {
+    if (!edit.AnyChanged()) return "No value of the series was changed";
     std::string errors;
     for (const auto& id : ids) {
         const std::string folder = GetSeriesFolder(id);
-        if (folder.empty()) continue;
+        if (folder.empty()) {
+            Append(errors, FNotFound(id, "changed"));
+            continue;
+        }
         Append(errors, EditFolder(folder, edit));
     }
     if (FTable) FTable->ClearFilters();
@@ -66,7 +77,10 @@ std::string TLocalDBEditor::DeleteSeries(const std::vector<std::string>& ids) {
     std::string errors;
     for (const auto& id : ids) {
         const std::string folder = GetSeriesFolder(id);
-        if (folder.empty()) continue;
+        if (folder.empty()) {
+            Append(errors, FNotFound(id, "deleted"));
+            continue;
+        }
         const std::string tree = FSeriesTree(folder);
         if (!tree.empty()) {
             FFileManager.DeleteFolder(tree);
@@ -112,12 +126,19 @@ bool TLocalDBEditor::EditFiles(const std::string& folder, const TeqEditContainer
     FFileManager.GetFileList(files, folder);
     const std::vector<std::string> fileSet = RemoveFileSetFiles(files);
 
-    const std::pair<TDicomTag, const std::string*> values[] = {
-        {tags::AccessionNumber, &edit.AccessionNumber},   {tags::ReferringPhysicianName, &edit.ReferringPhysician},
-        {tags::StudyDescription, &edit.StudyDescription}, {tags::PatientName, &edit.PatientName},
-        {tags::PatientID, &edit.PatientID},               {tags::PatientBirthDate, &edit.PatientBirthDate},
-        {tags::PatientSex, &edit.PatientSex},
+    // The values the edit changes, in tag order; every other element stays.
+    const std::pair<TDicomTag, int> fields[] = {
+        {tags::AccessionNumber, TeqEditContainer::AccessionNumberField},
+        {tags::ReferringPhysicianName, TeqEditContainer::ReferringPhysicianField},
+        {tags::StudyDescription, TeqEditContainer::StudyDescriptionField},
+        {tags::PatientName, TeqEditContainer::PatientNameField},
+        {tags::PatientID, TeqEditContainer::PatientIDField},
+        {tags::PatientBirthDate, TeqEditContainer::BirthDateField},
+        {tags::PatientSex, TeqEditContainer::SexField},
     };
+    std::vector<std::pair<TDicomTag, const std::string*>> values;
+    for (const auto& [tag, index] : fields)
+        if (edit.IsChanged(index)) values.emplace_back(tag, edit.GetField(index));
     std::vector<std::string> saved, replaced;
     std::set<std::string> planned;
     auto undo = [&](const std::string& why) {
@@ -162,7 +183,7 @@ bool TLocalDBEditor::EditFiles(const std::string& folder, const TeqEditContainer
         }
         saved.push_back(target);
         replaced.push_back(path);
-        FRenamed[path] = target;
+        FRenamed[fs::weakly_canonical(path).string()] = target;
     }
     // Every file is saved: now the old ones and the old file set go.
     for (const auto& path : replaced) FFileManager.DeleteFile(path);
@@ -188,17 +209,19 @@ bool TLocalDBEditor::UpdateRecord(const TeqEditContainer& edit) {
     std::vector<std::string> values, old;
     for (const auto& field : FTable->GetFieldNames()) {
         std::string value = FTable->FieldByName(field);
-        auto take = [&](const std::string& text) {
-            if (!text.empty()) value = text;
+        // A changed value that is not empty; the record keeps its own otherwise.
+        auto take = [&](int index, const std::string& text) {
+            if (edit.IsChanged(index) && !text.empty()) value = text;
         };
-        if (field == "PATIENT_ID") take(edit.PatientID);
-        else if (field == "PATIENT_NAME") take(edit.PatientName);
-        else if (field == "PATIENT_BIRTHDAY") take(birth);
-        else if (field == "PATIENT_SEX") take(edit.PatientSex);
-        else if (field == "STUDY_DESCRIPTION") take(edit.StudyDescription);
-        else if (field == "STUDY_ACCESSNUMBER") take(edit.AccessionNumber);
-        else if (field == "STUDY_REFERRINGPHYSICIAN") take(edit.ReferringPhysician);
-        else if (field == "FILE_NAME" && FRenamed.count(value)) value = FRenamed[value];  // the file's new name
+        if (field == "PATIENT_ID") take(TeqEditContainer::PatientIDField, edit.PatientID);
+        else if (field == "PATIENT_NAME") take(TeqEditContainer::PatientNameField, edit.PatientName);
+        else if (field == "PATIENT_BIRTHDAY") take(TeqEditContainer::BirthDateField, birth);
+        else if (field == "PATIENT_SEX") take(TeqEditContainer::SexField, edit.PatientSex);
+        else if (field == "STUDY_DESCRIPTION") take(TeqEditContainer::StudyDescriptionField, edit.StudyDescription);
+        else if (field == "STUDY_ACCESSNUMBER") take(TeqEditContainer::AccessionNumberField, edit.AccessionNumber);
+        else if (field == "STUDY_REFERRINGPHYSICIAN")
+            take(TeqEditContainer::ReferringPhysicianField, edit.ReferringPhysician);
+        else if (field == "FILE_NAME") value = FRewrittenFileName(value);
         old.push_back(FTable->FieldByName(field));
         values.push_back(value);
     }
@@ -208,6 +231,27 @@ bool TLocalDBEditor::UpdateRecord(const TeqEditContainer& edit) {
     if (FTable->AppendRecord(values)) return true;
     FTable->AppendRecord(old);
     return false;
+}
+
+std::string TLocalDBEditor::FRewrittenFileName(const std::string& stored) const {
+    // The rewrite map holds the files as the series tree reached them, links
+    // resolved; the record may name them through a relative or linked root.
+    std::error_code error;
+    const std::string key = fs::weakly_canonical(stored, error).string();
+    if (!error) {
+        const auto found = FRenamed.find(key);
+        if (found != FRenamed.end()) {
+            // Rewritten beside the old file: the record keeps its own way there.
+            const std::string& target = found->second;
+            return WithSlash(ParentFolderOf(stored)) + target.substr(target.find_last_of('/') + 1);
+        }
+    }
+    if (PathExists(stored) || FRenamed.empty()) return stored;
+    // The named file is gone (set aside, or missing before): the middle one
+    // of the rewritten files.
+    auto middle = FRenamed.begin();
+    std::advance(middle, FRenamed.size() / 2);
+    return middle->second;
 }
 
 }  // namespace sources

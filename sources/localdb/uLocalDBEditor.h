@@ -1,13 +1,14 @@
 #pragma once
-// Edits and deletes series of the local database. An edit writes the seven
-// patient and study values of the edit container into every DICOM file of a
-// series folder, saved atomically under new time names ("yyyymmddhhnnsszzz",
+// Edits and deletes series of the local database. An edit writes the patient
+// and study values that the edit container marks as changed into every DICOM
+// file of a series folder (every other element stays as it is), saved atomically under new time names ("yyyymmddhhnnsszzz",
 // the next free millisecond when taken); the old files go, and the folder's
 // "DICOMDIR" and "StatInfo.dat" are rebuilt, only once every file is saved;
 // otherwise the new files are removed and the folder stays as it was. Then
 // the record is rewritten. A delete removes the series folder and its record.
 // Folder trees are changed only strictly inside the series root; the record
-// of a delete goes in any case. Failures come back as one error text.
+// of a delete goes in any case. Failures come back as one error text, also
+// for an ID that names no series: an edit or delete that did nothing says so.
 #include <map>
 #include <string>
 #include <vector>
@@ -57,10 +58,16 @@ private:
     // The series folder below the root that holds `folder`; empty when it
     // does not lie strictly inside the root.
     std::string FSeriesTree(const std::string& folder);
+    // The failure of an ID that GetSeriesFolder found no folder for.
+    std::string FNotFound(const std::string& id, const char* action);
+    // The "FILE_NAME" of the current record after EditFiles: the rewritten
+    // file of the one it names, in the record's own form; always a file that
+    // exists when one was rewritten.
+    std::string FRewrittenFileName(const std::string& stored) const;
 
     NUV_dicom::TukFileManager FFileManager;
     TeqIniDataSet* FTable = nullptr;
-    std::map<std::string, std::string> FRenamed;  // old path -> rewritten file of the last EditFiles
+    std::map<std::string, std::string> FRenamed;  // old path, links resolved -> rewritten file of the last EditFiles
 };
 
 }  // namespace sources

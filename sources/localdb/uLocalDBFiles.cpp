@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/uFileManager.h"
+#include "platform/Text.h"
 
 namespace sources {
 
@@ -102,6 +103,21 @@ bool SameContent(const std::string& a, const std::string& b) {
 std::string ParentFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+std::string RecordSeriesFolder(const std::string& id, const std::string& fileName) {
+    const size_t end = fileName.find_last_of("/\\");
+    if (end == std::string::npos) return "";
+    const std::string folder = fileName.substr(0, end);
+    const std::string name = platform::trim(id);
+    if (name.empty()) return folder;
+    for (size_t stop = folder.size(); stop != std::string::npos && stop > 0;) {
+        const size_t separator = folder.find_last_of("/\\", stop - 1);
+        const size_t start = separator == std::string::npos ? 0 : separator + 1;
+        if (folder.compare(start, stop - start, name) == 0 && stop - start == name.size()) return folder.substr(0, stop);
+        stop = separator;
+    }
+    return folder;
 }
 
 std::string WithSlash(std::string folder) {

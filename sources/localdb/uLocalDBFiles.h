@@ -43,6 +43,13 @@ bool SameContent(const std::string& a, const std::string& b);
 // The folder (without its trailing slash) of a path; empty without one.
 std::string ParentFolderOf(const std::string& path);
 
+// The series folder of a table record: the folder of its "FILE_NAME", or,
+// when that file lies in a sub-folder of the series, the folder above it that
+// is named like the record's ID (the loader names each series folder so).
+// '/' and '\\' both separate; without its trailing separator; empty when the
+// name holds no folder.
+std::string RecordSeriesFolder(const std::string& id, const std::string& fileName);
+
 // The folder with exactly one trailing slash.
 std::string WithSlash(std::string folder);
 

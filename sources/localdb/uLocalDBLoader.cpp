@@ -133,6 +133,9 @@ void TLocalDBLoader::Scan() {
         FFileManager.GetFileList(files, source);
         for (const auto& file : files) {
             if (FConsumed.count(source + file)) continue;
+            // A link goes with the request folder; what it leads to stays where it is.
+            std::error_code error;
+            if (fs::is_symlink(fs::symlink_status(source + file, error))) continue;
             if (MoveAside(source + file, LocalDBErrorFilesFolder()).empty()) {
                 FLog("Cannot set aside " + source + file);
                 allDone = false;
@@ -168,6 +171,12 @@ bool TLocalDBLoader::CopySeriesFiles(TeqSeriesContainerNode& series, const std::
             return false;
         }
         const std::string from = resolved.path.string();
+        // A link may lead to any file the user can read: only what lies,
+        // links resolved, inside the request's own folder is taken.
+        if (PathExists(from) && !IsInsideSeriesRoot(sourceFolder, from)) {
+            FLog("File " + from + " left: it lies outside the request " + sourceFolder);
+            continue;
+        }
         const std::string to = targetFolder + sub + name;
         if (!FFileManager.CopyFile(from, to)) {
             FLog("Cannot copy " + from + " to " + to);

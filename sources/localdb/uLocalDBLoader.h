@@ -8,7 +8,9 @@
 // folder, merged with an older copy in the database and added through the
 // record loading; the request's folder and file go only when every series
 // of it is in place. A request that cannot be handled is logged, left as it
-// is and not tried again in this run.
+// is and not tried again in this run. A file of a request is taken only when
+// it lies, links resolved, inside the request's folder; others are logged and
+// left where they are.
 #include <set>
 #include <string>
 

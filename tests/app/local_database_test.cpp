@@ -1,6 +1,7 @@
 // The program with a local database: a series dropped into the request
-// folder is taken in on the loader's timer, and the Local DB tab lists it
-// once the query is run again.
+// folder is taken in on the loader's timer, the Local DB tab lists it once
+// the query is run again, and a series whose files came in sub-folders of
+// the request (as pydicom lays out a file set) is viewed from the tab.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "platform/DateTime.h"
 #include "sources/localdb/uIniDataSet.h"
+#include "tests/app/DemoRun.h"
 #include "tests/app/Screenshot.h"
 #include "tests/sources/FileSetFixture.h"
 #include "tests/support/TestSupport.h"
@@ -45,6 +47,7 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
 
     const std::string screen = shellQuote((dir / "screen.png").string());
     const std::string before = (dir / "before.png").string(), after = (dir / "after.png").string();
+    const std::string viewed = (dir / "viewed.png").string();
     const std::string script =
         apptest::PixelWaits(screen) +
         "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
@@ -64,6 +67,11 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
         // its Apply runs the query.
         "xdotool mousemove 610 726 click 1; waitoff 5 200 C0C0C0; waitstill; xdotool mousemove 34 351 click 1\n"
         "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(after) + "\n"
+        // The second patient (one CT series in PT000001/ST000000/SE000000 of
+        // the set) ticked and viewed: the slot's black background.
+        "xdotool mousemove " + apptest::At(apptest::kTreeLeft + 37, apptest::kFirstRow + apptest::kRowHeight + 10) +
+        " click 1\n" + apptest::PressCell(apptest::kViewLeft + 30) +
+        "waitfor 20 300 000000; waitstill; import -window root " + shellQuote(viewed) + "\n"
         "kill $pid; wait $pid\n";
     const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
 
@@ -83,6 +91,10 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
     EXPECT_EQ(rows[50][0], apptest::kSilver) << "a third row in " << after;
     EXPECT_TRUE(HasText(rows, 5, 15)) << after;
     EXPECT_TRUE(HasText(rows, 24, 15)) << after;
+
+    // The nested series on screen: its "StatInfo.dat" was found in its series folder.
+    const auto slot = ReadRegion(viewed, 0, 0, 400, 400);
+    EXPECT_EQ(slot[300][20], (Pixel{0, 0, 0})) << "no slot after View in " << viewed << "\n" << result.output;
 }
 
 }  // namespace

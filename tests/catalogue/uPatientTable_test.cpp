@@ -52,7 +52,8 @@ TEST(PatientTable, PatientsAreKeyedByPaddedIdAndOrderedByName) {
     table.AddDBRecordBufferToPatientList(row("123456789012", "Dunn", "6", "", "CT", "1", "6.1"));
 
     EXPECT_EQ(patientNames(list), (std::vector<std::string>{"Adams", "Brown", "Brown", "Clark", "Dunn"}));
-    const std::vector<std::string> ids = {"0000000123", "0000000007", "Brown", "Clark", "123456789012"};
+    // The padded ID groups; the patient keeps the real one (the last row's).
+    const std::vector<std::string> ids = {"0000000123", "7", "", "", "123456789012"};
     for (size_t i = 0; i < ids.size(); ++i)
         EXPECT_EQ(list.Patients[i]->GetField(TeqPatientContainer::PatientID), ids[i]) << i;
     EXPECT_EQ(list.Patients[0]->Studies.size(), 2u);
@@ -110,7 +111,7 @@ TEST(PatientTable, RowsFillEveryFieldAndAKnownSeriesStaysUntouched) {
 
     ASSERT_EQ(list.Patients.size(), 1u);
     const TeqPatientContainerNode& patient = *list.Patients[0];
-    const std::vector<std::string> patientFields = {"0000000042", "New Name", "01/02/1970", "F", "ISO_IR 100"};
+    const std::vector<std::string> patientFields = {"42", "New Name", "01/02/1970", "F", "ISO_IR 100"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(patient.GetField(i), patientFields[i]) << i;
     ASSERT_EQ(patient.Studies.size(), 1u);
     const TeqStudyContainerNode& study = *patient.Studies[0];

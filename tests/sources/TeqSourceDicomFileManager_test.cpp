@@ -431,6 +431,48 @@ TEST_F(SourceManagerTest, TheBrowsersActionsReachTheirHandlers) {
     EXPECT_EQ(study.Series[0]->GetBufferObject()->Size(), 12u);
 }
 
+// What a server gets for an edit of two patients' series: one request per
+// patient, each with its own patient values (the real ID, the birth date as
+// a DICOM date) and the one value the user changed.
+TEST_F(SourceManagerTest, AnEditOfSeveralPatientsSendsEachItsOwnValues) {
+    TempDir dir;
+    CurrentDirScope scope(dir.path());
+    TeqSourceDicomFileManager manager;
+    PatientListPtr list = List(2, {"CT", "MR"});
+    const char* ids[] = {"crlab", "642341"};
+    for (int p = 0; p < 2; ++p) {
+        auto& patient = *list->Patients[size_t(p)];
+        patient.SetField(NUV_dicom::TeqPatientContainer::PatientID, ids[p]);
+        patient.SetField(NUV_dicom::TeqPatientContainer::PatientName, p ? "ROE^JANE" : "DOE^JOHN");
+        patient.SetField(NUV_dicom::TeqPatientContainer::BirthDate, p ? "01/02/1950" : "");
+        for (size_t i = 0; i < 2; ++i)
+            patient.Studies[0]->Series[i]->Folder = "/s/" + std::to_string(p) + std::to_string(i) + "/";
+    }
+    SeriesList series;
+    for (auto& patient : list->Patients)
+        for (auto& each : patient->Studies[0]->Series) series.push_back(each.get());
+
+    struct Client : TojClientBasis {
+        std::vector<std::string> log;
+        void EditSeries(uint32_t, FileNamesPtr files, const NUV_dicom::TeqEditContainer& edit,
+                        const NUV_dicom::TeqFiltersContainer&, NUV_dicom::TurBufferObject&) override {
+            std::string line = EditingClient::Names(*files);
+            for (int i = 0; i < edit.GetCountFields(); ++i) line += " [" + *edit.GetField(i) + "]";
+            log.push_back(line);
+        }
+    };
+    auto owned = std::make_unique<Client>();
+    Client* client = owned.get();
+    const int32_t id = manager.GetClientManager().AddClient(std::move(owned));
+    NUV_dicom::TeqEditContainer values;  // as the form leaves it for two patients
+    values.StudyDescription = "Both";
+    values.Changed = 1u << NUV_dicom::TeqEditContainer::StudyDescriptionField;
+    NUV_dicom::TeqFiltersContainer filters("");
+    ui->frame->OnEdit(series, &values, filters, 5, id);
+    EXPECT_EQ(client->log, (std::vector<std::string>{" 00 01 [DOE^JOHN] [crlab] [] [] [] [] [Both]",
+                                                     " 10 11 [ROE^JANE] [642341] [19500201] [] [] [] [Both]"}));
+}
+
 TEST(TeqSourceDicomFileManager, DatesOfTheSettings) {
     struct Case {
         const char* text;

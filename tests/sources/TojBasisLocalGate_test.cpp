@@ -166,7 +166,8 @@ TEST(TojLocalDBGate, ListHasOnePatientPerRecordAndArrivesFiftyMsAfterTheRequest)
     EXPECT_EQ(second.Series.at(0)->GetCountFiles(), 0) << "a count that is no number";
     EXPECT_EQ(second.Series.at(0)->Folder, "C:\\DB\\S2\\");
 
-    // Edit and delete change nothing yet and deliver the fresh query.
+    // A delete of a series the table does not hold says so, and delivers the fresh query.
+    platform::RecordedMessages messages;
     NUV_dicom::TurBufferObject unused;
     auto all = std::make_unique<TeqFiltersContainer>("");
     *all->GetField(TeqFiltersContainer::DateFrom) = "01/01/2000";
@@ -176,6 +177,31 @@ TEST(TojLocalDBGate, ListHasOnePatientPerRecordAndArrivesFiftyMsAfterTheRequest)
     ASSERT_EQ(got.lists.size(), 2u);
     EXPECT_EQ(got.lists[1].first, 9u);
     EXPECT_EQ(got.list->Patients.size(), 3u);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find("/db/s1/IM5"), std::string::npos) << messages.messages[0].text;
+}
+
+// The loader names a series folder by its record's ID; a record whose file
+// lies in a sub-folder of it lists that series folder, where its
+// "StatInfo.dat" lies and whose name finds the record again.
+TEST(TojLocalDBGate, ASeriesInASubFolderListsItsSeriesFolder) {
+    platform::ManualClock clock;
+    TempDir dir;
+    writeText(dir / "db.ini", std::string(kFields) +
+                                  Record("261217233005007", "P1", "Doe^Jane", "03/02/2005", "2",
+                                         "/db/261217233005007/PT0/ST0/SE1/IM5") +
+                                  Record("8", "P2", "Other", "03/02/2005", "1", "/db/s8/8/IM1"));
+    TojLocalDBGate gate;
+    ASSERT_EQ(gate.Open((dir / "db.ini").string()), "");
+    Received got(clock);
+    got.Bind(gate);
+    gate.QueryPatientList(1, nullptr);
+    clock.Advance(50);
+    ASSERT_TRUE(got.list);
+    std::vector<std::string> folders;
+    for (const auto& patient : got.list->Patients) folders.push_back(patient->Studies.at(0)->Series.at(0)->Folder);
+    std::sort(folders.begin(), folders.end());
+    EXPECT_EQ(folders, (std::vector<std::string>{"/db/261217233005007/", "/db/s8/8/"}));
 }
 
 TEST(TojLocalDBGate, ATableThatCannotBeReadGivesAnErrorAndEmptyLists) {

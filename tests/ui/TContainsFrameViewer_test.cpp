@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -197,7 +199,17 @@ TEST_F(ContentTest, LocalEditSendsOnlyOnApply) {
         EXPECT_TRUE(r.edits.empty()) << result;
         EXPECT_EQ(Selected(), SeriesList{Series(0, 0)});
     }
+    // Applied without a change: there is nothing to write.
+    {
+        Answers answers;
+        widgets::ScopedModalRunner runner(std::ref(answers));
+        frame->FEditClick();
+        EXPECT_TRUE(r.edits.empty());
+    }
     Answers answers;
+    answers.whileEditing = [](TfmEditSeries& form) {
+        form.FGetEditFrame()->GetStudyDescription()->setEditText("Chest CT");
+    };
     widgets::ScopedModalRunner runner(std::ref(answers));
     frame->FEditClick();
     ASSERT_EQ(r.edits.size(), 1u);
@@ -207,9 +219,63 @@ TEST_F(ContentTest, LocalEditSendsOnlyOnApply) {
     EXPECT_EQ(sent.PatientID, "IDA");
     EXPECT_EQ(sent.PatientBirthDate, "19650312");
     EXPECT_EQ(sent.PatientSex, "O");
-    EXPECT_EQ(sent.StudyDescription, "Chest");
+    EXPECT_EQ(sent.StudyDescription, "Chest CT");
+    EXPECT_EQ(sent.Changed, 1u << TeqEditContainer::StudyDescriptionField) << "only the changed value is written";
     EXPECT_TRUE(Selected().empty());
     EXPECT_FALSE(frame->IsInterfaceEnabled());
+}
+
+// Select All over two patients: the form offers the study values only, shows
+// no patient's values, and the edit names the one value the user changed.
+TEST_F(ContentTest, AnEditOfSeveralPatientsChangesOnlyWhatTheUserChanged) {
+    Make(3);
+    for (int patient : {0, 1}) {
+        list->Patients[size_t(patient)]->SetField(TeqPatientContainer::BirthDate, patient ? "01/01/1950" : "12/03/1965");
+        list->Patients[size_t(patient)]->SetField(TeqPatientContainer::Sex, patient ? "F" : "M");
+    }
+    frame->FSelectAllClick();
+    ASSERT_EQ(Selected().size(), 4u);
+    Answers answers;
+    bool patientLocked = false;
+    std::string shownName = "?";
+    answers.whileEditing = [&](TfmEditSeries& form) {
+        TeqEditFrame* edit = form.FGetEditFrame();
+        patientLocked = !edit->GetPatientName()->isEnabled() && !edit->GetPatientID()->isEnabled() &&
+                        !edit->GetBirthDate()->isEnabled() && !edit->GetSex()->isEnabled();
+        shownName = edit->GetPatientName()->text().toStdString();
+        edit->GetStudyDescription()->setEditText("Both");
+    };
+    {
+        widgets::ScopedModalRunner runner(std::ref(answers));
+        frame->FEditClick();
+    }
+    EXPECT_TRUE(patientLocked);
+    EXPECT_EQ(shownName, "") << "no one patient's values are shown for both";
+    ASSERT_EQ(r.edits.size(), 1u);
+    EXPECT_EQ(r.edits[0].first.size(), 4u);
+    const TeqEditContainer& sent = r.edits[0].second;
+    EXPECT_EQ(sent.Changed, 1u << TeqEditContainer::StudyDescriptionField);
+    EXPECT_EQ(sent.StudyDescription, "Both");
+    EXPECT_EQ(sent.PatientName, "");
+    EXPECT_EQ(sent.PatientID, "");
+
+    // Two series of one patient: the patient values can change.
+    frame->AnalizeSelection();
+    frame->GetTree()->SelectedSeries(Series(0, 0), true);
+    frame->GetTree()->SelectedSeries(Series(0, 2), true);
+    answers.whileEditing = [&](TfmEditSeries& form) {
+        TeqEditFrame* edit = form.FGetEditFrame();
+        patientLocked = !edit->GetPatientName()->isEnabled();
+        edit->GetPatientName()->setText("A^Corrected");
+    };
+    {
+        widgets::ScopedModalRunner runner(std::ref(answers));
+        frame->FEditClick();
+    }
+    EXPECT_FALSE(patientLocked);
+    ASSERT_EQ(r.edits.size(), 2u);
+    EXPECT_EQ(r.edits[1].second.Changed, 1u << TeqEditContainer::PatientNameField);
+    EXPECT_EQ(r.edits[1].second.PatientName, "A^Corrected");
 }
 
 TEST_F(ContentTest, AListArrivingWhileTheFormIsOpenMeansNothingIsSent) {

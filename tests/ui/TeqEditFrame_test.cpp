@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -65,6 +67,7 @@ TEST_F(EditFrameTest, UntouchedValuesComeBackAsTheyCame) {
         EXPECT_EQ(out.AccessionNumber, "A77");
         EXPECT_EQ(out.ReferringPhysician, "Dr House");
         EXPECT_EQ(out.StudyDescription, "CT Chest");
+        EXPECT_EQ(out.Changed, 0u) << "nothing changed, nothing to write: " << c.birth;
     }
 }
 
@@ -92,6 +95,26 @@ TEST_F(EditFrameTest, TheIDTakesDigitsOnly) {
     QTest::keyClick(frame.GetPatientID(), Qt::Key_Backspace);
     EXPECT_EQ(frame.GetPatientID()->text(), "12");
     EXPECT_EQ(frame.GetPatientID()->maxLength(), 64);
+
+    // A loaded ID with letters keeps them, and still takes digits only,
+    // typed or pasted; the changed ID is marked for writing.
+    frame.Initialization();
+    TeqEditContainer in = ListValues();
+    in.PatientID = "crlab";
+    frame.ReInitialization(&in);
+    QLineEdit* id = frame.GetPatientID();
+    EXPECT_EQ(id->text(), "crlab");
+    id->end(false);
+    QTest::keyClicks(id, "x");
+    QApplication::clipboard()->setText("4b-5");
+    id->paste();
+    EXPECT_EQ(id->text(), "crlab45");
+    id->setCursorPosition(0);
+    id->insert("z9");
+    EXPECT_EQ(id->text(), "9crlab45");
+    frame.FillEditContainer();
+    EXPECT_EQ(frame.FGetEditContainer()->PatientID, "9crlab45");
+    EXPECT_EQ(frame.FGetEditContainer()->Changed, 1u << TeqEditContainer::PatientIDField);
 }
 
 TEST_F(EditFrameTest, HistoryListsLoadSortedAndSkipBlankAndMissingEntries) {

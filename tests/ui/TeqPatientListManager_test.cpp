@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "platform/qt/MessageService.h"
 #include "platform/Timer.h"
 #include "tests/support/QtTestApplication.h"
@@ -110,7 +112,9 @@ TEST_F(TabTest, TheTimeOutGivesTheFrameBackAfterAnEdit) {
     content->GetTree()->SelectedSeries(tab->GetPatientList().Patients[0]->Studies[0]->Series[0].get(), true);
     {
         widgets::ScopedModalRunner runner([](QDialog& dialog) {
-            dynamic_cast<TfmEditSeries&>(dialog).FbtApplyClick(nullptr);
+            auto& form = dynamic_cast<TfmEditSeries&>(dialog);
+            form.FGetEditFrame()->GetAccessionNumber()->setText("A1");
+            form.FbtApplyClick(nullptr);
             return 1;
         });
         content->FEditClick();

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <limits>
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -95,6 +99,28 @@ TEST_F(MeasurementTest, TheCalibrationFieldTakesDigitsAndOnePoint) {
     }
     QTest::keyClick(window.edCalibr, Qt::Key_Backspace);
     EXPECT_EQ(window.edCalibr->text(), "3");
+
+    // Pasted text keeps the same rule; what is left must be a positive
+    // finite length to be applied.
+    struct Pasted { const char* text; const char* shown; bool fires; };
+    const Pasted pasted[] = {{"-5", "5", true}, {"inf", "", false}, {"nan", "", false}, {"0", "0", false},
+                             {"1.5.2", "1.52", true}, {"0.0", "0.0", false}};
+    for (const Pasted& p : pasted) {
+        window.edCalibr->clear();
+        QApplication::clipboard()->setText(p.text);
+        window.edCalibr->paste();
+        EXPECT_EQ(window.edCalibr->text(), p.shown) << p.text;
+        const size_t before = calibrations.size();
+        window.btApplyClick();
+        EXPECT_EQ(calibrations.size(), before + (p.fires ? 1 : 0)) << p.text;
+    }
+    // A length the engine hands over is shown as it is, but only a positive finite one is applied again.
+    for (float length : {-5.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        window.SetCalibrationLength(length);
+        const size_t before = calibrations.size();
+        window.btApplyClick();
+        EXPECT_EQ(calibrations.size(), before) << window.edCalibr->text().toStdString();
+    }
 }
 
 TEST_F(MeasurementTest, ApplyReadsThePointWhateverTheLocaleAndEmptyOrPointAloneFireNothing) {

@@ -37,7 +37,10 @@ public:
         ++calls;
         std::vector<std::string> files;
         for (auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), folder).string());
+            if (entry.is_regular_file()) {  // a file or a link to one, named as it lies in the folder
+                const std::string path = entry.path().string();
+                files.push_back(path.substr(path.find_first_not_of('/', folder.size() - 1)));
+            }
         std::sort(files.begin(), files.end());
         std::map<std::string, TeqSeriesContainerNode*> seriesByUid;
         for (const auto& name : files) {
@@ -173,7 +176,7 @@ for i in range(1, int(count) + 1):
     testsupport::writeText(file, script);
     const auto result = testsupport::run(
         testsupport::shellQuote(testsupport::python3()) + " " + testsupport::shellQuote(file) + " " +
-        testsupport::shellQuote(folder.string()) + " " + patientId + " " + studyUid + " " + seriesUid + " " +
+        testsupport::shellQuote(folder.string()) + " " + testsupport::shellQuote(patientId) + " " + studyUid + " " + seriesUid + " " +
         std::to_string(count) + " " + prefix + " " + std::to_string(seed));
     fs::remove(file);
     if (result.status != 0) throw std::runtime_error("pydicom could not write the series");

@@ -1,7 +1,5 @@
 #include "sources/localdb/uLoadOneRecordIntoLocalDB.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "LocalDBTestSupport.h"
@@ -97,22 +95,18 @@ TEST(TLoadOneRecordIntoLocalDB, ATableThatRefusesTheRecordLeavesNoSeriesFolder) 
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     Database db;
     CatalogueScope catalogue;
-    WriteSeries(db.dir / "src", "P1", "1.2", "1.2.3", 2);
+    // A line break in a value: no ini table can hold it, whoever runs the test.
+    WriteSeries(db.dir / "src", "P\n1", "1.2", "1.2.3", 2);
     sources::TeqIniDataSet table;
     ASSERT_TRUE(table.Open(db.table));
+    const std::string empty = readText(db.table);
     TLoadOneRecordIntoLocalDB loading;
     loading.Table = &table;
     loading.SeriesRoot = db.root;
-    fs::permissions(db.table, fs::perms::owner_read);
-    fs::permissions(db.dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    const bool writable = ::access(db.table.c_str(), W_OK) == 0;  // root writes anyway
-    EXPECT_EQ(loading.AddSeries((db.dir / "src").string(), "x"), writable);
-    fs::permissions(db.dir.path(), fs::perms::owner_all);
-    fs::permissions(db.table, fs::perms::owner_read | fs::perms::owner_write);
-    if (!writable) {
-        EXPECT_TRUE(testsupport::folderEntries(db.root).empty());
-        EXPECT_NE(db.Log().find("Cannot write the record"), std::string::npos) << db.Log();
-    }
+    EXPECT_FALSE(loading.AddSeries((db.dir / "src").string(), "x"));
+    EXPECT_TRUE(testsupport::folderEntries(db.root).empty());
+    EXPECT_EQ(readText(db.table), empty);
+    EXPECT_NE(db.Log().find("Cannot write the record"), std::string::npos) << db.Log();
 }
 
 }  // namespace

@@ -13,7 +13,9 @@ using testsupport::writeText;
 
 namespace {
 
-// One series of three images loaded into the scratch database.
+// One series of three images loaded into the scratch database, its files in
+// `sub` of the request; the series root as the loader and the editor name
+// it (the database's own when empty).
 struct Loaded {
     platform::ManualClock timers;
     Database db;
@@ -23,18 +25,19 @@ struct Loaded {
     std::string id, folder;
     std::map<std::string, std::vector<uint8_t>> stored;
 
-    Loaded() {
+    explicit Loaded(const std::string& sub = "", std::string root = "") {
+        if (root.empty()) root = db.root;
         sources::TLocalDBLoader loader;
-        EXPECT_TRUE(loader.Initialization(db.requests, db.table, db.root));
+        EXPECT_TRUE(loader.Initialization(db.requests, db.table, root));
         loader.GetRecordLoading().Clock = [] { return At(1); };
-        WriteSeries(db.requests + "REQ", "P1", "1.2.3", "1.2.3.4", 3);
+        WriteSeries(db.requests + "REQ/" + sub, "P1", "1.2.3", "1.2.3.4", 3);
         writeText(db.requests + "REQ.0", "");
         loader.Scan();
         EXPECT_TRUE(table.Open(db.table));
         id = table.FieldByName("ID");
         folder = db.root + id + "/";
         stored = Snapshot(folder);
-        editor.SeriesRoot = db.root;
+        editor.SeriesRoot = root;
         editor.Clock = [] { return At(500); };
         editor.SetDataSet(&table);
     }
@@ -110,6 +113,115 @@ for name in sys.argv[2:]:
               "''\n");
 }
 
+// The elements of the files of a folder, by Instance Number, as pydicom
+// lists them, (0008,1030) left out.
+std::string ElementsBut1030(const std::string& folder) {
+    const std::string script = R"PY(
+import os, sys, pydicom
+rows = []
+for root, dirs, files in os.walk(sys.argv[1]):
+    for name in files:
+        if name in ("DICOMDIR", "StatInfo.dat"):
+            continue
+        ds = pydicom.dcmread(os.path.join(root, name))
+        rows.append((int(ds.InstanceNumber), [(str(e.tag), e.VR, str(e.value)) for e in ds if e.tag != 0x00081030]))
+for number, elements in sorted(rows):
+    print(number, elements)
+)PY";
+    testsupport::TempDir scripts;
+    writeText(scripts / "list.py", script);
+    const auto result = testsupport::run(testsupport::shellQuote(testsupport::python3()) + " " +
+                                         testsupport::shellQuote((scripts / "list.py").string()) + " " +
+                                         testsupport::shellQuote(folder) + " 2>&1");
+    return result.output;
+}
+
+TEST(TLocalDBEditor, OnlyTheChangedValuesAreWritten) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    const std::string before = ElementsBut1030(l.folder);
+    const std::string record = readText(l.db.table);
+    // The form marks what the user changed; an empty changed value empties the element.
+    TeqEditContainer edit = Edit();
+    edit.Changed = 0;
+    edit.SetChanged(TeqEditContainer::StudyDescriptionField, true);
+    EXPECT_EQ(l.editor.EditSeries({l.id}, edit), "");
+
+    EXPECT_EQ(ElementsBut1030(l.folder), before) << "no other element written, none added";
+    EXPECT_EQ(l.Field("STUDY_DESCRIPTION"), "Edited");
+    for (const char* field : {"PATIENT_NAME", "PATIENT_ID", "PATIENT_BIRTHDAY", "PATIENT_SEX", "STUDY_ACCESSNUMBER",
+                              "STUDY_REFERRINGPHYSICIAN"})
+        EXPECT_NE(record.find(std::string(field) + "=" + l.Field(field)), std::string::npos) << field;
+    EXPECT_EQ(testsupport::run(testsupport::shellQuote(testsupport::python3()) + " -c \"import pydicom,sys; "
+                               "print(pydicom.dcmread(sys.argv[1]).StudyDescription)\" " + l.Field("FILE_NAME"))
+                  .output,
+              "Edited\n");
+
+    // Nothing marked: nothing is written, and the caller hears of it.
+    edit.Changed = 0;
+    const auto files = Snapshot(l.folder);
+    EXPECT_NE(l.editor.EditSeries({l.id}, edit), "");
+    EXPECT_EQ(Snapshot(l.folder), files);
+}
+
+TEST(TLocalDBEditor, AnEditOrDeleteThatFindsNoSeriesSaysSo) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l;
+    const std::string record = readText(l.db.table);
+    const std::string edited = l.editor.EditSeries({"999"}, Edit());
+    EXPECT_NE(edited.find("999"), std::string::npos) << edited;
+    const std::string deleted = l.editor.DeleteSeries({"999"});
+    EXPECT_NE(deleted.find("999"), std::string::npos) << deleted;
+    EXPECT_EQ(readText(l.db.table), record);
+    EXPECT_EQ(Snapshot(l.folder), l.stored);
+}
+
+// A series whose files came in a sub-folder of the request: the record's
+// series folder is the folder named by its ID, so that it can be edited,
+// found again and deleted.
+TEST(TLocalDBEditor, ASeriesInASubFolderCanBeEditedAndDeleted) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Loaded l("a/b");
+    ASSERT_EQ(l.Field("FILE_NAME"), l.folder + "a/b/IMG2");
+    EXPECT_EQ(l.editor.GetSeriesFolder(l.id), l.db.root + l.id);
+    EXPECT_EQ(l.editor.EditSeries({l.id}, Edit()), "");
+    EXPECT_EQ(l.Field("PATIENT_ID"), "P9");
+    EXPECT_EQ(l.Field("FILE_NAME"), l.folder + "a/b/20261217233005501");
+    EXPECT_TRUE(fs::exists(l.Field("FILE_NAME")));
+    EXPECT_EQ(l.editor.DeleteSeries({l.id}), "");
+    EXPECT_FALSE(fs::exists(l.folder));
+    EXPECT_EQ(l.Field("ID"), "<no record>");
+}
+
+// The series root named through a link or relative to the current folder:
+// the record's "FILE_NAME" still follows its file's rewrite.
+TEST(TLocalDBEditor, FileNameFollowsTheRewriteWhateverTheRootLooksLike) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    for (const std::string root : {"link", "relative"}) {
+        testsupport::TempDir scratch;
+        const std::string link = (scratch / "root").string();
+        Loaded l("", root == "link" ? "" : "series/");
+        if (root == "link") {
+            fs::create_directory_symlink(l.db.root, link);
+            l.editor.SeriesRoot = link + "/";
+            // The record as the loader writes it through the link.
+            sources::TeqIniDataSet t;
+            ASSERT_TRUE(t.Open(l.db.table));
+            std::vector<std::string> values;
+            for (const auto& field : t.GetFieldNames())
+                values.push_back(field == "FILE_NAME" ? link + "/" + l.id + "/IMG2" : t.FieldByName(field));
+            ASSERT_TRUE(t.AppendRecord(values));
+        }
+        ASSERT_TRUE(fs::exists(l.Field("FILE_NAME"))) << root;
+        EXPECT_EQ(l.editor.EditSeries({l.id}, Edit()), "") << root;
+        const std::string name = l.Field("FILE_NAME");
+        EXPECT_TRUE(fs::exists(name)) << root << ": " << name;
+        EXPECT_EQ(name.substr(name.find_last_of('/') + 1), "20261217233005501") << root;
+        EXPECT_EQ(name.substr(0, name.find_last_of('/')), root == "link" ? link + "/" + l.id : "series/" + l.id)
+            << "the record keeps its own way to the folder";
+    }
+}
+
 TEST(TLocalDBEditor, FailedSaveLeavesTheFolderAndRecord) {
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     Loaded l;
@@ -141,7 +253,7 @@ TEST(TLocalDBEditor, UnreadableFileIsSetAsideAndReported) {
 TEST(TLocalDBEditor, DeleteRemovesFolderAndRecordButTouchesNothingOutsideTheRoot) {
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     Loaded l;
-    EXPECT_EQ(l.editor.DeleteSeries({l.id, "999"}), "");
+    EXPECT_EQ(l.editor.DeleteSeries({l.id}), "");
     EXPECT_FALSE(fs::exists(l.folder));
     EXPECT_EQ(l.Field("ID"), "<no record>");
 

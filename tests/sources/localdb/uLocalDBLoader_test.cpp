@@ -110,6 +110,26 @@ TEST(TLocalDBLoader, RequestArrivesAndASecondCopyIsMerged) {
     EXPECT_TRUE(f.loader.FScanTimer.Enabled());
 }
 
+TEST(TLocalDBLoader, AFileReachedThroughALinkOutOfTheRequestIsLeft) {
+    NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
+    Fixture f;
+    WriteSeries(f.db.requests + "REQ", "P1", "1.2.3", "1.2.3.4", 2);
+    // Another image of the series, elsewhere, reached through a link in the request.
+    WriteSeries(f.db.dir / "private", "P1", "1.2.3", "1.2.3.4", 3, "SECRET");
+    fs::create_symlink(f.db.dir / "private" / "SECRET3", f.db.requests + "REQ/IMG3");
+    f.Drop("REQ");
+    f.Tick();
+    const auto ids = f.Ids();
+    ASSERT_EQ(ids.size(), 1u) << f.db.Log();
+    const auto stored = Snapshot(f.db.root + ids[0]);
+    EXPECT_TRUE(stored.count("IMG1") && stored.count("IMG2"));
+    EXPECT_FALSE(stored.count("IMG3")) << "the linked file was copied";
+    EXPECT_NE(f.db.Log().find("IMG3 left"), std::string::npos) << f.db.Log();
+    EXPECT_TRUE(fs::exists(f.db.dir / "private" / "SECRET3")) << "what the link led to stays";
+    EXPECT_FALSE(fs::exists(f.db.requests + "REQ.0"));
+    EXPECT_FALSE(fs::exists(f.db.errors + "LocalDB")) << "nothing set aside through the link";
+}
+
 TEST(TLocalDBLoader, RefusedRequestNamesDeleteNothing) {
     Fixture f;
     fs::create_directories(f.db.dir / "elsewhere");

@@ -199,7 +199,7 @@ TEST(TurNUVProtocolDecoder, PatientListFromTheRecordArea) {
     ASSERT_EQ(got.fired, 1);
     ASSERT_EQ(got.list->Patients.size(), 1u);
     const auto& patient = *got.list->Patients[0];
-    const char* patientFields[] = {"0000000123", "Doe^John", "01/02/1960", "M", "ISO_IR 100"};
+    const char* patientFields[] = {"123", "Doe^John", "01/02/1960", "M", "ISO_IR 100"};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(patient.GetField(i), patientFields[i]) << i;
     ASSERT_EQ(patient.Studies.size(), 1u);
     const auto& study = *patient.Studies[0];
