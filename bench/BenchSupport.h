@@ -55,17 +55,22 @@ inline NUV_dicom::TeqDICOMFileInfo MakeCtRecord(int size) {
     return record;
 }
 
-// Keeps each run's real time per iteration, in seconds, by benchmark name.
+// Keeps each run's real time per iteration in seconds (or its processor time, which
+// varies less on a machine shared with other work), by benchmark name.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    explicit RatioReporter(bool cpuTime = false) : FCpuTime(cpuTime) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                seconds[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(run.time_unit);
+                seconds[run.benchmark_name()] = (FCpuTime ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime())
+                                                / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
     std::map<std::string, double> seconds;
+
+private:
+    bool FCpuTime;
 };
 
 }  // namespace benchsupport

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/Text.h"
 
@@ -42,6 +45,17 @@ std::string dateTimeKey(const std::string& date, const std::string& time) {
 
 std::string seriesOrderKey(const std::string& number, const std::string& date, const std::string& time) {
     return PadSeriesNumber(number) + dateTimeKey(date, time);
+}
+
+// Nodes were appended in the order of their places; this puts them in list order.
+template <class Node, class Places>
+void putInOrder(std::vector<std::unique_ptr<Node>>& nodes, const Places& places) {
+    const auto order = places.Order();
+    if (order.size() != nodes.size()) throw std::logic_error("a patient list changed beside its table");
+    std::vector<std::unique_ptr<Node>> ordered;
+    ordered.reserve(nodes.size());
+    for (const auto place : order) ordered.push_back(std::move(nodes[static_cast<size_t>(place)]));
+    nodes.swap(ordered);
 }
 
 }  // namespace
@@ -101,45 +115,56 @@ std::string TeqPatientTable::PatientKey(const DB_RECORD_BUFFER& record) {
     return padLeft(record.PatientID, kPatientKeyWidth);
 }
 
+TeqPatientTable::TeqPatientTable(TeqPatientList& list) : FList(list) {
+    // Patients already listed take part in the placing, as in a walk down the list.
+    for (const auto& patient : FList.Patients)
+        FPatientPlaces.Insert(patient->GetField(TeqPatientContainer::PatientName));
+}
+
 void TeqPatientTable::AddDBRecordBufferToPatientList(DB_RECORD_BUFFER record) {
     const std::string key = PatientKey(record);
-    TeqPatientContainerNode*& patient = FPatients[key];
-    if (!patient) {
-        auto& patients = FList.Patients;
-        const auto place = std::find_if(patients.begin(), patients.end(), [&](const auto& p) {
-            return p->GetField(TeqPatientContainer::PatientName) > record.PatientName;
-        });
-        patient = patients.insert(place, std::make_unique<TeqPatientContainerNode>())->get();
+    Patient& patient = FPatients[key];
+    if (!patient.node) {
+        // Before the first patient whose name is greater: by name, equal names in arrival order.
+        patient.place = FPatientPlaces.Insert(record.PatientName);
+        patient.node = FList.Patients.emplace_back(std::make_unique<TeqPatientContainerNode>()).get();
+    } else if (FPatientPlaces.KeyAt(patient.place) != record.PatientName) {
+        // A new name leaves the patient where it stands; later patients are placed against it.
+        FPatientPlaces.SetKey(patient.place, record.PatientName);
     }
+    TeqPatientContainerNode& node = *patient.node;
     // The key groups and finds the patient; the node shows the real ID.
-    patient->SetField(TeqPatientContainer::PatientID, record.PatientID);
-    patient->SetField(TeqPatientContainer::PatientName, record.PatientName);
-    patient->SetField(TeqPatientContainer::BirthDate, record.PatientBirthDate);
-    patient->SetField(TeqPatientContainer::Sex, record.PatientSex);
-    patient->SetField(TeqPatientContainer::CharacterSet, record.PatientCharacterSet);
-    FStudyTable.AddRecord(record, *patient, key);
+    node.SetField(TeqPatientContainer::PatientID, record.PatientID);
+    node.SetField(TeqPatientContainer::PatientName, record.PatientName);
+    node.SetField(TeqPatientContainer::BirthDate, record.PatientBirthDate);
+    node.SetField(TeqPatientContainer::Sex, record.PatientSex);
+    node.SetField(TeqPatientContainer::CharacterSet, record.PatientCharacterSet);
+    FStudyTable.AddRecord(record, node, key);
 }
 
 void TeqStudyTable::AddRecord(const DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient,
                               const std::string& patientKey) {
-    TeqStudyContainerNode*& study = FStudies[patientKey + record.StudyInstanceUID];
-    if (!study) {
-        const std::string key = dateTimeKey(record.StudyDate, record.StudyTime);
-        auto& studies = patient.Studies;
-        const auto place = std::find_if(studies.begin(), studies.end(), [&](const auto& s) {
-            return dateTimeKey(s->GetField(TeqStudyContainer::StudyDate), s->GetField(TeqStudyContainer::StudyTime)) <
-                   key;
-        });
-        study = studies.insert(place, std::make_unique<TeqStudyContainerNode>())->get();
-        study->Parent = &patient;
+    // The key joins its texts without a separator, so it may find a study
+    // made under another patient; that study is the one the row goes to.
+    Study& study = FStudies[patientKey + record.StudyInstanceUID];
+    if (!study.node) {
+        // Before the first study with a smaller date-time key: newest first, equal keys in arrival order.
+        study.places = &FPatientStudies[&patient];
+        study.place = study.places->Insert(dateTimeKey(record.StudyDate, record.StudyTime));
+        study.node = patient.Studies.emplace_back(std::make_unique<TeqStudyContainerNode>()).get();
+        study.node->Parent = &patient;
+    } else if (study.node->GetField(TeqStudyContainer::StudyDate) != record.StudyDate ||
+               study.node->GetField(TeqStudyContainer::StudyTime) != record.StudyTime) {
+        // The study keeps its place; later studies are placed against its new date and time.
+        study.places->SetKey(study.place, dateTimeKey(record.StudyDate, record.StudyTime));
     }
     const std::string* const fields[] = {
         &record.StudyID,          &record.StudyInstanceUID, &record.StudyDate,
         &record.StudyTime,        &record.ModalitiesInStudy, &record.StudyDescription,
         &record.AccessionNumber,  &record.ReferringPhysicianName, &record.StudyCharacterSet,
     };
-    for (int i = 0; i < study->GetCountFields(); ++i) study->SetField(i, *fields[i]);
-    FSeriesTable.AddRecord(record, *study, patientKey);
+    for (int i = 0; i < study.node->GetCountFields(); ++i) study.node->SetField(i, *fields[i]);
+    FSeriesTable.AddRecord(record, *study.node, patientKey);
 }
 
 void TeqSeriesTable::AddRecord(const DB_RECORD_BUFFER& record, TeqStudyContainerNode& study,
@@ -158,26 +183,29 @@ void TeqSeriesTable::AddRecord(const DB_RECORD_BUFFER& record, TeqStudyContainer
     series->LocationStatus = record.LocationStatus;
 
     // Within the run of series of the same Modality, before the first with a
-    // greater key; a Modality not there yet opens a run at the end.
-    auto& list = study.Series;
-    const std::string key = seriesOrderKey(record.SeriesNumber, record.SeriesDate, record.SeriesTime);
-    auto sameModality = [&](size_t i) { return list[i]->GetField(TeqSeriesContainer::Modality) == record.Modality; };
-    size_t place = list.size();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!sameModality(i)) continue;
-        const TeqSeriesContainerNode& other = *list[i];
-        if (seriesOrderKey(other.GetField(TeqSeriesContainer::SeriesNumber),
-                           other.GetField(TeqSeriesContainer::SeriesDate),
-                           other.GetField(TeqSeriesContainer::SeriesTime)) > key) {
-            place = i;
-            break;
-        }
-        if (i + 1 == list.size() || !sameModality(i + 1)) {
-            place = i + 1;
-            break;
-        }
-    }
-    known = list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), std::move(series))->get();
+    // greater key; a Modality not there yet opens a run at the end. Series
+    // never change once added, so the runs stay whole and each stays sorted:
+    // the list is ordered by run, then key, equal keys in arrival order.
+    StudySeries& order = FStudySeries[&study];
+    const uint32_t run =
+        order.runs.try_emplace(record.Modality, static_cast<uint32_t>(order.runs.size())).first->second;
+    order.places.Insert({run, seriesOrderKey(record.SeriesNumber, record.SeriesDate, record.SeriesTime)});
+    known = study.Series.emplace_back(std::move(series)).get();
+}
+
+void TeqPatientTable::OrderList() {
+    putInOrder(FList.Patients, FPatientPlaces);
+    FStudyTable.OrderLists();
+}
+
+void TeqStudyTable::OrderLists() {
+    for (auto& [patient, places] : FPatientStudies)
+        putInOrder(patient->Studies, places);
+    FSeriesTable.OrderLists();
+}
+
+void TeqSeriesTable::OrderLists() {
+    for (auto& [study, order] : FStudySeries) putInOrder(study->Series, order.places);
 }
 
 }  // namespace NUV_dicom

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <charconv>
 #include <filesystem>
+#include <set>
 
 #include "catalogue/uDICOMFileWriteRead.h"
 #include "catalogue/uOKMERAInfo.h"
@@ -37,6 +38,40 @@ bool ReadInteger(const std::string& text, int32_t& value) {
     if (*begin == '+') ++begin;
     const auto [stop, error] = std::from_chars(begin, end, value);
     return error == std::errc() && stop == end;
+}
+
+// A series of a remote server lies in a folder of its own with an index of
+// its own: the index holds the series' records and no others, each naming
+// another file, and its first file is of the series. What does not match,
+// or nothing when all does (and for every other series).
+bool IsRemote(const TeqSeriesContainerNode& series) {
+    return series.LocationStatus != NUV_dicom::kLocationLocal && series.FileSetRoot.empty();
+}
+
+std::string RemoteIndexMismatch(TeqSeriesContainerNode& series,
+                                const std::vector<std::unique_ptr<NUV_dicom::TeqDICOMFileInfo>>& records) {
+    if (!IsRemote(series)) return "";
+    const std::string index = "its index file \"" + std::string(TeqSendToViewPreparator::kIndexFile) + "\"";
+    const int64_t count = series.GetCountFiles();
+    if (int64_t(records.size()) != count)
+        return index + " holds " + std::to_string(records.size()) + " records for a series of " +
+               std::to_string(count) + " images: it is not the series' own";
+    std::set<std::string> names;
+    for (const auto& record : records)
+        if (!names.insert(record->FileName).second)
+            return index + " names \"" + record->FileName + "\" twice: it is not the series' own";
+    return "";
+}
+
+std::string RemoteListingMismatch(const TeqSeriesContainerNode& series, NUV_dicom::TurDicomFileObjectInfo& listing) {
+    const std::string& uid = series.GetField(NUV_dicom::TeqSeriesContainer::SeriesInstanceUID);
+    if (!IsRemote(series) || uid.empty() || listing.Locate("(0020,000E)") < 0) return "";
+    std::string value = listing.GetValue();
+    value.erase(value.find_last_not_of(std::string(" \0", 2)) + 1);
+    value = platform::trim(value);
+    if (value == uid) return "";
+    return "its first file is of the series \"" + value + "\", not of this one: its index file \"" +
+           std::string(TeqSendToViewPreparator::kIndexFile) + "\" is not the series' own";
 }
 
 // The folder the series' index file is asked for in.
@@ -188,6 +223,10 @@ void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
               " records, not the " + std::to_string(count) + " from record " + std::to_string(first) + " on");
         return;
     }
+    if (const std::string mismatch = RemoteIndexMismatch(series, records); !mismatch.empty()) {
+        FFail(mismatch);
+        return;
+    }
     series.FileInfos.clear();
     FSeriesStart = FRecords.size();
     for (int64_t i = first; i < first + count; ++i) {
@@ -205,6 +244,12 @@ void TeqSendToViewPreparator::FOnIndexFile(BufferPtr buffer) {
 }
 
 void TeqSendToViewPreparator::FOnListing(ListingPtr listing) {
+    if (listing != nullptr) {
+        if (const std::string mismatch = RemoteListingMismatch(*FSeries[FCurrent], *listing); !mismatch.empty()) {
+            FFail(mismatch);
+            return;
+        }
+    }
     int32_t representation = 0;
     if (listing != nullptr && listing->Locate(kPixelRepresentationRow) >= 0 &&
         !ReadInteger(listing->GetValue(), representation)) {

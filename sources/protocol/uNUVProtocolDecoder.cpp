@@ -83,6 +83,7 @@ Decoder::PatientList ReadPatientList(BodyReader& in) {
                                 " could not be added to the patient list: " + e.what());
         }
     }
+    table.OrderList();
     return list;
 }
 

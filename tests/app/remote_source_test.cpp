@@ -44,6 +44,36 @@ std::string StartWithServer(const char* program, const char* server, const tests
            "waitfor 500 256 000080; waitfocus pylaxon\n";
 }
 
+// The lines `steps` define a shell function and end with its name; it is
+// called with `local` in the program started in the demonstration folder,
+// then with `remote` in the program started with the test server serving
+// that folder's parent, after the access word. The function ends the
+// program it was given; no wait looks for that one any more.
+testsupport::CommandResult LocalThenRemote(const char* program, const char* server, const testsupport::TempDir& dir,
+                                           const std::filesystem::path& demo, const std::string& station,
+                                           const std::string& steps, const std::string& local,
+                                           const std::string& remote) {
+    const std::string name = steps.substr(steps.rfind('\n') + 1);
+    const std::string script =
+        steps.substr(0, steps.rfind('\n') + 1) + "(cd " + shellQuote(demo.string()) +
+        " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) + " 2>/dev/null) & pid=$!\n" + name + " " +
+        shellQuote(local) + "; pid=\n" + StartWithServer(program, server, dir, demo.parent_path().string(), station) +
+        "xdotool type kelo; xdotool key Return\n" + name + " " + shellQuote(remote) + "\n"
+        "kill $spid; wait $spid\n";
+    return apptest::RunOnDisplay("1024x768x24", script);
+}
+
+// A demonstration set in `demo` whose studies are today's (the Remote DB
+// tab asks for today's), catalogued anew.
+void MakeDemoOfToday(const std::filesystem::path& demo) {
+    ASSERT_EQ(browsertest::MakeDemo(demo), "");
+    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
+    const testsupport::CommandResult dated = testsupport::run(
+        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
+        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
+    ASSERT_EQ(dated.status, 0) << dated.output;
+}
+
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
@@ -65,8 +95,7 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     // pixels below its top; its tree's rows begin 32 pixels below that, 19
     // pixels each.
     const std::string script =
-        apptest::PixelWaits(shellQuote((dir / "screen.png").string())) +
-        StartWithServer(program, server, dir, served, station) +
+        apptest::PixelWaits(shellQuote(shot)) + StartWithServer(program, server, dir, served, station) +
         "echo dialog-shown\n"
         "xdotool type kelo; xdotool key Return\n" + std::string(apptest::kCloseAbout) +
         // The first patient row (grey) drawn.
@@ -106,12 +135,7 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     testsupport::TempDir dir;
     const std::filesystem::path demo = dir / "served" / "demo";
     const std::string station = (dir / "station").string();
-    ASSERT_EQ(browsertest::MakeDemo(demo), "");
-    const std::string today = platform::formatDateTime("yyyymmdd", platform::now());
-    const testsupport::CommandResult dated = testsupport::run(
-        "cd " + shellQuote(demo.string()) + " && find . -name 'IM*' -type f -exec dcmodify -nb -m '(0008,0020)=" +
-        today + "' {} + && rm DICOMDIR StatInfo.dat && " + shellQuote(testsupport::dicomtool()) + " catalogue . 2>&1");
-    ASSERT_EQ(dated.status, 0) << dated.output;
+    ASSERT_NO_FATAL_FAILURE(MakeDemoOfToday(demo));
     std::filesystem::create_directories(station);
 
     const std::string screen = shellQuote((dir / "screen.png").string());
@@ -119,20 +143,12 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     using apptest::kDiscX, apptest::kDiscY;
     // The About window closed, the first patient ticked and viewed; the
     // picture is complete once the disc below the body's middle is white.
-    // The program ended, no wait looks for it any more.
     const std::string view =
         apptest::PixelWaits(screen) + "view() {\n" + std::string(apptest::kCloseAbout) + apptest::TickAndView() +
         "waitfor " + apptest::At(kDiscX, kDiscY) + " FFFFFF; waitstill\n"
-        "import -window root \"$1\"; kill $pid; wait $pid; pid=; }\n";
-    const std::string script =
-        view + "(cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) +
-        " 2>/dev/null) & pid=$!\n"
-        "view " + shellQuote(local) + "\n" +
-        StartWithServer(program, server, dir, (dir / "served").string(), station) +
-        "xdotool type kelo; xdotool key Return\n"
-        "view " + shellQuote(remote) + "\n"
-        "kill $spid; wait $spid\n";
-    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
+        "import -window root \"$1\"; kill $pid; wait $pid; }\n";
+    const testsupport::CommandResult result =
+        LocalThenRemote(program, server, dir, demo, station, view + "view", local, remote);
 
     // The picture: the body grey, the white disc, the lungs and the slot's background black.
     const auto shown = ReadRegion(remote, 0, 0, 1024, 768);
@@ -149,6 +165,67 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
     for (int y = 260; y < 590; ++y)
         for (int x = 300; x < 724; ++x) differ += opened[y][x] == shown[y][x] ? 0 : 1;
     EXPECT_EQ(differ, 0) << "pixels that differ between " << local << " and " << remote;
+}
+
+// The axial slices, the second series of the demonstration set, viewed
+// from the test server as from the local folder: every slice, stepped
+// through with the navigator's Next, shows the same pixels. Each series is
+// served in a folder of its own with its own index, so the slot holds the
+// 40 axial slices and no image of the scout.
+TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "cmp"}) NUV_REQUIRE_TOOL(tool);
+    const char* program = std::getenv("NUV_PYLAXON");
+    const char* server = std::getenv("NUV_TEST_SERVER");
+    ASSERT_TRUE(program && server);
+
+    testsupport::TempDir dir;
+    const std::filesystem::path demo = dir / "served" / "demo";
+    const std::string station = (dir / "station").string();
+    ASSERT_NO_FATAL_FAILURE(MakeDemoOfToday(demo));
+    std::filesystem::create_directories(station);
+
+    constexpr int kSlices = 40;
+    const std::string screen = shellQuote((dir / "screen.png").string());
+    // The slot's picture (as the other remote test compares it) into NAME-I.rgb
+    // for every slice: View of the axial series, then Next until the last,
+    // each time waiting until the picture changes (or 100 tries have passed).
+    const std::string crop = "-crop 424x330+300+260 +repage -depth 8 rgb:";
+    const std::string walk =
+        apptest::PixelWaits(screen) + apptest::kToolWindowClick +
+        "walk() {\n" + std::string(apptest::kCloseAbout) + apptest::TickChestSeries({1}) +
+        apptest::PressCell(apptest::kViewLeft + 30) + "  waitfor " + apptest::At(apptest::kDiscX, apptest::kDiscY) +
+        " FFFFFF; waitstill\n"
+        "  import -window root " + screen + "; convert " + screen + " " + crop + "\"$1-0.rgb\"\n"
+        // No first slice: nothing to step through.
+        "  probe " + apptest::At(apptest::kDiscX, apptest::kDiscY) + " FFFFFF || { kill $pid; wait $pid; return; }\n"
+        "  for i in $(seq " + std::to_string(kSlices - 1) + "); do\n"
+        "    spot Navigator 91 33; xdotool click 1; xdotool mousemove 5 700\n"
+        "    for t in $(seq 100); do import -window root " + screen + "; convert " + screen + " " + crop +
+        "\"$1-$i.rgb\"\n"
+        "      cmp -s \"$1-$i.rgb\" \"$1-$((i - 1)).rgb\" || break; sleep 0.1; done\n"
+        "  done\n"
+        "  kill $pid; wait $pid; }\n";
+    const std::string local = (dir / "local").string(), remote = (dir / "remote").string();
+    const testsupport::CommandResult result =
+        LocalThenRemote(program, server, dir, demo, station, walk + "walk", local, remote);
+
+    int distinct = 0;
+    std::vector<uint8_t> before;
+    for (int i = 0; i < kSlices; ++i) {
+        SCOPED_TRACE("slice " + std::to_string(i + 1));
+        const std::string opening = local + "-" + std::to_string(i) + ".rgb";
+        const std::string showing = remote + "-" + std::to_string(i) + ".rgb";
+        ASSERT_TRUE(std::filesystem::exists(opening)) << "no picture from the local folder\n" << result.output;
+        ASSERT_TRUE(std::filesystem::exists(showing)) << "no picture from the server\n" << result.output;
+        const auto opened = testsupport::readBytes(opening);
+        const auto shown = testsupport::readBytes(showing);
+        ASSERT_EQ(opened.size(), 424u * 330u * 3u) << "no picture from the local folder\n" << result.output;
+        ASSERT_EQ(shown.size(), opened.size()) << "no picture from the server\n" << result.output;
+        EXPECT_TRUE(shown == opened) << "the server's slice differs from the local folder's";
+        distinct += opened != before ? 1 : 0;
+        before = opened;
+    }
+    EXPECT_GT(distinct, kSlices / 2) << "Next did not step through the slices";
 }
 
 }  // namespace

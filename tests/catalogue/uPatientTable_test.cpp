@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +54,7 @@ TEST(PatientTable, PatientsAreKeyedByPaddedIdAndOrderedByName) {
     table.AddDBRecordBufferToPatientList(row("", "Brown", "4", "", "CT", "1", "4.1"));      // no ID: its own patient
     table.AddDBRecordBufferToPatientList(row("0000000123", "Adams", "5", "", "CT", "1", "5.1"));  // same patient
     table.AddDBRecordBufferToPatientList(row("123456789012", "Dunn", "6", "", "CT", "1", "6.1"));
+    table.OrderList();
 
     EXPECT_EQ(patientNames(list), (std::vector<std::string>{"Adams", "Brown", "Brown", "Clark", "Dunn"}));
     // The padded ID groups; the patient keeps the real one (the last row's).
@@ -72,6 +77,7 @@ TEST(PatientTable, StudiesNewestFirstAndSeriesInRunsOfOneModality) {
     table.AddDBRecordBufferToPatientList(row("1", "A", "S", "02/02/2002", "CT", "10", "d"));
     table.AddDBRecordBufferToPatientList(row("1", "A", "S", "02/02/2002", "CT", "9", "e"));
     table.AddDBRecordBufferToPatientList(row("1", "A", "S", "02/02/2002", "MR", "0", "f"));
+    table.OrderList();
 
     const auto& studies = list.Patients.at(0)->Studies;
     ASSERT_EQ(studies.size(), 4u);
@@ -88,6 +94,7 @@ TEST(PatientTable, StudiesNewestFirstAndSeriesInRunsOfOneModality) {
         record.SeriesTime = time;
         timedTable.AddDBRecordBufferToPatientList(record);
     }
+    timedTable.OrderList();
     std::vector<std::string> times;
     for (const auto& series : timed.Patients[0]->Studies[0]->Series)
         times.push_back(series->GetField(TeqSeriesContainer::SeriesTime));
@@ -108,6 +115,7 @@ TEST(PatientTable, RowsFillEveryFieldAndAKnownSeriesStaysUntouched) {
     record.SeriesDescription = "ignored";
     record.NumberOfImages = 99;
     table.AddDBRecordBufferToPatientList(record);
+    table.OrderList();
 
     ASSERT_EQ(list.Patients.size(), 1u);
     const TeqPatientContainerNode& patient = *list.Patients[0];
@@ -142,6 +150,7 @@ TEST(PatientTable, ARowWithAnUnreadableDateOrTimeIsAddedWhole) {
     bad.SeriesDescription = "kept";
     table.AddDBRecordBufferToPatientList(bad);
     table.AddDBRecordBufferToPatientList(row("1", "A", "empty", "", "CT", "1", "e"));
+    table.OrderList();
 
     const auto& studies = list.Patients.at(0)->Studies;
     ASSERT_EQ(studies.size(), 3u);
@@ -178,6 +187,160 @@ TEST(PatientTable, DateAndTimeTexts) {
         EXPECT_EQ(platform::formatDateTime("hh:nn:ss.zzz", NUV_dicom::TimeTextToDateTime(c.text)), c.expected) << c.text;
     EXPECT_EQ(NUV_dicom::PadSeriesNumber("9"), "000000000009");
     EXPECT_EQ(NUV_dicom::PadSeriesNumber("1234567890123"), "1234567890123");
+}
+
+// The placing as a plain walk down the list, as the table placed rows before
+// it kept place indexes: every comparison builds its keys from the fields.
+class WalkingTable {
+public:
+    explicit WalkingTable(TeqPatientList& list) : FList(list) {}
+
+    void Add(const DB_RECORD_BUFFER& r) {
+        const std::string key = TeqPatientTable::PatientKey(r);
+        TeqPatientContainerNode*& patient = FPatients[key];
+        if (!patient) {
+            auto& patients = FList.Patients;
+            const auto place = std::find_if(patients.begin(), patients.end(), [&](const auto& p) {
+                return p->GetField(TeqPatientContainer::PatientName) > r.PatientName;
+            });
+            patient = patients.insert(place, std::make_unique<TeqPatientContainerNode>())->get();
+        }
+        patient->SetField(TeqPatientContainer::PatientName, r.PatientName);
+        patient->SetField(TeqPatientContainer::BirthDate, r.PatientBirthDate);
+        TeqStudyContainerNode*& study = FStudies[key + r.StudyInstanceUID];
+        if (!study) {
+            auto& studies = patient->Studies;
+            const auto place = std::find_if(studies.begin(), studies.end(), [&](const auto& s) {
+                return DateTime(s->GetField(TeqStudyContainer::StudyDate), s->GetField(TeqStudyContainer::StudyTime)) <
+                       DateTime(r.StudyDate, r.StudyTime);
+            });
+            study = studies.insert(place, std::make_unique<TeqStudyContainerNode>())->get();
+        }
+        study->SetField(TeqStudyContainer::StudyInstanceUID, r.StudyInstanceUID);
+        study->SetField(TeqStudyContainer::StudyDate, r.StudyDate);
+        study->SetField(TeqStudyContainer::StudyTime, r.StudyTime);
+        if (!FSeries.insert(key + r.StudyInstanceUID + r.SeriesInstanceUID).second) return;
+        auto series = std::make_unique<TeqSeriesContainerNode>(0, 0);
+        series->SetField(TeqSeriesContainer::SeriesNumber, r.SeriesNumber);
+        series->SetField(TeqSeriesContainer::SeriesInstanceUID, r.SeriesInstanceUID);
+        series->SetField(TeqSeriesContainer::SeriesDate, r.SeriesDate);
+        series->SetField(TeqSeriesContainer::SeriesTime, r.SeriesTime);
+        series->SetField(TeqSeriesContainer::Modality, r.Modality);
+        auto& list = study->Series;
+        auto order = [](const TeqSeriesContainerNode& s) {
+            return PadSeriesNumber(s.GetField(TeqSeriesContainer::SeriesNumber)) +
+                   DateTime(s.GetField(TeqSeriesContainer::SeriesDate), s.GetField(TeqSeriesContainer::SeriesTime));
+        };
+        auto same = [&](size_t i) { return list[i]->GetField(TeqSeriesContainer::Modality) == r.Modality; };
+        size_t place = list.size();
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!same(i)) continue;
+            if (order(*list[i]) > order(*series)) {
+                place = i;
+                break;
+            }
+            if (i + 1 == list.size() || !same(i + 1)) {
+                place = i + 1;
+                break;
+            }
+        }
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(place), std::move(series));
+    }
+
+private:
+    static std::string DateTime(const std::string& date, const std::string& time) {
+        return platform::formatDateTime("yyyymmdd", DateTextToDateTime(date)) +
+               platform::formatDateTime("hhnnss", TimeTextToDateTime(time));
+    }
+    TeqPatientList& FList;
+    std::map<std::string, TeqPatientContainerNode*> FPatients;
+    std::map<std::string, TeqStudyContainerNode*> FStudies;
+    std::set<std::string> FSeries;
+};
+
+// The list as lines: a patient (its key, kept in the birth date), its
+// studies and their series, with the fields that decide the order.
+std::vector<std::string> Lines(const TeqPatientList& list) {
+    std::vector<std::string> lines;
+    for (const auto& p : list.Patients) {
+        lines.push_back(p->GetField(TeqPatientContainer::BirthDate) + " " +
+                        p->GetField(TeqPatientContainer::PatientName));
+        for (const auto& s : p->Studies) {
+            lines.push_back("  " + s->GetField(TeqStudyContainer::StudyInstanceUID) + " " +
+                            s->GetField(TeqStudyContainer::StudyDate) + " " +
+                            s->GetField(TeqStudyContainer::StudyTime));
+            for (const auto& e : s->Series)
+                lines.push_back("    " + e->GetField(TeqSeriesContainer::Modality) + " " +
+                                e->GetField(TeqSeriesContainer::SeriesNumber) + " " +
+                                e->GetField(TeqSeriesContainer::SeriesInstanceUID));
+        }
+    }
+    return lines;
+}
+
+TEST(PatientTable, PlacesAsAWalkDownTheListWouldOnTrickyKeys) {
+    // Few distinct values, so that equal names, dates, times and numbers meet often;
+    // unreadable and missing dates and times; names and study dates that change
+    // for a patient or study already placed.
+    // IDs and study UIDs whose joined keys meet: "12345678901" + "1" and "1234567890" + "11".
+    const std::vector<std::string> ids = {"", "1", "01", "0000000001", "2", "12345678901", "1234567890", "x"};
+    const std::vector<std::string> studies = {"0", "1", "11", "2", "3"};
+    const std::vector<std::string> names = {"", "Adams", "Brown", "brown", "Clark", "Adams "};
+    const std::vector<std::string> dates = {"", "01/01/2005", "1/1/2005", "02/01/2005", "31/02/2005", "junk"};
+    const std::vector<std::string> times = {"", "1530", "15:30", "15:30:00.1", "1531", "25", "x"};
+    const std::vector<std::string> modalities = {"CT", "MR", "", "OT"};
+    const std::vector<std::string> numbers = {"", "1", "01", "2", "10", "9", "0000000000001", "a"};
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+        TeqPatientList walked(0), placed(0);
+        WalkingTable walking(walked);
+        TeqPatientTable table(placed);
+        const int rows = seed % 4 == 0 ? 600 : 60;
+        for (int i = 0; i < rows; ++i) {
+            DB_RECORD_BUFFER r;
+            r.PatientID = pick(ids);
+            r.PatientName = r.PatientID.empty() ? pick(names) : pick(names) + (random() % 3 ? "" : "!");
+            r.PatientBirthDate = TeqPatientTable::PatientKey(r);  // names the patient in the lines
+            r.StudyInstanceUID = pick(studies);
+            r.StudyDate = pick(dates);
+            r.StudyTime = pick(times);
+            r.SeriesInstanceUID = std::to_string(random() % 12);
+            r.SeriesNumber = pick(numbers);
+            r.SeriesDate = pick(dates);
+            r.SeriesTime = pick(times);
+            r.Modality = pick(modalities);
+            walking.Add(r);
+            table.AddDBRecordBufferToPatientList(r);
+        }
+        table.OrderList();
+        ASSERT_EQ(Lines(placed), Lines(walked)) << "seed " << seed;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Patient keys and study UIDs join without a separator, so a row of one
+// patient can find a study made under another; a later row with a new date
+// for it then moves no place of its own patient's studies.
+TEST(PatientTable, AStudyFoundThroughAnotherPatientsKeyKeepsItsPatient) {
+    TeqPatientList walked(0), placed(0);
+    WalkingTable walking(walked);
+    TeqPatientTable table(placed);
+    for (DB_RECORD_BUFFER r : {row("12345678901", "A", "1", "01/01/2005", "CT", "1", "a"),
+                               row("1234567890", "B", "11", "01/01/2006", "CT", "1", "b"),
+                               row("1234567890", "B", "5", "01/01/2004", "CT", "1", "c")}) {
+        r.PatientBirthDate = TeqPatientTable::PatientKey(r);
+        walking.Add(r);
+        table.AddDBRecordBufferToPatientList(r);
+    }
+    table.OrderList();
+    EXPECT_EQ(Lines(placed), Lines(walked));
+    ASSERT_EQ(placed.Patients.size(), 2u);
+    EXPECT_EQ(placed.Patients[0]->Studies.size(), 1u);
+    EXPECT_EQ(placed.Patients[1]->Studies.size(), 1u);
 }
 
 }  // namespace

@@ -59,9 +59,12 @@ public:
         if (Mode == Answer::Silent) return;
         const bool has = PixelRepresentation.contains(name);
         const std::string value = has ? PixelRepresentation[name] : std::string();
-        Later([this, tag, has, value] {
+        const auto series = SeriesInstanceUID.find(name);
+        const std::string uid = series == SeriesInstanceUID.end() ? std::string() : series->second;
+        Later([this, tag, has, value, uid] {
             auto listing = std::make_unique<NUV_dicom::TurDicomFileObjectInfo>();
             listing->AddRow("(0008,0060)", "CS", "2", "Modality", "CT");
+            if (!uid.empty()) listing->AddRow("(0020,000E)", "UI", std::to_string(uid.size()), "Series UID", uid);
             if (has) listing->AddRow("(0028,0103)", "US", "2", "Pixel Representation", value);
             OnFileInfoLoaded(tag, listing);
         });
@@ -71,6 +74,8 @@ public:
     std::map<std::string, std::string> Files;
     // File name -> the value of its "(0028,0103)" row; no row for a file not named.
     std::map<std::string, std::string> PixelRepresentation;
+    // File name -> the value of its "(0020,000E)" row; no row for a file not named.
+    std::map<std::string, std::string> SeriesInstanceUID;
     std::vector<std::string> Log;
 
 private:

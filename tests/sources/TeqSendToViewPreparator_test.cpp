@@ -89,8 +89,9 @@ protected:
 }  // namespace
 
 TEST_F(PreparatorTest, SeriesOfOneFolderGetTheirOwnRangesRepresentationAndLungCADResults) {
-    AddSeries(0, 2);
-    AddSeries(2, 3);
+    // Series of one local folder; a remote series has a folder of its own.
+    AddSeries(0, 2)->LocationStatus = NUV_dicom::kLocationLocal;
+    AddSeries(2, 3)->LocationStatus = NUV_dicom::kLocationLocal;
     client->Files["/d/StatInfo.dat"] = IndexFile({"IM0", "IM1", "IM2", "IM3", "IM4", "IM5"});
     client->PixelRepresentation["/d/IM2"] = "1";  // the second series is signed; the first has no row
     client->Files["/d/Okmera.dat"] = "IM1 5 6 7 nodule\nIM10 1 1 1 other\n";
@@ -139,7 +140,7 @@ TEST_F(PreparatorTest, AFailedStepReportsOnceAndTheNextPreparationWorks) {
         {IndexFile({"IM0", "IM1", "IM2"}), "one", "\"one\", no number"},
         {IndexFile({"IM0", "..\\IM1", "IM2"}), "0", "lies outside the series"},
     };
-    AddSeries(1, 2);
+    AddSeries(1, 2)->LocationStatus = NUV_dicom::kLocationLocal;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.says);
         failures.clear();
@@ -195,6 +196,38 @@ TEST_F(PreparatorTest, QZReadsALocalSeriesWithoutIndexFileFromATemporaryOne) {
     EXPECT_EQ(client->Log.at(2), "file 1 " + local->Folder + "StatInfo.dat");
     EXPECT_EQ(prepared, 2) << "no records in an absent index file";
     EXPECT_TRUE(std::filesystem::is_empty(cache / "pylaxon"));
+}
+
+// A remote series lies in a folder of its own with an index of its own: an
+// index of more records than the series has, one naming a file twice, or a first file
+// of another series is refused with a message, and nothing is shown.
+TEST_F(PreparatorTest, ARemoteSeriesRefusesAnIndexThatIsNotItsOwn) {
+    const struct {
+        std::string index;
+        const char* firstSeries;  // the first file's Series Instance UID
+        const char* says;
+    } cases[] = {
+        {IndexFile({"IM0", "IM1", "IM2"}), "1.2.1", "holds 3 records for a series of 2 images"},
+        {IndexFile({"IM0", "IM0"}), "1.2.1", "names \"IM0\" twice"},
+        {IndexFile({"IM0", "IM1"}), "1.2.9", "its first file is of the series \"1.2.9\""},
+    };
+    AddSeries(0, 2);  // on line, as a server's answer lists it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        failures.clear();
+        client->Files["/d/StatInfo.dat"] = c.index;
+        client->SeriesInstanceUID["/d/IM0"] = c.firstSeries;
+        Run();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_NE(failures[0].find(c.says), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find("not the series' own"), std::string::npos) << failures[0];
+        EXPECT_EQ(prepared, 0);
+    }
+    client->Files["/d/StatInfo.dat"] = IndexFile({"IM0", "IM1"});
+    client->SeriesInstanceUID["/d/IM0"] = "1.2.1";
+    Run();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(records.size(), 2u);
 }
 
 TEST_F(PreparatorTest, OtherAnswersPassToWhoeverHeldTheEvents) {

@@ -136,3 +136,26 @@ TEST(DicomtoolPatients, FiltersKindsAndErrors) {
     for (const char* bad : {"", " --kind 4", " --filter NOPE=1", " --filter PATIENT_NAME", " --other x"})
         EXPECT_EQ(Tool("patients" + std::string(*bad ? " x" : "") + bad + " 2>/dev/null").status, 2) << bad;
 }
+
+TEST(DicomtoolPatients, TabsLineEndsAndBackslashesInsideValuesAreEscaped) {
+    NUV_REQUIRE_PYDICOM_FILES();
+    TempDir dir;
+    const fs::path set = dir / "set";
+    fs::create_directories(set);
+    // A sample CT whose patient name and study description try to fake lines and fields.
+    const CommandResult made = run(python3() + " -c " + shellQuote(
+        "import sys, pydicom\n"
+        "ds = pydicom.dcmread(sys.argv[1])\n"
+        "ds.PatientName = 'Name\\tfake\\npatient\\tX'\n"
+        "ds.StudyID = 'a\\\\b'\n"
+        "ds.save_as(sys.argv[2])\n") + " " + shellQuote((pydicomDataDir() / "test_files" / "CT_small.dcm").string()) +
+        " " + shellQuote((set / "IM1").string()) + " 2>&1");
+    ASSERT_EQ(made.status, 0) << made.output;
+    ASSERT_EQ(Tool("catalogue " + shellQuote(set.string())).status, 0);
+    const CommandResult listing = Tool("patients " + shellQuote((set / "DICOMDIR").string()));
+    ASSERT_EQ(listing.status, 0) << listing.output;
+    const auto lines = Lines(listing.output);
+    ASSERT_EQ(lines.size(), 5u) << listing.output;  // patient, study, series, file, counts
+    EXPECT_EQ(Fields(lines[0])["PatientName"], "Name\\tfake\\npatient\\tX") << lines[0];
+    EXPECT_EQ(Fields(lines[1])["StudyID"], "a\\\\b") << lines[1];
+}

@@ -44,3 +44,48 @@ TEST(DicomtoolProtocol, PrintsTheFieldsOrTheRefusal) {
     EXPECT_EQ(Protocol("256", body).status, 2);
     EXPECT_EQ(Protocol("213", dir / "missing").status, 1);
 }
+
+TEST(DicomtoolProtocol, TabsLineEndsAndBackslashesInsideValuesAreEscaped) {
+    // A 212 with empty routes and one record whose texts try to fake lines and fields.
+    std::vector<uint8_t> records;
+    auto text = [&](const std::string& s) {
+        records.push_back(static_cast<uint8_t>(s.size()));
+        records.insert(records.end(), s.begin(), s.end());
+    };
+    text("1");
+    text("Name\tfake\nseries\tX");
+    for (int i = 0; i < 3; ++i) text("");
+    text("");
+    text("1.2");
+    for (int i = 0; i < 2; ++i) text("");
+    text("CT\\MR");
+    for (int i = 0; i < 4; ++i) text("");
+    records.insert(records.end(), {3, 0});  // number of images
+    text("1");
+    text("1.2.3");
+    for (int i = 0; i < 6; ++i) text("");
+    text("/data/a\r\nb/");
+    records.push_back(1);
+    std::vector<uint8_t> body(8, 0);  // the two routes, empty
+    const uint32_t n = static_cast<uint32_t>(records.size() + 4);
+    body.insert(body.end(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
+    body.insert(body.end(), records.begin(), records.end());
+    TempDir dir;
+    writeBytes(dir / "body", body);
+    CommandResult result = Protocol("212", dir / "body");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output,
+              "return route\t\ndata route\t\npatients\t1\n"
+              "patient\t0000000001\tName\\tfake\\nseries\\tX\t\t\t\n"
+              "study\t\t1.2\t\t\tCT\\\\MR\t\t\t\t\n"
+              "series\t1\t1.2.3\t\t\t\t\t\t\t3\t/data/a\\r\\nb/\t1\n");
+
+    // A message text and an element listing's value.
+    writeBytes(dir / "body", {0, 0, 0, 0, 4, 'a', '\n', 'b', '\\'});
+    result = Protocol("222", dir / "body");
+    EXPECT_EQ(result.output, "return route\t\nmessage\ta\\nb\\\\\n");
+    writeBytes(dir / "body", {0, 0, 0, 0, 0x10, 0, 0x10, 0, 3, 0, 0, 0, 3, 'a', '\t', 'b'});
+    result = Protocol("218", dir / "body");
+    EXPECT_NE(result.output.find("\ta\\tb\n"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("\ta\tb"), std::string::npos) << result.output;
+}

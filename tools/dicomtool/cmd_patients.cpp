@@ -9,11 +9,13 @@
 // Last line: patients<TAB>P<TAB>studies<TAB>S<TAB>series<TAB>N. K is the list
 // kind (default 3). A filter NAME is a filter field's name (PATIENT_NAME,
 // STUDY_MODALITYLIST, ...) or DATE_FROM / DATE_TO ("yyyymmdd"; open ends by
-// default); with a filter the filtered list is printed.
+// default); with a filter the filtered list is printed. A backslash, tab or
+// line end inside a value or name is printed as "\\", "\t", "\n".
 #include <iostream>
 #include <string>
 
 #include "Command.h"
+#include "Escape.h"
 #include "catalogue/uDicomFileSet.h"
 #include "platform/Text.h"
 
@@ -31,7 +33,8 @@ const char* const kSeriesFields[] = {"SeriesNumber", "SeriesInstanceUID", "Serie
 template <class Node, size_t N>
 std::string Fields(const Node& node, const char* const (&names)[N]) {
     std::string text;
-    for (size_t i = 0; i < N; ++i) text += std::string("\t") + names[i] + "=" + node.GetField(static_cast<int>(i));
+    for (size_t i = 0; i < N; ++i)
+        text += std::string("\t") + names[i] + "=" + dicomtool::escapeValue(node.GetField(static_cast<int>(i)));
     return text;
 }
 
@@ -87,12 +90,15 @@ int runPatients(const dicomtool::Args& args) {
             std::cout << "  study" << Fields(*study, kStudyFields) << '\n';
             for (const auto& node : study->Series) {
                 ++series;
-                std::cout << "    series" << Fields(*node, kSeriesFields) << "\tFolder=" << node->Folder
-                          << "\tFileSetRoot=" << node->FileSetRoot << "\tFirstRecordIndex=" << node->FirstRecordIndex
-                          << "\tFiles=" << node->GetCountFiles() << "\tOtherFiles=" << node->GetCountOtherFiles()
-                          << '\n';
-                for (const auto& record : node->FileInfos) std::cout << "      file\t" << record->FileName << '\n';
-                for (const std::string& name : node->OtherFiles) std::cout << "      other\t" << name << '\n';
+                std::cout << "    series" << Fields(*node, kSeriesFields)
+                          << "\tFolder=" << dicomtool::escapeValue(node->Folder)
+                          << "\tFileSetRoot=" << dicomtool::escapeValue(node->FileSetRoot)
+                          << "\tFirstRecordIndex=" << node->FirstRecordIndex << "\tFiles=" << node->GetCountFiles()
+                          << "\tOtherFiles=" << node->GetCountOtherFiles() << '\n';
+                for (const auto& record : node->FileInfos)
+                    std::cout << "      file\t" << dicomtool::escapeValue(record->FileName) << '\n';
+                for (const std::string& name : node->OtherFiles)
+                    std::cout << "      other\t" << dicomtool::escapeValue(name) << '\n';
             }
         }
     }

@@ -2,7 +2,8 @@
 // TYPE (a decimal number) and prints what it holds, one field a line as
 // name<TAB>value: routes as hex bytes, a file's or part's bytes as their
 // count, the nodes of a patient list and the rows of an element listing with
-// their texts separated by tabs. A type the decoder does not handle prints
+// their texts separated by tabs (a backslash, tab or line end inside a text
+// as "\\", "\t", "\n"). A type the decoder does not handle prints
 // "dropped"; a body it refuses prints the refusal to stderr (status 1).
 #include <fstream>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Command.h"
+#include "Escape.h"
 #include "platform/Text.h"
 #include "sources/protocol/uNUVProtocol.h"
 #include "sources/protocol/uNUVProtocolDecoder.h"
@@ -33,7 +35,8 @@ std::string Hex(const NUV_dicom::TurBufferObject& buffer) {
 template <class Node>
 std::string Fields(const Node& node) {
     std::string text;
-    for (int i = 0; i < node.GetCountFields(); ++i) text += (i ? "\t" : "") + node.GetField(i);
+    for (int i = 0; i < node.GetCountFields(); ++i)
+        text += (i ? "\t" : "") + dicomtool::escapeValue(node.GetField(i));
     return text;
 }
 
@@ -57,9 +60,12 @@ public:
     bool fired = false;
 
 private:
-    void Line(const std::string& name, const std::string& value) {
+    // A line of one text, escaped.
+    void Line(const std::string& name, const std::string& value) { JoinedLine(name, dicomtool::escapeValue(value)); }
+    // A line of texts already escaped and joined by tabs.
+    void JoinedLine(const std::string& name, const std::string& fields) {
         fired = true;
-        std::cout << name << '\t' << value << '\n';
+        std::cout << name << '\t' << fields << '\n';
     }
     void Filters(const NUV_dicom::TeqFiltersContainer& filters) {
         for (int i = 0; i < filters.GetCountFields(); ++i) Line(sources::filterFieldName(i), *filters.GetField(i));
@@ -84,12 +90,13 @@ private:
         Line("data route", Hex(*dataRoute));
         Line("patients", std::to_string(list->Patients.size()));
         for (const auto& patient : list->Patients) {
-            Line("patient", Fields(*patient));
+            JoinedLine("patient", Fields(*patient));
             for (const auto& study : patient->Studies) {
-                Line("study", Fields(*study));
+                JoinedLine("study", Fields(*study));
                 for (const auto& series : study->Series)
-                    Line("series", Fields(*series) + '\t' + std::to_string(series->GetCountFiles()) + '\t' +
-                                       series->Folder + '\t' + std::to_string(series->LocationStatus));
+                    JoinedLine("series", Fields(*series) + '\t' + std::to_string(series->GetCountFiles()) + '\t' +
+                                         dicomtool::escapeValue(series->Folder) + '\t' +
+                                         std::to_string(series->LocationStatus));
             }
         }
     }
@@ -119,8 +126,11 @@ private:
         Line("rows", std::to_string(listing->GetCount()));
         for (int32_t row = 0; row < listing->GetCount(); ++row) {
             listing->SetIndex(row);
-            Line("row", listing->GetTag() + '\t' + listing->GetVR() + '\t' + listing->GetName() + '\t' +
-                            listing->GetLength() + '\t' + listing->GetValue());
+            std::string texts = dicomtool::escapeValue(listing->GetTag());
+            for (const std::string& text :
+                 {listing->GetVR(), listing->GetName(), listing->GetLength(), listing->GetValue()})
+                texts += '\t' + dicomtool::escapeValue(text);
+            JoinedLine("row", texts);
         }
     }
     void Names(Decoder::Buffer& route, Decoder::Buffer& returnRoute, Decoder::Texts& names) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "catalogue/uDICOMFileWriteRead.h"
 #include "catalogue/uDicomFileSet.h"
 #include "catalogue/uPatientListTools.h"
 
@@ -19,6 +23,42 @@ namespace {
 
 // The location status of a series kept on a server that answers.
 constexpr uint8_t kOnLine = 1;
+
+constexpr char kSeriesFolders[] = ".series/";
+constexpr char kIndexFile[] = "StatInfo.dat";
+
+std::string SeriesFolder(const std::string& fileSet, int32_t first, int32_t count) {
+    return fileSet + kSeriesFolders + std::to_string(first) + "-" + std::to_string(count) + "/";
+}
+
+// A name inside a series folder, split into the file set's folder, the
+// records' range and the name in the folder; false for any other name.
+bool SplitSeriesName(const std::string& name, std::string& fileSet, size_t& first, size_t& count,
+                     std::string& rest) {
+    const size_t at = name.find(std::string("/") + kSeriesFolders);
+    if (at == std::string::npos) return false;
+    const size_t range = at + 1 + std::strlen(kSeriesFolders);
+    const size_t end = name.find('/', range);
+    if (end == std::string::npos) return false;
+    const std::string text = name.substr(range, end - range);
+    unsigned long a = 0, b = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%5lu-%5lu%n", &a, &b, &used) != 2 || static_cast<size_t>(used) != text.size() ||
+        b == 0)
+        return false;
+    fileSet = name.substr(0, at + 1);
+    first = a;
+    count = b;
+    rest = name.substr(end + 1);
+    return true;
+}
+
+// A name inside a series folder as the file set's name; others unchanged.
+std::string Unfold(const std::string& name) {
+    std::string fileSet, rest;
+    size_t first = 0, count = 0;
+    return SplitSeriesName(name, fileSet, first, count, rest) ? fileSet + rest : name;
+}
 
 }  // namespace
 
@@ -78,7 +118,7 @@ Bytes SeriesStore::Records(TeqFiltersContainer filters, size_t& count) const {
                     const int32_t files = series->GetCountFiles();
                     records.word(static_cast<uint16_t>(std::clamp<int32_t>(files, 0, 0xFFFF)));
                     for (int i = 0; i < 8; ++i) records.text(series->GetField(i));
-                    records.text(folder).byte(kOnLine);
+                    records.text(SeriesFolder(folder, series->FirstRecordIndex, files)).byte(kOnLine);
                     ++count;
                 }
             }
@@ -99,7 +139,7 @@ bool Below(const std::string& root, const std::string& path) {
 
 std::string SeriesStore::Resolve(const std::string& name) const {
     std::error_code failed;
-    const fs::path given(name);
+    const fs::path given(Unfold(name));
     const fs::path real = fs::canonical(given.is_absolute() ? given : fs::path(FRoot) / given, failed);
     if (failed || !fs::is_regular_file(real, failed)) return "";
     return Below(FRoot, real.string()) ? real.string() : "";
@@ -107,11 +147,42 @@ std::string SeriesStore::Resolve(const std::string& name) const {
 
 bool SeriesStore::IsMissing(const std::string& name) const {
     std::error_code failed;
-    const fs::path given(name);
+    const fs::path given(Unfold(name));
     const fs::path path = given.is_absolute() ? given : fs::path(FRoot) / given;
     if (fs::symlink_status(path, failed).type() != fs::file_type::not_found) return false;
     const fs::path real = fs::weakly_canonical(path, failed);
     return !failed && Below(FRoot, real.string());
+}
+
+bool SeriesStore::IsSeriesIndex(const std::string& name) const {
+    std::string fileSet, rest;
+    size_t first = 0, count = 0;
+    return SplitSeriesName(name, fileSet, first, count, rest) && rest == kIndexFile;
+}
+
+bool SeriesStore::SeriesIndex(const std::string& name, Bytes& index, std::string& error) const {
+    std::string fileSet, rest;
+    size_t first = 0, count = 0;
+    SplitSeriesName(name, fileSet, first, count, rest);
+    const std::string path = Resolve(fileSet + kIndexFile);
+    if (path.empty()) {
+        error = "no file set index for " + name;
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const auto records = NUV_dicom::TeqDICOMFileWriteRead().ReadAll(bytes.data(), bytes.size());
+    if (first + count > records.size()) {
+        error = "the file set index " + path + " holds " + std::to_string(records.size()) + " records, not " +
+                std::to_string(first) + " to " + std::to_string(first + count - 1);
+        return false;
+    }
+    index.clear();
+    for (size_t i = first; i < first + count; ++i) {
+        const std::vector<uint8_t> record = NUV_dicom::TeqDICOMFileWriteRead::EncodeRecord(*records[i]);
+        index.insert(index.end(), record.begin(), record.end());
+    }
+    return true;
 }
 
 }  // namespace testserver

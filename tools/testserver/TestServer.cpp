@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <initializer_list>
 #include <vector>
 
 #include "dicom/factories/uFileObject.h"
@@ -34,27 +33,6 @@ enum : uint8_t {
 
 // The status byte of a part that was read.
 constexpr uint8_t kPartRead = 0;
-
-bool SendAll(int fd, const Bytes& bytes, bool more = false) {
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The pieces as one stream; all but the last are marked as having more to
-// follow, so that the small ones leave together with the data.
-bool SendPieces(int fd, std::initializer_list<const Bytes*> pieces) {
-    size_t left = 0;
-    for (const Bytes* piece : pieces) left += piece->empty() ? 0 : 1;
-    for (const Bytes* piece : pieces)
-        if (!piece->empty() && !SendAll(fd, *piece, --left > 0)) return false;
-    return true;
-}
 
 bool AddressOf(const std::string& text, uint16_t port, sockaddr_in& where) {
     where = sockaddr_in{};
@@ -138,28 +116,57 @@ bool TestServer::Listen(uint16_t port, std::string& error) {
 void TestServer::Run(const std::atomic<bool>& stop) {
     while (!stop) {
         std::vector<pollfd> fds{{FListener, POLLIN, 0}};
-        for (auto& [fd, connection] : FConnections) fds.push_back({fd, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
-        if (fds[0].revents & POLLIN) {
-            sockaddr_in peer{};
-            socklen_t size = sizeof peer;
-            const int fd = ::accept4(FListener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                char text[INET_ADDRSTRLEN] = "";
-                inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
-                FConnections[fd] = {text, {}};
+        for (auto& [fd, connection] : FConnections)
+            fds.push_back({fd, static_cast<short>(connection.reply || !connection.out.empty() ? POLLOUT : POLLIN), 0});
+        if (::poll(fds.data(), fds.size(), 100) > 0) {
+            if (fds[0].revents & POLLIN) FAccept();
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLOUT | POLLHUP | POLLERR))) continue;
+                auto found = FConnections.find(fds[i].fd);
+                if (found == FConnections.end()) continue;
+                Connection& connection = found->second;
+                const bool open = (fds[i].revents & POLLOUT) || connection.reply ? FSend(found->first, connection)
+                                                                                 : FReceive(found->first, connection);
+                if (!open) {
+                    ::close(found->first);
+                    FConnections.erase(found);
+                }
             }
         }
-        for (size_t i = 1; i < fds.size(); ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            auto found = FConnections.find(fds[i].fd);
-            if (found == FConnections.end()) continue;
-            if (!FReceive(found->first, found->second)) {
-                ::close(found->first);
-                FConnections.erase(found);
+        // A peer that sends or takes nothing for a while loses its connection.
+        const auto now = Clock::now();
+        for (auto it = FConnections.begin(); it != FConnections.end();) {
+            const Connection& connection = it->second;
+            if (now - connection.progress > std::chrono::seconds(kStallSeconds)) {
+                FRefuse("a connection " + std::string(connection.reply ? "to " : "from ") + connection.peer +
+                        " closed: nothing " + (connection.out.empty() ? "sent" : "taken") + " for " +
+                        std::to_string(kStallSeconds) + " s");
+                ::close(it->first);
+                it = FConnections.erase(it);
+            } else {
+                ++it;
             }
         }
     }
+}
+
+void TestServer::FAccept() {
+    sockaddr_in peer{};
+    socklen_t size = sizeof peer;
+    const int fd = ::accept4(FListener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text);
+    size_t requesters = 0;
+    for (const auto& [other, connection] : FConnections) requesters += connection.reply ? 0 : 1;
+    if (requesters >= kMostConnections) {
+        FRefuse("a connection from " + std::string(text) + ": " + std::to_string(kMostConnections) + " are open");
+        ::close(fd);
+        return;
+    }
+    Connection& connection = FConnections[fd];
+    connection.peer = text;
+    connection.progress = Clock::now();
 }
 
 bool TestServer::FReceive(int fd, Connection& connection) {
@@ -167,6 +174,7 @@ bool TestServer::FReceive(int fd, Connection& connection) {
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
     if (n <= 0) return false;
+    connection.progress = Clock::now();
     Bytes& pending = connection.pending;
     pending.insert(pending.end(), chunk, chunk + n);
     while (pending.size() >= kHeaderSize) {
@@ -177,23 +185,58 @@ bool TestServer::FReceive(int fd, Connection& connection) {
         const uint8_t type = pending[4];
         if (type == kProbe) {
             pending.erase(pending.begin(), pending.begin() + kHeaderSize);
-            if (!SendAll(fd, frame(kProbeAnswer, BodyBuilder().text(connection.peer).bytes()))) return false;
+            const Bytes answer = frame(kProbeAnswer, BodyBuilder().text(connection.peer).bytes());
+            connection.out.insert(connection.out.end(), answer.begin(), answer.end());
+            connection.progress = Clock::now();
             continue;
         }
         const uint32_t length = bodyLength(pending.data());
-        if (length > kMostBody) {
+        if (length > kMostRequest) {
             FRefuse("a frame of " + std::to_string(length) + " bytes from " + connection.peer);
             return false;
         }
         if (pending.size() - kHeaderSize < length) break;
         const Bytes body(pending.begin() + kHeaderSize, pending.begin() + static_cast<long>(kHeaderSize + length));
         pending.erase(pending.begin(), pending.begin() + static_cast<long>(kHeaderSize + length));
-        FAnswer(type, body);
+        FAnswer(connection.peer, type, body);
     }
     return true;
 }
 
-void TestServer::FAnswer(uint8_t type, const Bytes& body) {
+bool TestServer::FSend(int fd, Connection& connection) {
+    if (connection.connecting) {
+        int failure = 0;
+        socklen_t size = sizeof failure;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0) {
+            FRefuse("a reply not delivered to " + connection.peer + ": " + std::strerror(failure));
+            return false;
+        }
+        connection.connecting = false;
+    }
+    while (connection.sent < connection.out.size()) {
+        const ssize_t n = ::send(fd, connection.out.data() + connection.sent, connection.out.size() - connection.sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+        if (n <= 0) {
+            FRefuse("a reply not delivered to " + connection.peer);
+            return false;
+        }
+        connection.sent += static_cast<size_t>(n);
+        connection.progress = Clock::now();
+    }
+    connection.out.clear();
+    connection.sent = 0;
+    return !connection.reply;  // a reply's connection ends with it
+}
+
+size_t TestServer::FReplyBytes() const {
+    size_t bytes = 0;
+    for (const auto& [fd, connection] : FConnections) bytes += connection.out.size() - connection.sent;
+    return bytes;
+}
+
+void TestServer::FAnswer(const std::string& peer, uint8_t type, const Bytes& body) {
     BodyReader in(body);
     if (type == kQuery) {
         const Bytes route = in.block();
@@ -207,7 +250,7 @@ void TestServer::FAnswer(uint8_t type, const Bytes& body) {
         // The data route: this server's hop; its last four bytes name the
         // server to ask for the series' files.
         const Bytes data = BodyBuilder().word(FPort).raw(addressBytes(FAddress)).bytes();
-        return FReply(route, kPatientList, BodyBuilder().block(data).raw(records).bytes());
+        return FReply(peer, route, kPatientList, BodyBuilder().block(data).raw(records).bytes());
     }
     if (type != kReadFile && type != kReadPart && type != kReadInfo)
         return FRefuse("a request of type " + std::to_string(type));
@@ -222,42 +265,65 @@ void TestServer::FAnswer(uint8_t type, const Bytes& body) {
         in.byte();
     }
     if (!in.good()) return FRefuse("a request of type " + std::to_string(type) + " shorter than its fields");
+    if (type == kReadFile && FStore.IsSeriesIndex(name)) {
+        Bytes index;
+        std::string error;
+        if (!FStore.SeriesIndex(name, index, error)) return FRefuse(error);
+        return FReply(peer, returnRoute, kFile, BodyBuilder().dword(static_cast<uint32_t>(index.size())).bytes(),
+                      index);
+    }
     const std::string path = FStore.Resolve(name);
     if (path.empty() && !FStore.IsMissing(name)) return FRefuse("a file outside " + FStore.Root() + ": " + name);
     // A missing file reads as an empty one. A file's bytes go out as they
     // were read, between their length and the status.
     if (type == kReadFile) {
         const Bytes data = ReadWhole(path);
-        return FReply(returnRoute, kFile, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data);
+        return FReply(peer, returnRoute, kFile, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data);
     }
     if (type == kReadPart) {
-        if (length > kMostBody) length = kMostBody;
+        if (length > kMostPart) length = kMostPart;
         const Bytes data = ReadPart(path, offset, length);
-        return FReply(returnRoute, kPart, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data,
+        return FReply(peer, returnRoute, kPart, BodyBuilder().dword(static_cast<uint32_t>(data.size())).bytes(), data,
                       {kPartRead});
     }
-    FReply(returnRoute, kInfo, Listing(path));
+    FReply(peer, returnRoute, kInfo, Listing(path));
 }
 
-void TestServer::FReply(const Bytes& returnRoute, uint8_t type, const Bytes& fields, const Bytes& data,
-                        const Bytes& tail) {
+void TestServer::FReply(const std::string& peer, const Bytes& returnRoute, uint8_t type, const Bytes& fields,
+                        const Bytes& data, const Bytes& tail) {
     std::string address;
     uint16_t port = 0;
     sockaddr_in own{}, where{};
     if (!hopOf(returnRoute, address, port) || !AddressOf(address, port, where))
         return FRefuse("a return route without a requester");
+    // Only the requester, or an address the server trusts, gets a reply: a
+    // route may not turn the server on a third party.
+    if (address != peer && FTrusted.count(address) == 0)
+        return FRefuse("a reply to " + address + " asked for by " + peer);
+    size_t replies = 0;
+    for (const auto& [fd, connection] : FConnections) replies += connection.reply ? 1 : 0;
+    const size_t size = kHeaderSize + 4 + returnRoute.size() + fields.size() + data.size() + tail.size();
+    if (replies >= kMostReplies || FReplyBytes() + size > kMostReplyBytes)
+        return FRefuse("reply " + std::to_string(type) + " to " + address + " dropped: too many replies waiting");
     AddressOf(FAddress, 0, own);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return FRefuse(std::string("no socket: ") + std::strerror(errno));
-    const timeval limit{5, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
+        (::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS)) {
+        FRefuse("reply " + std::to_string(type) + " not delivered to " + address + ":" + std::to_string(port));
+        ::close(fd);
+        return;
+    }
+    Connection& connection = FConnections[fd];
+    connection.peer = address + ":" + std::to_string(port);
+    connection.reply = true;
+    connection.connecting = true;
+    connection.progress = Clock::now();
+    Bytes& out = connection.out;
+    out.reserve(size);
     const Bytes head = BodyBuilder().block(returnRoute).raw(fields).bytes();
     const Bytes header = frameHeader(type, static_cast<uint32_t>(head.size() + data.size() + tail.size()));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0 ||
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0 ||
-        !SendPieces(fd, {&header, &head, &data, &tail}))
-        FRefuse("reply " + std::to_string(type) + " not delivered to " + address + ":" + std::to_string(port));
-    ::close(fd);
+    for (const Bytes* piece : {&header, &head, &data, &tail}) out.insert(out.end(), piece->begin(), piece->end());
 }
 
 void TestServer::FRefuse(const std::string& what) { std::fprintf(stderr, "pylaxon-test-server: %s\n", what.c_str()); }
