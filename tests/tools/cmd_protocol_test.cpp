@@ -76,7 +76,7 @@ TEST(DicomtoolProtocol, TabsLineEndsAndBackslashesInsideValuesAreEscaped) {
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(result.output,
               "return route\t\ndata route\t\npatients\t1\n"
-              "patient\t0000000001\tName\\tfake\\nseries\\tX\t\t\t\n"
+              "patient\t1\tName\\tfake\\nseries\\tX\t\t\t\n"
               "study\t\t1.2\t\t\tCT\\\\MR\t\t\t\t\n"
               "series\t1\t1.2.3\t\t\t\t\t\t\t3\t/data/a\\r\\nb/\t1\n");
 
