@@ -39,15 +39,17 @@ inline std::string At(int x, int y) { return std::to_string(x) + " " + std::to_s
 inline std::string StartInDemo(const char* program, const std::filesystem::path& demo, const std::string& screen,
                                const std::string& errors = "/dev/null") {
     using testsupport::shellQuote;
-    return "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) + " 2>" +
-           shellQuote(errors) + " & pid=$!\n" +
-           PixelWaits(screen) + kCloseAbout;
+    return PixelWaits(screen) + "cd " + shellQuote(demo.string()) + " && unset QT_QPA_PLATFORM && " +
+           shellQuote(program) + " 2>" + shellQuote(errors) + " & pid=$!\n";
 }
 
-// The lines that wait for a slot widget's cell at x to be offered and press it.
+// The lines that wait for a slot widget's cell at x to be offered, move the
+// pointer onto it, wait for the cell to turn grey under the pointer (the
+// widget presses the cell it shows so) and press it.
 inline std::string PressCell(int x) {
-    return "waitoff " + At(x, kViewTop + 60) + " C0C0C0; sleep 0.5\n"
-           "xdotool mousemove " + At(x, kViewTop + 40) + "; sleep 0.3; xdotool click 1\n";
+    return "waitoff " + At(x, kViewTop + 60) + " C0C0C0\n"
+           "xdotool mousemove " + At(x, kViewTop + 40) + "; waitfor " + At(x, kViewTop + 40) +
+           " 808080; xdotool click 1\n";
 }
 
 // The lines that wait for the patient list, tick the first patient (37
@@ -57,14 +59,22 @@ inline std::string TickAndView() {
            "xdotool mousemove " + At(kTreeLeft + 37, kFirstRow + 10) + " click 1\n" + PressCell(kViewLeft + 30);
 }
 
-// The chest patient opened in the tree (its study and both series below it),
-// the series ticked by their rows: 0 the scout, 1 the axial slices.
+// The lines that tick a series row of the opened chest patient (0 the
+// scout, 1 the axial slices) and wait for its tick: the row's white tick box
+// stands 79 pixels into it, and the check mark crosses the box's middle row
+// in black 3 pixels left of the middle.
+inline std::string TickChestRow(int row) {
+    auto box = [row](int dx) { return At(kTreeLeft + 79 + dx, kFirstRow + (2 + row) * kRowHeight + 10); };
+    return "waitfor " + box(0) + " FFFFFF; xdotool mousemove " + box(0) + " click 1; waitfor " + box(-3) +
+           " 000000\n";
+}
+
+// The chest patient opened in the tree (its study and both series below
+// it), the series ticked by their rows.
 inline std::string TickChestSeries(std::initializer_list<int> series) {
     std::string lines = "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080\n"
-                        "xdotool mousemove " + At(kTreeLeft + 12, kFirstRow + 10) + " click 1; sleep 0.5\n";
-    for (int row : series)
-        lines += "xdotool mousemove " + At(kTreeLeft + 79, kFirstRow + (2 + row) * kRowHeight + 10) +
-                 " click 1; sleep 0.3\n";
+                        "xdotool mousemove " + At(kTreeLeft + 12, kFirstRow + 10) + " click 1\n";
+    for (int row : series) lines += TickChestRow(row);
     return lines;
 }
 
@@ -75,17 +85,20 @@ inline const char* const kToolWindowClick =
     "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
     "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
 
-// The lines that wait for the program to end by itself (a sanitizer build on
-// a loaded machine can take seconds to tear down) and print "status=N".
-inline const char* const kAwaitExit =
-    "for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
-    "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
-    "wait $pid; echo status=$?\n";
+// The lines that define drag: it presses the left button at ($1, $2), moves
+// to ($3, $4) in $5 even steps 50 ms apart, so that the program sees each
+// move on its own, and releases the button there. The pauses pace the
+// gesture; they wait for nothing.
+inline const char* const kDrag =
+    "drag() { xdotool mousemove $1 $2 mousedown 1; for i in $(seq $5); do sleep 0.05; "
+    "xdotool mousemove $(($1 + ($3 - $1) * i / $5)) $(($2 + ($4 - $2) * i / $5)); done; "
+    "sleep 0.1; xdotool mouseup 1; }\n";
 
 // The program started in a new demonstration set on a 1024 x 768 display:
-// Run gives it the shell lines (StartInDemo's helpers at hand), then ends it
-// if it still runs; the output ends with the last lines the program wrote
-// to its standard error, for the failure messages.
+// Run closes the About window and gives it the shell lines (StartInDemo's
+// helpers at hand); at their end, or once a wait gave up, it ends the
+// program if it still runs, and the output ends with the last lines the
+// program wrote to its standard error, for the failure messages.
 struct DemoRun {
     testsupport::TempDir dir;
     std::string made = browsertest::MakeDemo(dir / "demo");
@@ -101,12 +114,11 @@ struct DemoRun {
     std::string Take(int n) const { return Take("shot" + std::to_string(n)); }
     testsupport::CommandResult Run(const char* program, const std::string& lines) const {
         const std::string errors = (dir / "program.err").string();
-        const std::string script = StartInDemo(program, Folder(), screen, errors) + lines +
-                                   "if kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; fi\n"
-                                   "echo \"--- the program's last errors:\"; tail -n 40 " +
-                                   testsupport::shellQuote(errors) + "\n";
-        return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + testsupport::shellQuote(script) +
-                                " 2>&1");
+        const std::string script = StartInDemo(program, Folder(), screen, errors) +
+                                   "finish() { if running; then kill $pid; wait $pid; fi\n"
+                                   "  echo \"--- the program's last errors:\"; tail -n 40 " +
+                                   testsupport::shellQuote(errors) + "; }\ntrap finish EXIT\n" + kCloseAbout + lines;
+        return RunOnDisplay("1024x768x24", script);
     }
 };
 

@@ -58,24 +58,22 @@ TEST(Pylaxon, ADroppedSeriesAppearsInTheLocalDBTabAfterARefresh) {
         "waitfor 500 256 000080; xdotool mousemove 594 256 click 1\n"
         // The About window: its Ok.
         + std::string(apptest::kCloseAbout) +
-        "waitfor 500 740 808080; sleep 0.5; import -window root " + shellQuote(before) + "\n"
+        "waitfor 500 740 808080; waitstill; import -window root " + shellQuote(before) + "\n"
         // The drop: the folder first, then its request file.
         "cp -r " + shellQuote(prepared) + " " + shellQuote(requests + "/N") + " && : > " +
         shellQuote(requests + "/N.0") + "\n"
-        "end=$((SECONDS + 60)); while [ -e " + shellQuote(requests + "/N.0") +
-        " ] && [ $SECONDS -lt $end ]; do sleep 0.1; done\n"
+        "waitnofile " + shellQuote(requests + "/N.0") + "\n"
         // Find brings the filter form up over the backdrop at the top left;
         // its Apply runs the query.
-        "xdotool mousemove 610 726 click 1; waitoff 5 200 C0C0C0; sleep 0.3; xdotool mousemove 34 351 click 1\n"
-        "waitfor 300 162 808080; sleep 0.5; import -window root " + shellQuote(after) + "\n"
+        "xdotool mousemove 610 726 click 1; waitoff 5 200 C0C0C0; waitstill; xdotool mousemove 34 351 click 1\n"
+        "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(after) + "\n"
         // The second patient (one CT series in PT000001/ST000000/SE000000 of
         // the set) ticked and viewed: the slot's black background.
         "xdotool mousemove " + apptest::At(apptest::kTreeLeft + 37, apptest::kFirstRow + apptest::kRowHeight + 10) +
         " click 1\n" + apptest::PressCell(apptest::kViewLeft + 30) +
-        "waitfor 20 300 000000; sleep 0.5; import -window root " + shellQuote(viewed) + "\n"
+        "waitfor 20 300 000000; waitstill; import -window root " + shellQuote(viewed) + "\n"
         "kill $pid; wait $pid\n";
-    const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
 
     // Taken in: one series folder per series, the request gone.
     EXPECT_FALSE(std::filesystem::exists(requests + "/N.0")) << result.output;

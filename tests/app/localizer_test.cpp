@@ -44,14 +44,14 @@ TEST(PylaxonLocalizer, TheLocalizerCellShowsTheTickedScoutWithTheSlotsSliceLine)
         "echo nav=$X,$Y,$WIDTH,$HEIGHT\n";
     const std::string lines =
         std::string(kToolWindowClick) + TickChestSeries({1}) + PressCell(kViewLeft + 30) + "waitfor " +
-        At(kDiscX, kDiscY) + " FFFFFF; sleep 1\n" + navigator +
+        At(kDiscX, kDiscY) + " FFFFFF; waitwindow Navigator; waitstill\n" + navigator +
         "xdotool mousemove " + At(kSelectPatientX, kToolBarY) + " click 1\n"
-        "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080; sleep 0.5\n" + demo.Take("browser") +
+        "waitfor " + At(kTreeColumn, kFirstRow + 10) + " 808080; waitstill\n" + demo.Take("browser") +
         // The chest patient is still open: its scout is the first series row.
-        "xdotool mousemove " + At(kTreeLeft + 79, kFirstRow + 2 * kRowHeight + 10) + " click 1; sleep 0.3\n" +
-        PressCell(kViewLeft + 170 + 30) + "waitfor " + At(kLineX, kFirstLineY) + " FFFFFF; sleep 0.5\n" +
+        TickChestRow(0) + PressCell(kViewLeft + 170 + 30) + "waitfor " + At(kLineX, kFirstLineY) +
+        " FFFFFF; waitstill\n" +
         demo.Take("localizer") + "spot Navigator 141 33; xdotool click 1\n"
-        "waitfor " + At(kLineX, kLastLineY) + " FFFFFF; sleep 0.5\n" + demo.Take("last") + navigator;
+        "waitfor " + At(kLineX, kLastLineY) + " FFFFFF; waitstill\n" + demo.Take("last") + navigator;
     const testsupport::CommandResult result = demo.Run(program, lines);
 
     const Pixel white{255, 255, 255}, black{0, 0, 0}, grey{128, 128, 128};

@@ -114,15 +114,15 @@ TEST(PylaxonMPR, TheAxialPlaneMatchesTheRenderedSliceAndTheMPRWindowAppliesTheSl
     const std::string lines =
         std::string(kToolWindowClick) + "place() { echo \"$1\"; " + geometry + "; }\n" +
         TickChestSeries({1}) + PressCell(kViewLeft + 85 + 30) + "waitfor " + At(kSagittalX, kSagittalY) +
-        " 7F7F7F; sleep 1\n" + demo.Take("planes") +
+        " 7F7F7F; waitwindow 'MPR View'; waitstill\n" + demo.Take("planes") +
         "place 'MPR View'\n"
-        "spot 'MPR View' " + kMIP + "; xdotool click 1; sleep 0.3\n"
-        "spot 'MPR View' " + kDepth + "; xdotool click 1 key ctrl+a; xdotool type 7; sleep 0.3\n"
+        "spot 'MPR View' " + kMIP + "; waitanswer xdotool click 1\n"
+        "spot 'MPR View' " + kDepth + "; waitanswer xdotool click 1 key ctrl+a type 7\n"
         "spot 'MPR View' " + kApply + "; xdotool click 1\n"
-        "waitoff " + At(kLungX, kLungY) + " 000000; sleep 1\n" + demo.Take("mip") +
+        "waitoff " + At(kLungX, kLungY) + " 000000; waitstill\n" + demo.Take("mip") +
         "spot 'MPR View' " + kDefault + "; xdotool click 1\n"
-        "waitfor " + At(kLungX, kLungY) + " 000000; sleep 1\n" + demo.Take("default") +
-        "xdotool mousemove " + At(kStackNavigatorX, kToolBarY) + " click 1; sleep 1\n"
+        "waitfor " + At(kLungX, kLungY) + " 000000; waitstill\n" + demo.Take("default") +
+        "xdotool mousemove " + At(kStackNavigatorX, kToolBarY) + " click 1; waitwindow Navigator; waitstill\n"
         "place Navigator\nplace 'MPR View'\n";
     const testsupport::CommandResult result = demo.Run(program, lines);
 

@@ -28,17 +28,13 @@ TEST(Pylaxon, ShowsTheBackdropAndItsCloseButtonEndsTheProgram) {
     TempDir dir;  // the program's current folder: no settings files, so the area is the whole screen
     const std::string shot = (dir / "shot.png").string();
     const std::string script =
-        "cd " + shellQuote(dir.path().string()) + " && unset QT_QPA_PLATFORM && " +
-        shellQuote(program) +
+        PixelWaits(shellQuote((dir / "screen.png").string())) + "cd " + shellQuote(dir.path().string()) +
+        " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
         " 2>/dev/null & pid=$!\n"
-        "for i in $(seq 600); do xdotool search --name '^9$' >/dev/null 2>&1 && break; sleep 0.05; done\n"
-        // Screenshots until the backdrop has been painted (up to 10 s on a busy machine).
-        "for i in $(seq 100); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
-        " -crop 1x1+40+299 -depth 8 txt:- | grep -q '#C0C0C0' && break; sleep 0.1; done\n"
-        "sleep 0.2; import -window root " + shellQuote(shot) + "\n"
+        // The main form, then its backdrop painted.
+        "waitwindow 9; waitfor 40 299 C0C0C0; waitstill; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n" + kAwaitExit;
-    testsupport::CommandResult result =
-        run(testsupport::xvfbRun("800x600x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    testsupport::CommandResult result = RunOnDisplay("800x600x24", script);
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // The backdrop is silver; each button carries a glyph.
@@ -82,8 +78,8 @@ TEST(Pylaxon, TheBrowserListsTheDemonstrationPatients) {
                      "waitfor " + band + " 808080; " + keep(3) +
                      // The patient's tick box, 37 pixels into its row.
                      "xdotool mousemove " + At(kTreeLeft + 37, kFirstRow + 10) + " click 1\n"
-                     "waitoff " + At(kTreeColumn, kFirstRow + kRowHeight + 10) + " 808080; sleep 0.5\n" +
-                     demo.Take(4));
+                     "waitoff " + At(kTreeColumn, kFirstRow + kRowHeight + 10) + " 808080; waitoff " +
+                     At(kViewLeft + 30, kViewTop + 60) + " C0C0C0; waitstill\n" + demo.Take(4));
     auto image = [&](int n) { return demo.Shot(n); };
     // The column near the tree's left edge, from the window's top to the tree's bottom.
     auto column = [&](int n) {
@@ -145,12 +141,13 @@ TEST(Pylaxon, ViewShowsTheTickedSeriesInTheFirstSlot) {
     // the screen's edges; the menu opens to its lower right.
     constexpr int kClickX = 150, kClickY = 250, kItemX = kClickX + 140, kItemY = kClickY + 20;
     testsupport::CommandResult result = demo.Run(
-        program, TickAndView() + "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; sleep 0.5\n" + demo.Take("shot") +
+        program, TickAndView() + "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; waitnowindow View; waitstill\n" +
+                     demo.Take("shot") +
                      "xwininfo -name Pylaxon | tr -s ' '\n"
                      "for w in $(xdotool search --name '^View$'); do xwininfo -id $w | grep 'Map State' | sed "
                      "'s/^/loading form /'; done\n"
-                     "xdotool mousemove " + At(kClickX, kClickY) + "; sleep 0.3; xdotool click 3\n"
-                     "waitfor " + At(kItemX, kItemY) + " FFFFFF; sleep 0.3\n" + demo.Take("menu"));
+                     "xdotool mousemove " + At(kClickX, kClickY) + " click 3\n"
+                     "waitfor " + At(kItemX, kItemY) + " FFFFFF; waitstill\n" + demo.Take("menu"));
 
     auto region = ReadRegion(shot, 0, 0, 1024, 768);
     ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;
@@ -192,14 +189,12 @@ TEST(Pylaxon, TheLocalizerWindowShowsTheScoutAndItsDraggedLineMovesTheSlot) {
     constexpr int kLineX = 60, kFirstLineY = 705, kMovedLineY = 662;
     // Above the right lung of the first slice, inside it from the sixth on.
     constexpr int kLungX = 611, kLungY = 320;
-    const std::string drag = "xdotool mousemove " + At(kLineX, kFirstLineY) + " mousedown 1\n"
-                             "for i in $(seq 12); do sleep 0.05; xdotool mousemove " + std::to_string(kLineX) +
-                             " $((" + std::to_string(kFirstLineY) + " - 4 * i)); done\n"
-                             "sleep 0.1; xdotool mouseup 1\n";
+    const std::string drag = kDrag + std::string("drag ") + At(kLineX, kFirstLineY) + " " +
+                             At(kLineX, kFirstLineY - 12 * 4) + " 12\n";
     testsupport::CommandResult result =
         demo.Run(program, TickChestSeries({0, 1}) + PressCell(kViewLeft + 30) + "waitfor " +
-                              At(kLineX, kFirstLineY) + " FFFFFF; sleep 0.5\n" + demo.Take(1) + drag +
-                              "waitfor " + At(kLungX, kLungY) + " 000000; sleep 0.5\n" + demo.Take(2));
+                              At(kLineX, kFirstLineY) + " FFFFFF; waitstill\n" + demo.Take(1) + drag +
+                              "waitfor " + At(kLungX, kLungY) + " 000000; waitstill\n" + demo.Take(2));
 
     const Pixel white{255, 255, 255}, black{0, 0, 0};
     auto before = ReadRegion(demo.Shot(1), 0, 0, 1024, 768);
@@ -233,7 +228,7 @@ TEST(Pylaxon, MPRShowsTheThreePlanesOfTheAxialSeries) {
     constexpr int kSagittalX = 700, kSagittalY = 120;
     testsupport::CommandResult result =
         demo.Run(program, TickChestSeries({1}) + PressCell(kViewLeft + 85 + 30) + "waitfor " +
-                              At(kSagittalX, kSagittalY) + " 7F7F7F; sleep 1\n" + demo.Take(1));
+                              At(kSagittalX, kSagittalY) + " 7F7F7F; waitstill\n" + demo.Take(1));
 
     auto region = ReadRegion(shot, 0, 0, 1024, 768);
     ASSERT_EQ(region.size(), 768u) << "no screenshot\n" << result.output;
@@ -289,25 +284,34 @@ TEST(Pylaxon, TheToolWindowsActOnTheViewedSeries) {
     auto shot = [&](const std::string& name) { return demo.Shot(name); };
     auto take = [&](const std::string& name) { return demo.Take(name); };
     const std::string saved = (demo.dir / "saved.jpg").string();
+    // The image's box, which the steps below wait to change.
+    const std::string box = std::to_string(kImageWidth) + "x" + std::to_string(kImageHeight) + "+" +
+                            std::to_string(kImageLeft) + "+" + std::to_string(kImageTop);
+    auto changed = [&](const std::string& name) { return "waitchange " + shellQuote(shot(name)) + " " + box + "; "; };
     const std::string script =
         kToolWindowClick + TickAndView() +
-        "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; sleep 1\n" + take("first") +
-        // Next once; First; Next held for a second; Previous once.
-        "spot Navigator 91 33; xdotool click 1; sleep 0.7\n" + take("second") +
-        "spot Navigator 16 33; xdotool click 1; sleep 0.7\n"
-        "spot Navigator 91 33; xdotool mousedown 1; sleep 1; xdotool mouseup 1; sleep 0.7\n"
-        "spot Navigator 66 33; xdotool click 1; sleep 0.7\n" + take("held") +
-        // The cine panel is open: play, two shots 200 ms apart; stop, two more.
-        "spot Navigator 16 -13; xdotool click 1; sleep 0.5\n" + take("play1") + "sleep 0.2\n" + take("play2") +
-        "spot Navigator 16 -13; xdotool click 1; sleep 0.7\n" + take("stop1") + "sleep 0.2\n" + take("stop2") +
+        "waitfor " + At(kDiscX, kDiscY) + " FFFFFF; waitstill\n" + take("first") +
+        // Next once; First; Next held until it has stepped twice; Previous once.
+        "spot Navigator 91 33; xdotool click 1; " + changed("first") + "waitstill\n" + take("second") +
+        "spot Navigator 16 33; xdotool click 1; waitsame " + shellQuote(shot("first")) + " " + box + "\n"
+        "spot Navigator 91 33; xdotool mousedown 1; " + changed("first") + changed("second") +
+        "xdotool mouseup 1; waitstill\n" + take("released") +
+        "spot Navigator 66 33; xdotool click 1; " + changed("released") + "waitstill\n" + take("held") +
+        // The cine panel is open: play, a shot once it has moved on and another once it moves again; stop,
+        // two shots 200 ms apart once it rests.
+        "spot Navigator 16 -13; xdotool click 1; " + changed("held") + "\n" + take("play1") + changed("play1") +
+        "\n" + take("play2") +
+        "spot Navigator 16 -13; xdotool click 1; waitstill\n" + take("stop1") + "sleep 0.2\n" + take("stop2") +
         // The preset: the window/level window, its preset panel, the last item (the CT submenu), its item.
-        "xdotool mousemove " + At(kWindowLevelX, kToolBarY) + " click 1; sleep 0.7\n" + take("before") +
-        "spot WindowLevel 15 31; xdotool click 1; sleep 0.7\n"
-        "xdotool key Up; sleep 0.3; xdotool key Right; sleep 0.5; xdotool key Return; sleep 1\n" + take("preset") +
+        "xdotool mousemove " + At(kWindowLevelX, kToolBarY) + " click 1; waitwindow WindowLevel; waitstill\n" +
+        take("before") +
+        "spot WindowLevel 15 31; waitanswer xdotool click 1\n"
+        "waitanswer xdotool key Up; waitanswer xdotool key Right; xdotool key Return; " + changed("before") +
+        "waitstill\n" + take("preset") +
         // Save to File: the name typed into the dialog.
-        "xdotool mousemove " + At(kSaveToFileX, kToolBarY) + " click 1; sleep 1.5\n"
-        "xdotool type --delay 20 " + shellQuote(saved) + "; sleep 0.3; xdotool key Return\n"
-        "for i in $(seq 100); do [ -s " + shellQuote(saved) + " ] && break; sleep 0.1; done; sleep 0.5\n"
+        "xdotool mousemove " + At(kSaveToFileX, kToolBarY) + " click 1; waitwindow 'Save Image '; waitfocus 'Save Image '\n"
+        "xdotool type --delay 20 " + shellQuote(saved) + "; waitstill; xdotool key Return\n"
+        "waitfile " + shellQuote(saved) + "\n"
         "xdotool mousemove " + At(kToolBarCloseX, kToolBarY) + " click 1\n" + kAwaitExit;
     testsupport::CommandResult result = demo.Run(program, script);
     auto image = [&](const std::string& name) {

@@ -25,13 +25,15 @@ using testsupport::shellQuote;
 // The shell lines that start the test server on `served` (its process id in
 // $spid), write the station's "VIVAVUvudur.ini" naming it, start the program
 // in `station` (its process id in $pid) and wait until the connection
-// dialog's title bar (navy) is drawn in the middle of the screen.
+// dialog's title bar (navy) is drawn in the middle of the screen and the
+// dialog (a window without a title of its own, so named as the program)
+// holds the keyboard for the access word (the waits of PixelWaits at hand).
 std::string StartWithServer(const char* program, const char* server, const testsupport::TempDir& dir,
-                            const std::string& served, const std::string& station, const std::string& shot) {
+                            const std::string& served, const std::string& station) {
     const std::string out = (dir / "server.out").string();
     return shellQuote(server) + " --address 127.0.0.2 --port 0 " + shellQuote(served) + " > " + shellQuote(out) +
            " 2>/dev/null & spid=$!\n"
-           "for i in $(seq 100); do grep -q '^listening' " + shellQuote(out) + " && break; sleep 0.05; done\n"
+           "waitfile " + shellQuote(out) + " '^listening'\n"
            "port=$(sed -n 's/^listening on .*:\\([0-9]*\\)$/\\1/p' " + shellQuote(out) + ")\n"
            "printf '[Vivavuvudur]\\r\\nIPAddress=127.0.0.2\\r\\nPort=%s\\r\\nOwnIPAddress=127.0.0.1\\r\\n"
            "[Display]\\r\\nLeft=0\\r\\nTop=0\\r\\nWidth=1024\\r\\nHeight=768\\r\\n' \"$port\" > " +
@@ -39,14 +41,14 @@ std::string StartWithServer(const char* program, const char* server, const tests
            "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
            "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
            " 2>/dev/null & pid=$!\n"
-           "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) +
-           " -crop 1x1+500+256 -depth 8 txt:- | grep -q '#000080' && break; sleep 0.1; done\n";
+           "waitfor 500 256 000080; waitfocus pylaxon\n";
 }
 
 // The lines `steps` define a shell function and end with its name; it is
 // called with `local` in the program started in the demonstration folder,
 // then with `remote` in the program started with the test server serving
-// that folder's parent, after the access word.
+// that folder's parent, after the access word. The function ends the
+// program it was given; no wait looks for that one any more.
 testsupport::CommandResult LocalThenRemote(const char* program, const char* server, const testsupport::TempDir& dir,
                                            const std::filesystem::path& demo, const std::string& station,
                                            const std::string& steps, const std::string& local,
@@ -55,11 +57,10 @@ testsupport::CommandResult LocalThenRemote(const char* program, const char* serv
     const std::string script =
         steps.substr(0, steps.rfind('\n') + 1) + "(cd " + shellQuote(demo.string()) +
         " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) + " 2>/dev/null) & pid=$!\n" + name + " " +
-        shellQuote(local) + "\n" +
-        StartWithServer(program, server, dir, demo.parent_path().string(), station, (dir / "shot.png").string()) +
+        shellQuote(local) + "; pid=\n" + StartWithServer(program, server, dir, demo.parent_path().string(), station) +
         "xdotool type kelo; xdotool key Return\n" + name + " " + shellQuote(remote) + "\n"
         "kill $spid; wait $spid\n";
-    return testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    return apptest::RunOnDisplay("1024x768x24", script);
 }
 
 // A demonstration set in `demo` whose studies are today's (the Remote DB
@@ -93,22 +94,15 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     // The browser window (532 x 627) is centred on the 1024 x 768 screen, 121
     // pixels below its top; its tree's rows begin 32 pixels below that, 19
     // pixels each.
-    const std::string firstRow = "-crop 1x1+300+162";
     const std::string script =
-        StartWithServer(program, server, dir, served, station, shot) +
+        apptest::PixelWaits(shellQuote(shot)) + StartWithServer(program, server, dir, served, station) +
         "echo dialog-shown\n"
         "xdotool type kelo; xdotool key Return\n" + std::string(apptest::kCloseAbout) +
-        // Until the first patient row (grey) is drawn, up to 20 s on a busy machine.
-        "for i in $(seq 200); do import -window root " + shellQuote(shot) + "; convert " + shellQuote(shot) + " " +
-        firstRow + " -depth 8 txt:- | grep -q '#808080' && break; sleep 0.1; done\n"
-        "sleep 0.3; import -window root " + shellQuote(shot) + "\n"
-        "xdotool mousemove 60 20 click 1\n"
-        "for i in $(seq 200); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done\n"
-        "if kill -0 $pid 2>/dev/null; then kill -9 $pid; echo still-running; fi\n"
-        "wait $pid; echo status=$?\n"
+        // The first patient row (grey) drawn.
+        "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(shot) + "\n"
+        "xdotool mousemove 60 20 click 1\n" + apptest::kAwaitExit +
         "kill $spid; wait $spid\n";
-    const testsupport::CommandResult result =
-        testsupport::run(testsupport::xvfbRun("1024x768x24") + "bash -c " + shellQuote(script) + " 2>&1");
+    const testsupport::CommandResult result = apptest::RunOnDisplay("1024x768x24", script);
     EXPECT_NE(result.output.find("status=0"), std::string::npos) << result.output;
 
     // Two patient rows (grey), each with its name, and nothing below them.
@@ -146,18 +140,13 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
 
     const std::string screen = shellQuote((dir / "screen.png").string());
     const std::string local = (dir / "local.png").string(), remote = (dir / "remote.png").string();
-    constexpr int kDiscX = 511, kDiscY = 530;
-    // The browser centred on the screen: the first patient's tick box, then
-    // View's one cell, which turns from silver once a series is ticked; the
+    using apptest::kDiscX, apptest::kDiscY;
+    // The About window closed, the first patient ticked and viewed; the
     // picture is complete once the disc below the body's middle is white.
     const std::string view =
-        apptest::PixelWaits(screen) +
-        // The About window first: its Ok.
-        "view() {\n" + std::string(apptest::kCloseAbout) +
-        "  waitfor 250 163 808080; xdotool mousemove 285 163 click 1; waitoff 288 663 C0C0C0; sleep 0.5\n"
-        "  xdotool mousemove 288 643; sleep 0.3; xdotool click 1\n"
-        "  waitfor " + std::to_string(kDiscX) + " " + std::to_string(kDiscY) + " FFFFFF; sleep 0.5\n"
-        "  import -window root \"$1\"; kill $pid; wait $pid; }\n";
+        apptest::PixelWaits(screen) + "view() {\n" + std::string(apptest::kCloseAbout) + apptest::TickAndView() +
+        "waitfor " + apptest::At(kDiscX, kDiscY) + " FFFFFF; waitstill\n"
+        "import -window root \"$1\"; kill $pid; wait $pid; }\n";
     const testsupport::CommandResult result =
         LocalThenRemote(program, server, dir, demo, station, view + "view", local, remote);
 
@@ -205,7 +194,7 @@ TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
         apptest::PixelWaits(screen) + apptest::kToolWindowClick +
         "walk() {\n" + std::string(apptest::kCloseAbout) + apptest::TickChestSeries({1}) +
         apptest::PressCell(apptest::kViewLeft + 30) + "  waitfor " + apptest::At(apptest::kDiscX, apptest::kDiscY) +
-        " FFFFFF; sleep 1\n"
+        " FFFFFF; waitstill\n"
         "  import -window root " + screen + "; convert " + screen + " " + crop + "\"$1-0.rgb\"\n"
         // No first slice: nothing to step through.
         "  probe " + apptest::At(apptest::kDiscX, apptest::kDiscY) + " FFFFFF || { kill $pid; wait $pid; return; }\n"

@@ -20,6 +20,7 @@ using apptest::At;
 using apptest::DemoRun;
 using apptest::kDiscX;
 using apptest::kDiscY;
+using apptest::kDrag;
 using apptest::kToolBarY;
 using apptest::kToolWindowClick;
 using apptest::kViewLeft;
@@ -47,26 +48,6 @@ constexpr int kNavigatorLeft = 753;
 std::string WatchedGeometry() {
     return std::to_string(kNavigatorLeft - kImageLeft) + "x" + std::to_string(kImageSize) + "+" +
            std::to_string(kImageLeft) + "+" + std::to_string(kImageTop);
-}
-
-// The shell lines that define waitwindow, waitchange, waitsame and drag:
-// waitwindow waits for the tool window titled $1 to be shown; waitchange
-// takes screenshots into `screen` until the region $2 ("WxH+X+Y") differs
-// from that region of the screenshot $1, waitsame until it is equal again
-// (up to 200 tries each, none once the program has gone); drag presses the
-// left button at ($1, $2), moves to ($3, $4) in eight steps and releases it
-// there.
-std::string WaitAndDrag(const std::string& screen) {
-    return "waitwindow() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; "
-           "xdotool search --onlyvisible --name \"^$1\\$\" >/dev/null && return; sleep 0.1; done; }\n"
-           "region() { convert \"$1\" -crop \"$2\" +repage -depth 8 rgb:-; }\n"
-           "waitchange() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; import -window root " + screen +
-           "; cmp -s <(region " + screen + " $2) <(region \"$1\" $2) || return; sleep 0.1; done; }\n"
-           "waitsame() { for i in $(seq 200); do kill -0 $pid 2>/dev/null || return; import -window root " + screen +
-           "; cmp -s <(region " + screen + " $2) <(region \"$1\" $2) && return; sleep 0.1; done; }\n"
-           "drag() { xdotool mousemove $1 $2 mousedown 1; for i in $(seq 8); do sleep 0.03; "
-           "xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8)); done; "
-           "sleep 0.1; xdotool mouseup 1; }\n";
 }
 
 // Compares the slot's cell with a rendered slice turned by numpy, placed in
@@ -182,23 +163,25 @@ TEST_F(ViewingTools, TheSlotShowsTheRenderedSliceAtItsZoomAndTheRotationButtonsT
     };
     const Turn turns[] = {{"rot180", 15}, {"left90", 44}, {"right90", 73}, {"fliplr", 102}, {"flipud", 131}};
     constexpr int kResetX = 160, kButtonY = 34;
-    std::string lines = kToolWindowClick + WaitAndDrag(demo.screen) + TickChestSeries({1}) +
-                        PressCell(kViewLeft + 30) + "waitfor " + At(kDiscX, kDiscY) +
+    std::string lines = kToolWindowClick + TickChestSeries({1}) + PressCell(kViewLeft + 30) + "waitfor " +
+                        At(kDiscX, kDiscY) +
                         " FFFFFF\n"
-                        "for i in $(seq 18); do spot Navigator 91 33; xdotool click 1; sleep 0.1; done\n" +
-                        kPark + "waitoff " + At(kNoduleX, kNoduleTopY) + " 000000; sleep 1\n" + demo.Take("none") +
-                        "xdotool mousemove " + At(kRotationX, kToolBarY) + " click 1; waitwindow Rotation; sleep 0.5\n";
+                        "for i in $(seq 18); do spot Navigator 91 33; xdotool click 1; done\n" +
+                        kPark + "waitoff " + At(kNoduleX, kNoduleTopY) + " 000000; waitstill\n" + demo.Take("none") +
+                        "xdotool mousemove " + At(kRotationX, kToolBarY) +
+                        " click 1; waitwindow Rotation; waitstill\n";
     for (const Turn& turn : turns) {
         const std::string name = turn.name;
         lines += "spot Rotation " + std::to_string(turn.x) + " " + std::to_string(kButtonY) + "; xdotool click 1; " +
-                 kPark + "waitchange " + original + " " + image + "; sleep 0.5\n" + demo.Take(name) +
+                 kPark + "waitchange " + original + " " + image + "; waitstill\n" + demo.Take(name) +
                  "spot Rotation " + std::to_string(kResetX) + " " + std::to_string(kButtonY) + "; xdotool click 1; " +
-                 kPark + "waitsame " + original + " " + image + "; sleep 0.5\n" + demo.Take(name + "-reset");
+                 kPark + "waitsame " + original + " " + image + "; waitstill\n" + demo.Take(name + "-reset");
     }
     // The zoom window's field, 22 pixels from its left.
-    lines += "xdotool mousemove " + At(kZoomX, kToolBarY) + " click 1; waitwindow Zoom; sleep 0.5\n"
-             "spot Zoom 22 34; xdotool click 1; sleep 0.3; xdotool key ctrl+a; xdotool type 150; xdotool key Return; " +
-             kPark + "waitchange " + original + " " + image + "; sleep 0.5\n" + demo.Take("zoomed");
+    lines += "xdotool mousemove " + At(kZoomX, kToolBarY) + " click 1; waitwindow Zoom; waitstill\n"
+             "spot Zoom 22 34; xdotool click 1; waitfocus Zoom\n"
+             "xdotool key ctrl+a; xdotool type 150; xdotool key Return; " +
+             kPark + "waitchange " + original + " " + image + "; waitstill\n" + demo.Take("zoomed");
     const testsupport::CommandResult result = demo.Run(program, lines);
 
     // The slice's own rendering at its first window (the one shown) and the
@@ -271,17 +254,17 @@ TEST_F(ViewingTools, EachMeasurementKindDrawnWithTheMouseShowsAndDeleteRemovesIt
         {"pixel", 73, 560, 520, 560, 520, deleteButton, "560,520"},
         {"ellipse", 102, 510, 300, 560, 330, deleteKey, "495,307;560,284;625,307;560,329"},
     };
-    std::string lines = kToolWindowClick + WaitAndDrag(demo.screen) + TickChestSeries({1}) +
-                        PressCell(kViewLeft + 30) + "waitfor " + At(kDiscX, kDiscY) +
-                        " FFFFFF; sleep 1\n"
+    std::string lines = kToolWindowClick + std::string(kDrag) + TickChestSeries({1}) + PressCell(kViewLeft + 30) +
+                        "waitfor " + At(kDiscX, kDiscY) +
+                        " FFFFFF; waitstill\n"
                         "xdotool mousemove " + At(kMeasurementX, kToolBarY) + " click 1; waitwindow Measurement\n" +
-                        kPark + "sleep 1\n" + demo.Take("before");
+                        kPark + "waitstill\n" + demo.Take("before");
     for (const Kind& kind : kinds) {
         lines += "spot Measurement " + std::to_string(kind.button) + " " + std::to_string(kButtonY) +
-                 "; xdotool click 1; sleep 0.3\n"
-                 "drag " + At(kind.pressX, kind.pressY) + " " + At(kind.releaseX, kind.releaseY) + "; " + kPark +
-                 "waitchange " + before + " " + image + "; sleep 0.5\n" + demo.Take(kind.name) + kind.remove + kPark +
-                 "waitsame " + before + " " + image + "; sleep 0.3\n" + demo.Take(kind.name + "-deleted");
+                 "; xdotool click 1\n"
+                 "drag " + At(kind.pressX, kind.pressY) + " " + At(kind.releaseX, kind.releaseY) + " 8; " + kPark +
+                 "waitchange " + before + " " + image + "; waitstill\n" + demo.Take(kind.name) + kind.remove + kPark +
+                 "waitsame " + before + " " + image + "; waitstill\n" + demo.Take(kind.name + "-deleted");
     }
     const testsupport::CommandResult result = demo.Run(program, lines);
 
