@@ -3,12 +3,17 @@
 // first element whose key is greater (or at the end), where keys may change
 // after insertion, so that the order need not be sorted. Finding the place
 // and taking a changed key each take logarithmic time; the order is read out
-// once, at the end. The patient table keeps one per level so that folding a
-// long answer into its list never walks the list.
+// once, at the end. The patient table keeps one for its patients, and one for
+// the studies of each patient whose studies change their dates, so that
+// folding a long answer into its list never walks the list.
 //
-// A treap over positions: every subtree knows its size and which of its
-// elements holds the greatest key, so the search goes down one path.
+// While no key has changed the list is sorted, equal keys in arrival order,
+// so the elements only gather and are sorted once, when the order is read.
+// The first change of a key builds a treap over positions from that order:
+// every subtree knows its size and which of its elements holds the greatest
+// key, so the search goes down one path.
 // Elements are named by their places, 0, 1, ... in insertion order.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,9 +32,14 @@ public:
     // Inserts `key` before the first element whose key is greater (equal
     // keys thus keep their arrival order), or at the end; returns its place.
     Place Insert(Key key) {
+        const Place place = static_cast<Place>(FNodes.size());
+        if (FSorted) {
+            // Before the first greater key of a sorted list is after every key not greater.
+            FNodes.push_back(Node{std::move(key), 0});
+            return place;
+        }
         const Place before = FirstGreater(key);
         const size_t position = before < 0 ? Size() : Position(before);
-        const Place place = static_cast<Place>(FNodes.size());
         FNodes.push_back(Node{std::move(key), Priority(place)});
         FNodes.back().top = place;
         Place left, right;
@@ -41,6 +51,13 @@ public:
 
     // The places in list order.
     std::vector<Place> Order() const {
+        if (FSorted) {
+            std::vector<Place> order(FNodes.size());
+            for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<Place>(i);
+            std::stable_sort(order.begin(), order.end(),
+                             [this](Place a, Place b) { return FLess(FNodes[a].key, FNodes[b].key); });
+            return order;
+        }
         std::vector<Place> order, path;
         order.reserve(FNodes.size());
         for (Place at = FRoot; at >= 0 || !path.empty();) {
@@ -59,12 +76,15 @@ public:
 
     // The element's key becomes `key`; it keeps its position.
     void SetKey(Place place, Key key) {
+        const bool same = !FLess(key, FNodes[place].key) && !FLess(FNodes[place].key, key);
+        if (!same && FSorted) BuildTree();
         FNodes[place].key = std::move(key);
+        if (same) return;  // every comparison with it comes out as before
         for (Place at = place; at >= 0; at = FNodes[at].parent) Pull(at);
     }
 
     const Key& KeyAt(Place place) const { return FNodes[place].key; }
-    size_t Size() const { return FRoot < 0 ? 0 : FNodes[FRoot].size; }
+    size_t Size() const { return FNodes.size(); }
 
 private:
     struct Node {
@@ -82,6 +102,22 @@ private:
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return static_cast<uint32_t>(z ^ (z >> 31));
+    }
+
+    // The treap of the list in its sorted order, from now on kept up to date.
+    void BuildTree() {
+        const std::vector<Place> order = Order();
+        FSorted = false;
+        FRoot = -1;
+        for (const Place place : order) {
+            Node& node = FNodes[place];
+            node.priority = Priority(place);
+            node.left = node.right = node.parent = -1;
+            node.top = place;
+            node.size = 1;
+            FRoot = Merge(FRoot, place);
+            FNodes[FRoot].parent = -1;
+        }
     }
 
     uint32_t SizeOf(Place place) const { return place < 0 ? 0 : FNodes[place].size; }
@@ -159,6 +195,7 @@ private:
 
     std::vector<Node> FNodes;
     Place FRoot = -1;
+    bool FSorted = true;  // no key has changed: FNodes hold the keys only
     [[no_unique_address]] Less FLess;
 };
 

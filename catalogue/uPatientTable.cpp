@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Text.h"
@@ -56,6 +58,23 @@ void putInOrder(std::vector<std::unique_ptr<Node>>& nodes, const Places& places)
     ordered.reserve(nodes.size());
     for (const auto place : order) ordered.push_back(std::move(nodes[static_cast<size_t>(place)]));
     nodes.swap(ordered);
+}
+
+// `places` name nodes by group and by arrival (their index in the group's
+// list as added), the places of a group together and in list order; this
+// puts each of those groups' nodes in that order.
+template <class Place, class GroupOf, class NodesOf>
+void putGroupsInOrder(const std::vector<Place>& places, GroupOf groupOf, NodesOf nodesOf) {
+    using Nodes = std::remove_reference_t<decltype(nodesOf(groupOf(places.front())))>;
+    Nodes ordered;
+    for (size_t first = 0, end = 0; first < places.size(); first = end) {
+        Nodes& nodes = nodesOf(groupOf(places[first]));
+        ordered.clear();
+        for (end = first; end < places.size() && groupOf(places[end]) == groupOf(places[first]); ++end)
+            ordered.push_back(std::move(nodes.at(places[end].arrival)));
+        if (ordered.size() != nodes.size()) throw std::logic_error("a patient list changed beside its table");
+        nodes.swap(ordered);
+    }
 }
 
 }  // namespace
@@ -123,74 +142,117 @@ TeqPatientTable::TeqPatientTable(TeqPatientList& list) : FList(list) {
 
 void TeqPatientTable::AddDBRecordBufferToPatientList(DB_RECORD_BUFFER record) {
     const std::string key = PatientKey(record);
-    Patient& patient = FPatients[key];
-    if (!patient.node) {
+    bool added = false;
+    const uint32_t number = FPatientKeys.Add(key, added);
+    if (added) {
         // Before the first patient whose name is greater: by name, equal names in arrival order.
+        Patient& patient = FPatients.emplace_back();
         patient.place = FPatientPlaces.Insert(record.PatientName);
         patient.node = FList.Patients.emplace_back(std::make_unique<TeqPatientContainerNode>()).get();
-    } else if (FPatientPlaces.KeyAt(patient.place) != record.PatientName) {
+    } else if (FPatientPlaces.KeyAt(FPatients[number].place) != record.PatientName) {
         // A new name leaves the patient where it stands; later patients are placed against it.
-        FPatientPlaces.SetKey(patient.place, record.PatientName);
+        FPatientPlaces.SetKey(FPatients[number].place, record.PatientName);
     }
-    TeqPatientContainerNode& node = *patient.node;
+    TeqPatientContainerNode& node = *FPatients[number].node;
     // The key groups and finds the patient; the node shows the real ID.
-    node.SetField(TeqPatientContainer::PatientID, record.PatientID);
-    node.SetField(TeqPatientContainer::PatientName, record.PatientName);
-    node.SetField(TeqPatientContainer::BirthDate, record.PatientBirthDate);
-    node.SetField(TeqPatientContainer::Sex, record.PatientSex);
-    node.SetField(TeqPatientContainer::CharacterSet, record.PatientCharacterSet);
-    FStudyTable.AddRecord(record, node, key);
+    node.SetField(TeqPatientContainer::PatientID, std::move(record.PatientID));
+    node.SetField(TeqPatientContainer::PatientName, std::move(record.PatientName));
+    node.SetField(TeqPatientContainer::BirthDate, std::move(record.PatientBirthDate));
+    node.SetField(TeqPatientContainer::Sex, std::move(record.PatientSex));
+    node.SetField(TeqPatientContainer::CharacterSet, std::move(record.PatientCharacterSet));
+    FStudyTable.AddRecord(record, node, number, key);
 }
 
-void TeqStudyTable::AddRecord(const DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient,
+void TeqStudyTable::AddRecord(DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient, uint32_t patientNumber,
                               const std::string& patientKey) {
     // The key joins its texts without a separator, so it may find a study
     // made under another patient; that study is the one the row goes to.
-    Study& study = FStudies[patientKey + record.StudyInstanceUID];
-    if (!study.node) {
-        // Before the first study with a smaller date-time key: newest first, equal keys in arrival order.
-        study.places = &FPatientStudies[&patient];
-        study.place = study.places->Insert(dateTimeKey(record.StudyDate, record.StudyTime));
-        study.node = patient.Studies.emplace_back(std::make_unique<TeqStudyContainerNode>()).get();
-        study.node->Parent = &patient;
-    } else if (study.node->GetField(TeqStudyContainer::StudyDate) != record.StudyDate ||
+    FKey.assign(patientKey).append(record.StudyInstanceUID);
+    bool added = false;
+    const uint32_t number = FStudyKeys.Add(FKey, added);
+    if (added) {
+        if (patientNumber >= FPatients.size()) FPatients.resize(patientNumber + 1);
+        Patient& parent = FPatients[patientNumber];
+        parent.node = &patient;
+        const auto arrival = static_cast<uint32_t>(patient.Studies.size());
+        std::string key = dateTimeKey(record.StudyDate, record.StudyTime);
+        if (parent.places)
+            parent.places->Insert(std::move(key));
+        else
+            FPlaces.push_back({patientNumber, arrival, std::move(key)});
+        FStudies.push_back({patient.Studies.emplace_back(std::make_unique<TeqStudyContainerNode>()).get(),
+                            patientNumber, arrival});
+        FStudies.back().node->Parent = &patient;
+    } else if (const Study& study = FStudies[number];
+               study.node->GetField(TeqStudyContainer::StudyDate) != record.StudyDate ||
                study.node->GetField(TeqStudyContainer::StudyTime) != record.StudyTime) {
         // The study keeps its place; later studies are placed against its new date and time.
-        study.places->SetKey(study.place, dateTimeKey(record.StudyDate, record.StudyTime));
+        std::string key = dateTimeKey(record.StudyDate, record.StudyTime);
+        Patient& parent = FPatients[study.patient];
+        if (!parent.places && key != dateTimeKey(study.node->GetField(TeqStudyContainer::StudyDate),
+                                                 study.node->GetField(TeqStudyContainer::StudyTime))) {
+            // The first change among the patient's studies: a place index takes
+            // them over, in arrival order, each with the key of its date and time.
+            parent.places = std::make_unique<StudyPlaces>();
+            for (const auto& made : parent.node->Studies)
+                parent.places->Insert(dateTimeKey(made->GetField(TeqStudyContainer::StudyDate),
+                                                  made->GetField(TeqStudyContainer::StudyTime)));
+        }
+        if (parent.places) parent.places->SetKey(static_cast<StudyPlaces::Place>(study.arrival), std::move(key));
     }
-    const std::string* const fields[] = {
+    TeqStudyContainerNode& study = *FStudies[number].node;
+    // The series need no study text of the row but its key.
+    std::string* const fields[] = {
         &record.StudyID,          &record.StudyInstanceUID, &record.StudyDate,
         &record.StudyTime,        &record.ModalitiesInStudy, &record.StudyDescription,
         &record.AccessionNumber,  &record.ReferringPhysicianName, &record.StudyCharacterSet,
     };
-    for (int i = 0; i < study.node->GetCountFields(); ++i) study.node->SetField(i, *fields[i]);
-    FSeriesTable.AddRecord(record, *study.node, patientKey);
+    for (int i = 0; i < study.GetCountFields(); ++i) study.SetField(i, std::move(*fields[i]));
+    FSeriesTable.AddRecord(record, study, number, FKey);
 }
 
-void TeqSeriesTable::AddRecord(const DB_RECORD_BUFFER& record, TeqStudyContainerNode& study,
-                               const std::string& patientKey) {
-    TeqSeriesContainerNode*& known = FSeries[patientKey + record.StudyInstanceUID + record.SeriesInstanceUID];
-    if (known) return;
+void TeqSeriesTable::AddRecord(DB_RECORD_BUFFER& record, TeqStudyContainerNode& study, uint32_t studyNumber,
+                               const std::string& studyKey) {
+    FKey.assign(studyKey).append(record.SeriesInstanceUID);
+    bool added = false;
+    FSeriesKeys.Add(FKey, added);
+    if (!added) return;
+
+    // Within the run of series of the same Modality, before the first with a
+    // greater key; a Modality not there yet opens a run at the end.
+    if (studyNumber >= FStudies.size()) FStudies.resize(studyNumber + 1);
+    Study& known = FStudies[studyNumber];
+    known.node = &study;
+    if (known.runs == 0) {
+        known.runs = 1;
+        known.lastModality = record.Modality;
+    } else if (known.lastModality != record.Modality) {
+        auto runOf = [&](const std::string& modality, uint32_t next) {
+            FKey.assign(reinterpret_cast<const char*>(&studyNumber), sizeof studyNumber).append(modality);
+            const uint32_t runKey = FRunKeys.Add(FKey, added);
+            if (added) FRuns.push_back(next);
+            return FRuns[runKey];
+        };
+        if (known.runs == 1) runOf(known.lastModality, 0);  // the first run, known only as the last one so far
+        known.lastRun = runOf(record.Modality, known.runs);
+        if (known.lastRun == known.runs) ++known.runs;
+        known.lastModality = record.Modality;
+    }
+    const std::string key = seriesOrderKey(record.SeriesNumber, record.SeriesDate, record.SeriesTime);
+    FPlaces.push_back({studyNumber, known.lastRun, static_cast<uint32_t>(study.Series.size()),
+                       static_cast<uint32_t>(key.size()), FOrderKeys.size()});
+    FOrderKeys.append(key);
 
     auto series = std::make_unique<TeqSeriesContainerNode>(record.NumberOfImages, 0);
     series->Parent = &study;
-    const std::string* const fields[] = {
+    std::string* const fields[] = {
         &record.SeriesNumber, &record.SeriesInstanceUID, &record.SeriesDate,      &record.SeriesTime,
         &record.Modality,     &record.SeriesDescription, &record.InstitutionName, &record.SeriesCharacterSet,
     };
-    for (int i = 0; i < series->GetCountFields(); ++i) series->SetField(i, *fields[i]);
-    series->Folder = record.SeriesFolder;
+    for (int i = 0; i < series->GetCountFields(); ++i) series->SetField(i, std::move(*fields[i]));
+    series->Folder = std::move(record.SeriesFolder);
     series->LocationStatus = record.LocationStatus;
-
-    // Within the run of series of the same Modality, before the first with a
-    // greater key; a Modality not there yet opens a run at the end. Series
-    // never change once added, so the runs stay whole and each stays sorted:
-    // the list is ordered by run, then key, equal keys in arrival order.
-    StudySeries& order = FStudySeries[&study];
-    const uint32_t run =
-        order.runs.try_emplace(record.Modality, static_cast<uint32_t>(order.runs.size())).first->second;
-    order.places.Insert({run, seriesOrderKey(record.SeriesNumber, record.SeriesDate, record.SeriesTime)});
-    known = study.Series.emplace_back(std::move(series)).get();
+    study.Series.push_back(std::move(series));
 }
 
 void TeqPatientTable::OrderList() {
@@ -199,13 +261,30 @@ void TeqPatientTable::OrderList() {
 }
 
 void TeqStudyTable::OrderLists() {
-    for (auto& [patient, places] : FPatientStudies)
-        putInOrder(patient->Studies, places);
+    for (Patient& patient : FPatients)
+        if (patient.places) putInOrder(patient.node->Studies, *patient.places);
+    // The others: by patient, then the greater key first; the sort keeps arrival order among equals.
+    std::erase_if(FPlaces, [this](const StudyPlace& place) { return FPatients[place.patient].places != nullptr; });
+    std::stable_sort(FPlaces.begin(), FPlaces.end(), [](const StudyPlace& a, const StudyPlace& b) {
+        return a.patient != b.patient ? a.patient < b.patient : a.key > b.key;
+    });
+    putGroupsInOrder(
+        FPlaces, [](const StudyPlace& place) { return place.patient; },
+        [this](uint32_t patient) -> auto& { return FPatients[patient].node->Studies; });
     FSeriesTable.OrderLists();
 }
 
 void TeqSeriesTable::OrderLists() {
-    for (auto& [study, order] : FStudySeries) putInOrder(study->Series, order.places);
+    // By study, run and key; the sort keeps arrival order among equals.
+    const std::string_view keys = FOrderKeys;
+    std::stable_sort(FPlaces.begin(), FPlaces.end(), [keys](const SeriesPlace& a, const SeriesPlace& b) {
+        if (a.study != b.study) return a.study < b.study;
+        if (a.run != b.run) return a.run < b.run;
+        return keys.substr(a.keyOffset, a.keyLength) < keys.substr(b.keyOffset, b.keyLength);
+    });
+    putGroupsInOrder(
+        FPlaces, [](const SeriesPlace& place) { return place.study; },
+        [this](uint32_t study) -> auto& { return FStudies[study].node->Series; });
 }
 
 }  // namespace NUV_dicom

@@ -5,19 +5,22 @@
 // texts, and puts new nodes at sorted places: patients by name, studies
 // newest first, series in runs of one modality ordered by number, date and
 // time. One table serves one answer; its maps only point into the list.
-// Each level keeps a place index beside the list, so a place is found in
-// logarithmic time from keys made once per row, and the order is the one a
-// walk down the list would give. New nodes join the list at its end and take
-// their places when the last row is in (OrderList), so that a long answer
-// never shifts the list row by row.
+// Patients and studies keep a place index beside the list, so a place is
+// found in logarithmic time from keys made once per row, and the order is the
+// one a walk down the list would give; series, whose keys never change, are
+// sorted once. New nodes join the list at its end and take their places when
+// the last row is in (OrderList), so that a long answer never shifts the list
+// row by row. The tables hold their texts end to end and their entries in
+// arrays, so a row costs few allocations beside its nodes.
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "catalogue/PlaceIndex.h"
+#include "catalogue/TextIndex.h"
 #include "catalogue/uPatientList.h"
 #include "platform/DateTime.h"
 
@@ -65,40 +68,76 @@ platform::DateTime TimeTextToDateTime(std::string_view text);
 
 class TeqSeriesTable {
 public:
-    // Adds the series of the row under the study unless its key is known.
-    void AddRecord(const DB_RECORD_BUFFER& record, TeqStudyContainerNode& study, const std::string& patientKey);
+    // Adds the series of the row under the study (numbered `studyNumber` by
+    // the study table, found by `studyKey`) unless its key is known; takes
+    // the row's series texts.
+    void AddRecord(DB_RECORD_BUFFER& record, TeqStudyContainerNode& study, uint32_t studyNumber,
+                   const std::string& studyKey);
     // Puts every study's series in their places.
     void OrderLists();
 
 private:
-    // A study's series: the run of each Modality in the order the runs were
-    // opened, and the places by run and then order key.
-    struct StudySeries {
-        std::map<std::string, uint32_t> runs;
-        PlaceIndex<std::pair<uint32_t, std::string>> places;
+    // Within a study, series stand in runs of one Modality in the order the
+    // runs were opened, each run by order key, equal keys in arrival order.
+    // Series never change once added, so one sort at the end places them all.
+    struct SeriesPlace {
+        uint32_t study;
+        uint32_t run;
+        uint32_t arrival;  // its index in the study's list as added
+        uint32_t keyLength;
+        size_t keyOffset;  // in FOrderKeys
     };
-    std::map<std::string, TeqSeriesContainerNode*> FSeries;
-    std::unordered_map<TeqStudyContainerNode*, StudySeries> FStudySeries;
+    struct Study {
+        TeqStudyContainerNode* node = nullptr;
+        uint32_t runs = 0;
+        uint32_t lastRun = 0;       // that of the last series added,
+        std::string lastModality;   // whose Modality this is
+    };
+    // The runs of a study with more than one: FRuns by (study number, Modality).
+    TextIndex FRunKeys;
+    std::vector<uint32_t> FRuns;
+    TextIndex FSeriesKeys;
+    std::vector<Study> FStudies;  // by study number
+    std::vector<SeriesPlace> FPlaces;
+    std::string FOrderKeys;  // end to end
+    std::string FKey;        // the key of the row at hand
 };
 
 class TeqStudyTable {
 public:
-    // Finds or adds the study of the row under the patient, sets its fields
-    // from the row, then adds the series.
-    void AddRecord(const DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient, const std::string& patientKey);
+    // Finds or adds the study of the row under the patient (numbered
+    // `patientNumber` by the patient table), sets its fields from the row,
+    // then adds the series.
+    void AddRecord(DB_RECORD_BUFFER& record, TeqPatientContainerNode& patient, uint32_t patientNumber,
+                   const std::string& patientKey);
     // Puts every patient's studies, and their series, in their places.
     void OrderLists();
 
 private:
-    // Studies stand newest first: a place index with the greater date-time key first.
+    // A patient's studies stand newest first: by date-time key, the greater
+    // first, equal keys in arrival order. While none of its studies has
+    // changed its date or time they are sorted once at the end, with those
+    // of the other patients; the first change gives the patient a place index.
     using StudyPlaces = PlaceIndex<std::string, std::greater<>>;
-    struct Study {
-        TeqStudyContainerNode* node = nullptr;
-        StudyPlaces* places = nullptr;  // those of the patient the study was made under
-        StudyPlaces::Place place = -1;
+    struct Patient {
+        TeqPatientContainerNode* node = nullptr;
+        std::unique_ptr<StudyPlaces> places;
     };
-    std::map<std::string, Study> FStudies;
-    std::unordered_map<TeqPatientContainerNode*, StudyPlaces> FPatientStudies;
+    struct Study {
+        TeqStudyContainerNode* node;
+        uint32_t patient;  // the number of the patient it was made under
+        uint32_t arrival;  // its index in that patient's list as added
+    };
+    struct StudyPlace {
+        uint32_t patient;
+        uint32_t arrival;
+        std::string key;
+    };
+    TextIndex FStudyKeys;
+    std::vector<Study> FStudies;         // by number
+    std::vector<Patient> FPatients;      // by patient number
+    std::vector<StudyPlace> FPlaces;     // of patients without a place index
+    std::string FKey;                    // the key of the row at hand
     TeqSeriesTable FSeriesTable;
 };
 
@@ -128,7 +167,8 @@ private:
         PlaceIndex<std::string>::Place place = -1;
     };
     TeqPatientList& FList;
-    std::map<std::string, Patient> FPatients;
+    TextIndex FPatientKeys;
+    std::vector<Patient> FPatients;          // by number
     PlaceIndex<std::string> FPatientPlaces;  // by Patient's Name
     TeqStudyTable FStudyTable;
 };
