@@ -229,36 +229,6 @@ void TeqSourceDicomFileManager::FCreateRemoteDBSources() {
         FFrame->CreatePylaxonRemoteDBTab("Remote DB", server.IPAddress, server.ClientId);
 }
 
-bool TeqSourceDicomFileManager::ReadDateTime(const std::string& text, platform::DateTime& value) {
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
-    const std::string trimmed = text;
-    if (std::sscanf(trimmed.c_str(), "%2d/%2d/%4d%n", &day, &month, &year, &used) != 3) return false;
-    const std::string rest = trimmed.substr(static_cast<size_t>(used));
-    if (!platform::isValidDate(year, month, day)) return false;
-    platform::DateTime time{};
-    if (!rest.empty()) {
-        int consumed = 0;
-        const int read = std::sscanf(rest.c_str(), " %2d:%2d%n:%2d%n", &hour, &minute, &consumed, &second, &consumed);
-        if (read < 2 || static_cast<size_t>(consumed) != rest.size()) return false;
-        if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) return false;
-        time = platform::encodeTime(hour, minute, second, 0);
-    }
-    value.value = platform::encodeDate(year, month, day).value + time.value;
-    return true;
-}
-
-platform::DateTime TeqSourceDicomFileManager::IncMonth(platform::DateTime value, int months) {
-    const platform::DateTimeParts p = platform::decode(value);
-    int total = p.year * 12 + (p.month - 1) + months;
-    const int year = total / 12, month = total % 12 + 1;
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int last = lengths[month - 1] + (month == 2 && platform::isLeapYear(year) ? 1 : 0);
-    const int day = p.day < last ? p.day : last;
-    if (!platform::isValidDate(year, month, day)) return value;
-    return {platform::encodeDate(year, month, day).value +
-            platform::encodeTime(p.hour, p.minute, p.second, p.millisecond).value};
-}
-
 bool TeqSourceDicomFileManager::FInitRemoteDB() {
     const ClientSettingsFile settings(SettingsFile(kSettingsFile));
     std::vector<std::string> addresses;
@@ -277,8 +247,8 @@ bool TeqSourceDicomFileManager::FInitRemoteDB() {
     PYLAXON_SERVER_INFO main;
     const platform::DateTime now = FNow();
     if (mainSettings.interval > 0) {
-        main.DateFrom = IncMonth(now, -mainSettings.interval);
-    } else if (!ReadDateTime(mainSettings.date, main.DateFrom)) {
+        main.DateFrom = platform::incMonth(now, -mainSettings.interval);
+    } else if (!platform::readDateTime(mainSettings.date, main.DateFrom)) {
         main.DateFrom = platform::DateTime{0};
     }
     main.IPAddress = mainSettings.ipAddress;
@@ -309,8 +279,8 @@ void TeqSourceDicomFileManager::FLoadServerList(const std::vector<ClientSettings
     for (const ClientSettingsFile::Server& entry : servers) {
         PYLAXON_SERVER_INFO server;
         server.IPAddress = entry.ipAddress;
-        if (!ReadDateTime(entry.dateFrom, server.DateFrom)) server.DateFrom = {0};
-        if (!ReadDateTime(entry.dateTo, server.DateTo)) server.DateTo = FNow();
+        if (!platform::readDateTime(entry.dateFrom, server.DateFrom)) server.DateFrom = {0};
+        if (!platform::readDateTime(entry.dateTo, server.DateTo)) server.DateTo = FNow();
         server.Message = entry.message;
         FServerList.push_back(server);
         addresses.push_back(server.IPAddress);

@@ -147,12 +147,6 @@ public:
     // The free bytes of the local database's drive; a test puts in its own.
     void SetDiskFree(std::function<int64_t(const std::string&)> diskFree) { FDiskFree = std::move(diskFree); }
 
-    // "dd/mm/yyyy" with an optional "hh:nn[:ss]"; false when it is neither.
-    static bool ReadDateTime(const std::string& text, platform::DateTime& value);
-    // The same time of day `months` months later (earlier when negative),
-    // the day clipped to the month's length.
-    static platform::DateTime IncMonth(platform::DateTime value, int months);
-
 protected:
     // Prepares the selection (its records, files and pixel representation)
     // for the viewer: `view` false for the localizer. One preparation at a

@@ -293,8 +293,8 @@ int32_t TPreselectFrame::FGetCientIndex(const NUV_dicom::TeqFiltersContainer& fi
     if (!FServers) return -1;
     platform::DateTime start, end;
     // Dates that cannot be read lie in no server's range.
-    if (!sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateFrom), start) ||
-        !sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateTo), end))
+    if (!platform::readDateTime(*filters.GetField(Filters::DateFrom), start) ||
+        !platform::readDateTime(*filters.GetField(Filters::DateTo), end))
         return -1;
     int32_t chosen = -1;
     bool cancelled = false;
