@@ -376,9 +376,11 @@ TEST_F(SourceManagerTest, BrowserWindowIsPlacedOnTheDisplayArea) {
 // Records the preparations the browser's actions start.
 struct PreparingManager : TeqSourceDicomFileManager {
     std::vector<std::string> log;
-    void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) override {
-        log.push_back("prepare " + std::to_string(series.size()) + " " + std::to_string(slot) + (mpr ? " mpr" : "") +
-                      (view ? " view" : " localizer"));
+    PreparingManager() {
+        GetViewActions().SetPreparationStart([this](const SeriesList& series, int slot, bool mpr, bool view) {
+            log.push_back("prepare " + std::to_string(series.size()) + " " + std::to_string(slot) +
+                          (mpr ? " mpr" : "") + (view ? " view" : " localizer"));
+        });
     }
     void Before() { log.push_back("before"); }
     void Matrix(int slot) { log.push_back("matrix " + std::to_string(slot)); }
