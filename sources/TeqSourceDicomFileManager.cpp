@@ -69,7 +69,7 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
 
     FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
     FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
-    FClientManager->OnFilePartLoaded.Set<&TeqSourceDicomFileManager::FOnFilePartLoaded>(this);
+    FClientManager->OnFilePartLoaded.Forward(OnFilePartLoaded);
     FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
     FClientManager->OnMessage.Set<&TeqSourceDicomFileManager::FOnMessage>(this);
 
@@ -385,10 +385,6 @@ void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& lis
 void TeqSourceDicomFileManager::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
     if (FActions->TakeFile(tag, buffer)) return;
     OnFileLoaded(tag, buffer);
-}
-
-void TeqSourceDicomFileManager::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status) {
-    OnFilePartLoaded(tag, buffer, status);
 }
 
 void TeqSourceDicomFileManager::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {

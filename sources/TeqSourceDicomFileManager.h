@@ -98,7 +98,9 @@ public:
     // The clock the remote settings' dates are taken from.
     void SetNow(std::function<platform::DateTime()> now) { FNow = std::move(now); }
 
-    // Relays of the client manager's file results (the receiver moves out what it keeps).
+    // The client manager's file results (the receiver moves out what it
+    // keeps): whole files and listings that no view action takes, and every
+    // file part (forwarded as it comes).
     platform::EventClosure<uint32_t, BufferPtr&> OnFileLoaded;
     platform::EventClosure<uint32_t, BufferPtr&, uint8_t> OnFilePartLoaded;
     platform::EventClosure<uint32_t, ListingPtr&> OnFileInfoLoaded;
@@ -146,7 +148,6 @@ private:
     void FOnBackupUpLoading(const SeriesList& series);
     void FOnPatientList(uint32_t tag, PatientListPtr& list);
     void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
-    void FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status);
     void FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing);
     void FOnMessage(uint32_t tag, std::string& text);
     void FOnExistsCD(bool present, const std::string& root);
