@@ -62,7 +62,7 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
     FFrame->OnSendToLocalizer.Set<&ViewActions::FOnSendToLocalizer>(FActions.get());
     FFrame->OnEdit.Set<&TeqSourceDicomFileManager::FOnEdit>(this);
     FFrame->OnDelete.Set<&TeqSourceDicomFileManager::FOnDelete>(this);
-    FFrame->OnSendToBurn.Set<&TeqSourceDicomFileManager::FOnSendToBurn>(this);
+    FFrame->OnSendToBurn.Forward(OnSendToBurn);
     FFrame->OnSendToLocalDB.Set<&ViewActions::FOnSendToLocalDB>(FActions.get());
     FFrame->OnBackupUpLoading.Set<&TeqSourceDicomFileManager::FOnBackupUpLoading>(this);
     FFrame->SetServerList(&FServerList);
@@ -365,8 +365,6 @@ void TeqSourceDicomFileManager::FOnDelete(const SeriesList& series, const NUV_di
     FClientManager->DeleteSeries(tag, std::make_unique<FileNames>(FGetSeriesFileList(series)), filters, *copy,
                                  static_cast<uint32_t>(clientId));
 }
-
-void TeqSourceDicomFileManager::FOnSendToBurn(const SeriesList& series, int mode) { OnSendToBurn(series, mode); }
 
 void TeqSourceDicomFileManager::FOnBackupUpLoading(const SeriesList&) { platform::ShowMessage(kUpload); }
 

@@ -144,7 +144,6 @@ private:
                  const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId);
     void FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
                    int32_t clientId);
-    void FOnSendToBurn(const SeriesList& series, int mode);
     void FOnBackupUpLoading(const SeriesList& series);
     void FOnPatientList(uint32_t tag, PatientListPtr& list);
     void FOnFileLoaded(uint32_t tag, BufferPtr& buffer);
