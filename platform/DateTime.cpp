@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <ctime>
 
@@ -132,6 +133,35 @@ DateTime now() {
     const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
     const DateTime time = encodeTime(local.tm_hour, local.tm_min, second, ms < 0 ? 0 : ms);
     return {date.value + time.value};
+}
+
+bool readDateTime(const std::string& text, DateTime& value) {
+    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
+    const std::string trimmed = text;
+    if (std::sscanf(trimmed.c_str(), "%2d/%2d/%4d%n", &day, &month, &year, &used) != 3) return false;
+    const std::string rest = trimmed.substr(static_cast<size_t>(used));
+    if (!isValidDate(year, month, day)) return false;
+    DateTime time{};
+    if (!rest.empty()) {
+        int consumed = 0;
+        const int read = std::sscanf(rest.c_str(), " %2d:%2d%n:%2d%n", &hour, &minute, &consumed, &second, &consumed);
+        if (read < 2 || static_cast<size_t>(consumed) != rest.size()) return false;
+        if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) return false;
+        time = encodeTime(hour, minute, second, 0);
+    }
+    value.value = encodeDate(year, month, day).value + time.value;
+    return true;
+}
+
+DateTime incMonth(DateTime value, int months) {
+    const DateTimeParts p = decode(value);
+    int total = p.year * 12 + (p.month - 1) + months;
+    const int year = total / 12, month = total % 12 + 1;
+    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last = lengths[month - 1] + (month == 2 && isLeapYear(year) ? 1 : 0);
+    const int day = p.day < last ? p.day : last;
+    if (!isValidDate(year, month, day)) return value;
+    return {encodeDate(year, month, day).value + encodeTime(p.hour, p.minute, p.second, p.millisecond).value};
 }
 
 }  // namespace platform

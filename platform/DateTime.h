@@ -54,4 +54,11 @@ std::string formatDateTime(std::string_view pattern, DateTime value);
 // The local date and time of the clock.
 DateTime now();
 
+// Reads "dd/mm/yyyy" with an optional "hh:nn[:ss]"; false when the text is
+// neither, and then `value` is left as it was.
+bool readDateTime(const std::string& text, DateTime& value);
+// The same time of day `months` months later (earlier when negative), the
+// day clipped to the month's length.
+DateTime incMonth(DateTime value, int months);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 //   onChange.Set<&Element::OnValueChange>(element);
 //   onChange(newSize);           // calls element->OnValueChange(newSize)
 //   onChange.Clear();            // fires nothing from now on
+//   part.onChange.Forward(onChange);  // part's event fires onChange as bound then
 //
 // Two closures compare equal when they call the same function on the same
 // object. The closure owns nothing; the object must outlive its binding.
@@ -63,6 +64,14 @@ public:
         object_ = context;
         thunk_ = function;
     }
+    // Passes every firing on to `next`, an event of the same kind, as `next`
+    // is bound at that moment: a component that only hands an event on
+    // binds its part's event to its own instead of keeping a relay method.
+    // `next` must outlive this binding.
+    void Forward(const EventClosure& next) {
+        object_ = const_cast<void*>(static_cast<const void*>(&next));
+        thunk_ = &CallNext;
+    }
 
     void Clear() {
         object_ = nullptr;
@@ -82,6 +91,7 @@ public:
     }
 
 private:
+    static void CallNext(void* next, Args... args) { (*static_cast<const EventClosure*>(next))(args...); }
     template <typename Class, auto Method>
     static void CallMember(void* object, Args... args) {
         using Plain = std::remove_const_t<Class>;

@@ -1,7 +1,5 @@
 #include "sources/TeqSourceDicomFileManager.h"
 
-#include <QPalette>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -10,16 +8,12 @@
 #include "platform/IniFile.h"
 #include "platform/RootedName.h"
 #include "platform/qt/Application.h"
-#include "platform/qt/Cursors.h"
 #include "platform/qt/MessageService.h"
 #include "sources/EditRequests.h"
 #include "sources/protocol/ReceiveBudget.h"
 #include "sources/localdb/uLocalDBLoader.h"
-#include "widgets/TfmLoadingMPR.h"
 
 namespace sources {
-
-QWidget* fmLoadingMPR = nullptr;
 
 namespace {
 
@@ -50,49 +44,32 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-// TSourceDicomFileUIForm
-
-TSourceDicomFileUIForm::TSourceDicomFileUIForm(SourceManagerUILink& link)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      FLink(link) {
-    setFixedSize(kWidth, kHeight);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
-    setPalette(palette);
-    setAutoFillBackground(true);
-    const platform::ScreenRect area = FLink.DisplayArea();
-    move(area.left + (area.width - kWidth) / 2, area.top + kDesignTop);
-    FLink.CreateInfoPanels(*this);
-}
-
-TSourceDicomFileUIForm::~TSourceDicomFileUIForm() { FLink.DeleteInfoPanels(); }
-
 // TeqSourceDicomFileManager
 
 TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILink::Current()) {
-    FLoadingForm = FLink.CreateLoadingForm();
-    if (FLoadingForm) FLoadingForm->hide();
-    fmLoadingMPR = FLoadingForm.get();
+    // The view actions make the loading form, the first window.
+    FClientManager = std::make_unique<TojClientManager>();
+    FActions = std::make_unique<ViewActions>(*FClientManager, *this, FLink);
 
-    FWindow = std::make_unique<TSourceDicomFileUIForm>(FLink);
+    const platform::ScreenRect area = FLink.DisplayArea();
+    FWindow = std::make_unique<widgets::TSourceDicomFileUIForm>(QRect(area.left, area.top, area.width, area.height));
+    FLink.CreateInfoPanels(*FWindow);
     FFrame = FLink.CreatePreselectFrame(*FWindow);
     FFrame->OnQuery.Set<&TeqSourceDicomFileManager::FOnQuery>(this);
     FFrame->OnClose.Set<&TeqSourceDicomFileManager::FOnClose>(this);
     FFrame->OnConnectServer.Set<&TeqSourceDicomFileManager::FOnConnectServer>(this);
-    FFrame->OnSendToView.Set<&TeqSourceDicomFileManager::FOnSendToView>(this);
-    FFrame->OnSendToLocalizer.Set<&TeqSourceDicomFileManager::FOnSendToLocalizer>(this);
+    FFrame->OnSendToView.Set<&ViewActions::FOnSendToView>(FActions.get());
+    FFrame->OnSendToLocalizer.Set<&ViewActions::FOnSendToLocalizer>(FActions.get());
     FFrame->OnEdit.Set<&TeqSourceDicomFileManager::FOnEdit>(this);
     FFrame->OnDelete.Set<&TeqSourceDicomFileManager::FOnDelete>(this);
-    FFrame->OnSendToBurn.Set<&TeqSourceDicomFileManager::FOnSendToBurn>(this);
-    FFrame->OnSendToLocalDB.Set<&TeqSourceDicomFileManager::FOnSendToLocalDB>(this);
+    FFrame->OnSendToBurn.Forward(OnSendToBurn);
+    FFrame->OnSendToLocalDB.Set<&ViewActions::FOnSendToLocalDB>(FActions.get());
     FFrame->OnBackupUpLoading.Set<&TeqSourceDicomFileManager::FOnBackupUpLoading>(this);
     FFrame->SetServerList(&FServerList);
 
-    FClientManager = std::make_unique<TojClientManager>();
     FClientManager->OnPatientList.Set<&TeqSourceDicomFileManager::FOnPatientList>(this);
     FClientManager->OnFileLoaded.Set<&TeqSourceDicomFileManager::FOnFileLoaded>(this);
-    FClientManager->OnFilePartLoaded.Set<&TeqSourceDicomFileManager::FOnFilePartLoaded>(this);
+    FClientManager->OnFilePartLoaded.Forward(OnFilePartLoaded);
     FClientManager->OnFileInfoLoaded.Set<&TeqSourceDicomFileManager::FOnFileInfoLoaded>(this);
     FClientManager->OnMessage.Set<&TeqSourceDicomFileManager::FOnMessage>(this);
 
@@ -102,27 +79,23 @@ TeqSourceDicomFileManager::TeqSourceDicomFileManager() : FLink(SourceManagerUILi
 
 TeqSourceDicomFileManager::~TeqSourceDicomFileManager() {
     // The preparators go before the client manager whose results they are handed.
-    FPreparator.reset();
-    FFinished.clear();
-    FListPreparator.reset();
+    FActions->Stop();
     FExistsCD->Stop();
     FExistsCD.reset();
     FClientManager.reset();
     FFrame.reset();
+    FLink.DeleteInfoPanels();
     FWindow.reset();
-    fmLoadingMPR = nullptr;
-    FLoadingForm.reset();
+    FActions.reset();
 }
 
 std::string TeqSourceDicomFileManager::Initialization(const std::string& mode) {
     FMode = mode;
+    FActions->SetMode(mode);
     if (mode == "Pylaxon") FInitializationPylaxon();
     else if (mode == "QZ") FInitializationQZ();
+    FActions->SetLocalDB(FLocalDBPresent, FLocalDBDrive);
     return "";
-}
-
-widgets::TfmLoadingMPR* TeqSourceDicomFileManager::GetLoadingForm() const {
-    return dynamic_cast<widgets::TfmLoadingMPR*>(FLoadingForm.get());
 }
 
 void TeqSourceDicomFileManager::ShowPreselect() {
@@ -229,36 +202,6 @@ void TeqSourceDicomFileManager::FCreateRemoteDBSources() {
         FFrame->CreatePylaxonRemoteDBTab("Remote DB", server.IPAddress, server.ClientId);
 }
 
-bool TeqSourceDicomFileManager::ReadDateTime(const std::string& text, platform::DateTime& value) {
-    int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0, used = 0;
-    const std::string trimmed = text;
-    if (std::sscanf(trimmed.c_str(), "%2d/%2d/%4d%n", &day, &month, &year, &used) != 3) return false;
-    const std::string rest = trimmed.substr(static_cast<size_t>(used));
-    if (!platform::isValidDate(year, month, day)) return false;
-    platform::DateTime time{};
-    if (!rest.empty()) {
-        int consumed = 0;
-        const int read = std::sscanf(rest.c_str(), " %2d:%2d%n:%2d%n", &hour, &minute, &consumed, &second, &consumed);
-        if (read < 2 || static_cast<size_t>(consumed) != rest.size()) return false;
-        if (hour > 23 || minute > 59 || second > 59 || hour < 0 || minute < 0 || second < 0) return false;
-        time = platform::encodeTime(hour, minute, second, 0);
-    }
-    value.value = platform::encodeDate(year, month, day).value + time.value;
-    return true;
-}
-
-platform::DateTime TeqSourceDicomFileManager::IncMonth(platform::DateTime value, int months) {
-    const platform::DateTimeParts p = platform::decode(value);
-    int total = p.year * 12 + (p.month - 1) + months;
-    const int year = total / 12, month = total % 12 + 1;
-    static const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int last = lengths[month - 1] + (month == 2 && platform::isLeapYear(year) ? 1 : 0);
-    const int day = p.day < last ? p.day : last;
-    if (!platform::isValidDate(year, month, day)) return value;
-    return {platform::encodeDate(year, month, day).value +
-            platform::encodeTime(p.hour, p.minute, p.second, p.millisecond).value};
-}
-
 bool TeqSourceDicomFileManager::FInitRemoteDB() {
     const ClientSettingsFile settings(SettingsFile(kSettingsFile));
     std::vector<std::string> addresses;
@@ -277,8 +220,8 @@ bool TeqSourceDicomFileManager::FInitRemoteDB() {
     PYLAXON_SERVER_INFO main;
     const platform::DateTime now = FNow();
     if (mainSettings.interval > 0) {
-        main.DateFrom = IncMonth(now, -mainSettings.interval);
-    } else if (!ReadDateTime(mainSettings.date, main.DateFrom)) {
+        main.DateFrom = platform::incMonth(now, -mainSettings.interval);
+    } else if (!platform::readDateTime(mainSettings.date, main.DateFrom)) {
         main.DateFrom = platform::DateTime{0};
     }
     main.IPAddress = mainSettings.ipAddress;
@@ -309,8 +252,8 @@ void TeqSourceDicomFileManager::FLoadServerList(const std::vector<ClientSettings
     for (const ClientSettingsFile::Server& entry : servers) {
         PYLAXON_SERVER_INFO server;
         server.IPAddress = entry.ipAddress;
-        if (!ReadDateTime(entry.dateFrom, server.DateFrom)) server.DateFrom = {0};
-        if (!ReadDateTime(entry.dateTo, server.DateTo)) server.DateTo = FNow();
+        if (!platform::readDateTime(entry.dateFrom, server.DateFrom)) server.DateFrom = {0};
+        if (!platform::readDateTime(entry.dateTo, server.DateTo)) server.DateTo = FNow();
         server.Message = entry.message;
         FServerList.push_back(server);
         addresses.push_back(server.IPAddress);
@@ -388,41 +331,6 @@ void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& client
 
 // Actions of the browser's tabs
 
-bool TeqSourceDicomFileManager::FIsPreparing() const { return FPreparator != nullptr && FPreparator->IsWorking(); }
-
-void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
-    if (FIsPreparing()) return;
-    platform::ProcessMessages();
-    OnBeforeSendToView();
-    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
-        form->setWindowTitle(mpr ? "MPR" : "View");
-        if (FMode == "Pylaxon") form->show();
-    }
-    OnSetMatrix(slot);
-    FStartPreparation(series, slot, mpr, true);
-}
-
-void TeqSourceDicomFileManager::FOnSendToLocalizer(const SeriesList& series, int slot) {
-    if (FIsPreparing()) return;
-    platform::ProcessMessages();
-    OnBeforeSendToView();
-    OnClearLocalizer();
-    FStartPreparation(series, slot, false, false);
-}
-
-void TeqSourceDicomFileManager::FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) {
-    // Messages that ran before may have started one.
-    if (FIsPreparing()) return;
-    FReleasePreparator();
-    FPreparator = std::make_unique<TeqSendToViewPreparator>(FClientManager.get(), FMode);
-    FPreparator->OnFailed.Set<&TeqSourceDicomFileManager::FOnPreparationFailed>(this);
-    if (view) FPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnViewPrepared>(this);
-    else FPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnLocalizerPrepared>(this);
-    // The preparator copies the selection at once: it may be gone once messages ran.
-    FPreparator->Start(series, slot, mpr, view);
-    platform::ProcessMessages();
-}
-
 FileNames TeqSourceDicomFileManager::FGetSeriesFileList(const SeriesList& series) {
     FileNames names;
     for (const NUV_dicom::TeqSeriesContainerNode* node : series) {
@@ -458,8 +366,6 @@ void TeqSourceDicomFileManager::FOnDelete(const SeriesList& series, const NUV_di
                                  static_cast<uint32_t>(clientId));
 }
 
-void TeqSourceDicomFileManager::FOnSendToBurn(const SeriesList& series, int mode) { OnSendToBurn(series, mode); }
-
 void TeqSourceDicomFileManager::FOnBackupUpLoading(const SeriesList&) { platform::ShowMessage(kUpload); }
 
 void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& list) {
@@ -475,75 +381,16 @@ void TeqSourceDicomFileManager::FOnPatientList(uint32_t tag, PatientListPtr& lis
 // Whole files and listings answer the preparation under way or, when they
 // are not its, go on to the file-load queue.
 void TeqSourceDicomFileManager::FOnFileLoaded(uint32_t tag, BufferPtr& buffer) {
-    if (FPreparator != nullptr && FPreparator->TakeFile(tag, buffer)) return;
-    if (FListPreparator != nullptr && FListPreparator->TakeFile(tag, buffer)) return;
+    if (FActions->TakeFile(tag, buffer)) return;
     OnFileLoaded(tag, buffer);
 }
 
-void TeqSourceDicomFileManager::FOnFilePartLoaded(uint32_t tag, BufferPtr& buffer, uint8_t status) {
-    OnFilePartLoaded(tag, buffer, status);
-}
-
 void TeqSourceDicomFileManager::FOnFileInfoLoaded(uint32_t tag, ListingPtr& listing) {
-    if (FPreparator != nullptr && FPreparator->TakeListing(tag, listing)) return;
+    if (FActions->TakeListing(tag, listing)) return;
     OnFileInfoLoaded(tag, listing);
 }
 
-// Actions
-
-void TeqSourceDicomFileManager::FReleasePreparator() {
-    if (FPreparator == nullptr) return;
-    FFinished.push_back(std::move(FPreparator));
-    FDeferred.Post(0, [this] { FFinished.clear(); });
-}
-
-void TeqSourceDicomFileManager::FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                                viewer::TyxRecordList& records, int position, bool mpr) {
-    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
-        form->ClearProcess();
-        form->Initialize(int(records.size()));
-    }
-    FReleasePreparator();
-    OnSendToView(patient, records, position, mpr);
-}
-
-void TeqSourceDicomFileManager::FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                                     viewer::TyxRecordList& records, int position, bool) {
-    FReleasePreparator();
-    OnSendToLocalizer(patient, records, position);
-}
-
-void TeqSourceDicomFileManager::FOnPreparationFailed(const std::string& text) {
-    FReleasePreparator();
-    if (widgets::TfmLoadingMPR* form = GetLoadingForm()) form->hide();
-    platform::SetScreenCursor(platform::kDefaultCursor);
-    platform::ShowMessage(text);
-}
-
-void TeqSourceDicomFileManager::FOnSendToLocalDB(const SeriesList& series) {
-    constexpr int32_t kGiB = 1073741824;
-    const int64_t free =
-        FDiskFree ? FDiskFree(FLocalDBDrive) / kGiB : NUV_dicom::TukFileManager().GetDiskFree(FLocalDBDrive, kGiB);
-    if (free < 1) {
-        FLink.ShowDialogBox(kDiskSpace);
-        return;
-    }
-    if (FListPreparator != nullptr && FListPreparator->IsWorking()) return;
-    FListPreparator = std::make_unique<TeqSeriesListWithStaticInfoPreparator>(FClientManager.get());
-    FListPreparator->OnPrepared.Set<&TeqSourceDicomFileManager::FOnSeriesListPrepared>(this);
-    FListPreparator->OnFailed.Set<&TeqSourceDicomFileManager::FOnSeriesListFailed>(this);
-    FListPreparator->Start(series);
-}
-
-void TeqSourceDicomFileManager::FOnSeriesListPrepared(const SeriesList& series) {
-    if (!FLocalDBPresent) {
-        FLink.ShowDialogBox(kNoLocalDB);
-        return;
-    }
-    OnSendToLocalDB(series);
-}
-
-void TeqSourceDicomFileManager::FOnSeriesListFailed(const std::string& text) { platform::ShowMessage(text); }
+// Messages
 
 void TeqSourceDicomFileManager::FOnMessage(uint32_t, std::string& text) {
     FLink.ShowDialogBox(text.empty() ? kBurnQueued : text);

@@ -155,14 +155,14 @@ void TPreselectFrame::FCreateTabSheet(const std::string& caption, const std::str
     }
     TeqPatientListManager* t = tab.get();
     t->OnClose.Set<&TPreselectFrame::FOnClose>(this);
-    t->OnQuery.Set<&TPreselectFrame::FOnQuery>(this);
+    t->OnQuery.Forward(OnQuery);
     t->OnSendToView.Set<&TPreselectFrame::FOnSendToView>(this);
-    t->OnSendToLocalizer.Set<&TPreselectFrame::FOnSendToLocalizer>(this);
-    t->OnEdit.Set<&TPreselectFrame::FOnEdit>(this);
-    t->OnDelete.Set<&TPreselectFrame::FOnDelete>(this);
-    t->OnSendToBurn.Set<&TPreselectFrame::FOnSendToBurn>(this);
-    t->OnSendToLocalDB.Set<&TPreselectFrame::FOnSendToLocalDB>(this);
-    t->OnBackupUpLoading.Set<&TPreselectFrame::FOnBackupUpLoading>(this);
+    t->OnSendToLocalizer.Forward(OnSendToLocalizer);
+    t->OnEdit.Forward(OnEdit);
+    t->OnDelete.Forward(OnDelete);
+    t->OnSendToBurn.Forward(OnSendToBurn);
+    t->OnSendToLocalDB.Forward(OnSendToLocalDB);
+    t->OnBackupUpLoading.Forward(OnBackupUpLoading);
     t->OnActiveUserInterface.Set<&TPreselectFrame::FOnActiveUserInterface>(this);
     FTabs.push_back({page, std::move(tab), path});
     t->Initialization(FFiltersForm, buttonMode, FUser, FUserMode);
@@ -293,8 +293,8 @@ int32_t TPreselectFrame::FGetCientIndex(const NUV_dicom::TeqFiltersContainer& fi
     if (!FServers) return -1;
     platform::DateTime start, end;
     // Dates that cannot be read lie in no server's range.
-    if (!sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateFrom), start) ||
-        !sources::TeqSourceDicomFileManager::ReadDateTime(*filters.GetField(Filters::DateTo), end))
+    if (!platform::readDateTime(*filters.GetField(Filters::DateFrom), start) ||
+        !platform::readDateTime(*filters.GetField(Filters::DateTo), end))
         return -1;
     int32_t chosen = -1;
     bool cancelled = false;
@@ -365,33 +365,11 @@ void TPreselectFrame::FOnClose(int32_t tabId) {
     });
 }
 
-void TPreselectFrame::FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId) {
-    OnQuery(tag, filters, clientId);
-}
-
 void TPreselectFrame::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
     FSetEnabled(false);
     OnSendToView(series, slot, mpr);
     FSetEnabled(true);
 }
-
-void TPreselectFrame::FOnSendToLocalizer(const SeriesList& series, int slot) { OnSendToLocalizer(series, slot); }
-
-void TPreselectFrame::FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
-                              const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId) {
-    OnEdit(series, values, filters, tag, clientId);
-}
-
-void TPreselectFrame::FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
-                                int32_t clientId) {
-    OnDelete(series, filters, tag, clientId);
-}
-
-void TPreselectFrame::FOnSendToBurn(const SeriesList& series, int mode) { OnSendToBurn(series, mode); }
-
-void TPreselectFrame::FOnSendToLocalDB(const SeriesList& series) { OnSendToLocalDB(series); }
-
-void TPreselectFrame::FOnBackupUpLoading(const SeriesList& series) { OnBackupUpLoading(series); }
 
 void TPreselectFrame::FOnActiveUserInterface(bool enabled) { pnlButton->setEnabled(enabled); }
 

@@ -108,17 +108,10 @@ private:
     // Find shows, Refresh never does.
     void FButtonManager();
 
+    // A tab's query, Localizer, Edit, Delete, Burn CD, Store Local and
+    // Upload are forwarded to the frame's events of the same kind.
     void FOnClose(int32_t tabId);
-    void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
     void FOnSendToView(const SeriesList& series, int slot, bool mpr);
-    void FOnSendToLocalizer(const SeriesList& series, int slot);
-    void FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
-                 const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId);
-    void FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
-                   int32_t clientId);
-    void FOnSendToBurn(const SeriesList& series, int mode);
-    void FOnSendToLocalDB(const SeriesList& series);
-    void FOnBackupUpLoading(const SeriesList& series);
     void FOnActiveUserInterface(bool enabled);
 
     QPointer<QWidget> FPanel;

@@ -66,14 +66,14 @@ TeqPatientListManager::TeqPatientListManager(QWidget* tabSheet, bool closeVisibl
       FTabId(TakeTabId(tabId)) {
     FFrame->OnClose.Set<&TeqPatientListManager::FOnClose>(this);
     TContainsFrameViewer* content = FFrame->GetContainsFrameViewer();
-    content->OnView.Set<&TeqPatientListManager::FOnView>(this);
-    content->OnLocalizer.Set<&TeqPatientListManager::FOnLocalizer>(this);
+    content->OnView.Forward(OnSendToView);
+    content->OnLocalizer.Forward(OnSendToLocalizer);
     content->OnEdit.Set<&TeqPatientListManager::FOnEdit>(this);
     content->OnDelete.Set<&TeqPatientListManager::FOnDelete>(this);
     content->OnBurnCD.Set<&TeqPatientListManager::FOnBurn>(this);
-    content->OnSendToLocalDB.Set<&TeqPatientListManager::FOnSendToLocalDB>(this);
-    content->OnUpLoadOffLine.Set<&TeqPatientListManager::FOnUpLoad>(this);
-    content->OnEnableInterface.Set<&TeqPatientListManager::FOnEnableInterface>(this);
+    content->OnSendToLocalDB.Forward(OnSendToLocalDB);
+    content->OnUpLoadOffLine.Forward(OnBackupUpLoading);
+    content->OnEnableInterface.Forward(OnActiveUserInterface);
     FTimeOutTimer->OnTimeOut.Set<&TeqPatientListManager::FOnTimeOut>(this);
 }
 
@@ -163,10 +163,6 @@ void TeqPatientListManager::FOnTimeOut() {
 
 void TeqPatientListManager::FOnClose() { OnClose(FTabId); }
 
-void TeqPatientListManager::FOnView(const SeriesList& series, int slot, bool mpr) { OnSendToView(series, slot, mpr); }
-
-void TeqPatientListManager::FOnLocalizer(const SeriesList& series, int slot) { OnSendToLocalizer(series, slot); }
-
 void TeqPatientListManager::FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values) {
     OnEdit(series, values, *FFilters, uint32_t(FTabId), FClientId);
     ClearList();
@@ -181,11 +177,5 @@ void TeqPatientListManager::FOnDelete(const SeriesList& series) {
 }
 
 void TeqPatientListManager::FOnBurn(const SeriesList& series) { OnSendToBurn(series, FButtonMode); }
-
-void TeqPatientListManager::FOnSendToLocalDB(const SeriesList& series) { OnSendToLocalDB(series); }
-
-void TeqPatientListManager::FOnUpLoad(const SeriesList& series) { OnBackupUpLoading(series); }
-
-void TeqPatientListManager::FOnEnableInterface(bool enabled) { OnActiveUserInterface(enabled); }
 
 }  // namespace ui

@@ -96,15 +96,13 @@ public:
 private:
     void FAsk();
     void FOnTimeOut();
+    // The content frame's View, Localizer, Store Local, Upload and interface
+    // switch are forwarded to this tab's events of the same kind; these add
+    // the tab's ids or button mode.
     void FOnClose();
-    void FOnView(const SeriesList& series, int slot, bool mpr);
-    void FOnLocalizer(const SeriesList& series, int slot);
     void FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values);
     void FOnDelete(const SeriesList& series);
     void FOnBurn(const SeriesList& series);
-    void FOnSendToLocalDB(const SeriesList& series);
-    void FOnUpLoad(const SeriesList& series);
-    void FOnEnableInterface(bool enabled);
 
     std::unique_ptr<NUV_dicom::TeqFiltersContainer> FFilters;
     std::unique_ptr<NUV_dicom::TeqPatientList> FPatientList;

@@ -57,3 +57,24 @@ TEST(DateTime, NowIsAPlausibleLocalTime) {
     EXPECT_GE(p.year, 2024);
     EXPECT_LE(p.hour, 23);
 }
+
+TEST(DateTime, ReadsTheSettingsDatesAndStepsByMonths) {
+    struct Case {
+        const char* text;
+        const char* read;  // null: unreadable
+    };
+    const Case cases[] = {{"31/05/2026", "31/05/2026 00:00:00"}, {"1/2/2005 7:05", "01/02/2005 07:05:00"},
+                          {"01/02/2005 07:05:09", "01/02/2005 07:05:09"}, {"31/02/2005", nullptr},
+                          {"2005-02-01", nullptr}, {"01/02/2005 25:00", nullptr}, {"", nullptr},
+                          {"01/02/2005x", nullptr}};
+    for (const Case& c : cases) {
+        DateTime value{};
+        EXPECT_EQ(readDateTime(c.text, value), c.read != nullptr) << c.text;
+        if (c.read) {
+            EXPECT_EQ(formatDateTime("dd/mm/yyyy hh:nn:ss", value), c.read) << c.text;
+        }
+    }
+    const DateTime may31{encodeDate(2024, 5, 31).value + encodeTime(13, 0, 0, 0).value};
+    EXPECT_EQ(formatDateTime("dd/mm/yyyy hh:nn", incMonth(may31, -3)), "29/02/2024 13:00");
+    EXPECT_EQ(formatDateTime("dd/mm/yyyy", incMonth(may31, -17)), "31/12/2022");
+}

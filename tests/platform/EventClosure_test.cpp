@@ -61,4 +61,24 @@ TEST(EventClosure, CallsAPlainFunctionWithItsContext) {
     EXPECT_EQ(total, 7);
 }
 
+// A forwarded event reaches the listener its target has when it fires,
+// bound before or after the forwarding, and nothing while the target is unset.
+TEST(EventClosure, AForwardedEventReachesTheTargetsListenerOfTheMoment) {
+    Listener a, b;
+    using Closure = platform::EventClosure<uint32_t>;
+    Closure target, part;
+    part.Forward(target);
+    part(1);
+    EXPECT_EQ(a.log, "");
+    target.Set<&Listener::OnSize>(&a);
+    part(2);
+    target.Set<&Listener::OnSize>(&b);
+    part(3);
+    target.Clear();
+    part(4);
+    EXPECT_EQ(a.log, "2;");
+    EXPECT_EQ(b.log, "3;");
+    EXPECT_TRUE(part.IsSet());
+}
+
 }  // namespace

@@ -376,9 +376,11 @@ TEST_F(SourceManagerTest, BrowserWindowIsPlacedOnTheDisplayArea) {
 // Records the preparations the browser's actions start.
 struct PreparingManager : TeqSourceDicomFileManager {
     std::vector<std::string> log;
-    void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) override {
-        log.push_back("prepare " + std::to_string(series.size()) + " " + std::to_string(slot) + (mpr ? " mpr" : "") +
-                      (view ? " view" : " localizer"));
+    PreparingManager() {
+        GetViewActions().SetPreparationStart([this](const SeriesList& series, int slot, bool mpr, bool view) {
+            log.push_back("prepare " + std::to_string(series.size()) + " " + std::to_string(slot) +
+                          (mpr ? " mpr" : "") + (view ? " view" : " localizer"));
+        });
     }
     void Before() { log.push_back("before"); }
     void Matrix(int slot) { log.push_back("matrix " + std::to_string(slot)); }
@@ -481,28 +483,6 @@ TEST_F(SourceManagerTest, AnEditOfSeveralPatientsSendsEachItsOwnValues) {
     ui->frame->OnEdit(series, &values, filters, 5, id);
     EXPECT_EQ(client->log, (std::vector<std::string>{" 00 01 [DOE^JOHN] [crlab] [] [] [] [] [Both]",
                                                      " 10 11 [ROE^JANE] [642341] [19500201] [] [] [] [Both]"}));
-}
-
-TEST(TeqSourceDicomFileManager, DatesOfTheSettings) {
-    struct Case {
-        const char* text;
-        const char* read;  // null: unreadable
-    };
-    const Case cases[] = {{"31/05/2026", "31/05/2026 00:00:00"}, {"1/2/2005 7:05", "01/02/2005 07:05:00"},
-                          {"01/02/2005 07:05:09", "01/02/2005 07:05:09"}, {"31/02/2005", nullptr},
-                          {"2005-02-01", nullptr}, {"01/02/2005 25:00", nullptr}, {"", nullptr},
-                          {"01/02/2005x", nullptr}};
-    for (const Case& c : cases) {
-        platform::DateTime value{};
-        EXPECT_EQ(TeqSourceDicomFileManager::ReadDateTime(c.text, value), c.read != nullptr) << c.text;
-        if (c.read) {
-            EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn:ss", value), c.read) << c.text;
-        }
-    }
-    const platform::DateTime may31{platform::encodeDate(2024, 5, 31).value + platform::encodeTime(13, 0, 0, 0).value};
-    EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy hh:nn", TeqSourceDicomFileManager::IncMonth(may31, -3)),
-              "29/02/2024 13:00");
-    EXPECT_EQ(platform::formatDateTime("dd/mm/yyyy", TeqSourceDicomFileManager::IncMonth(may31, -17)), "31/12/2022");
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ struct Manager : sources::TeqSourceDicomFileManager {
         bool view;
     };
     std::vector<Request> requests;
-    void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) override {
-        requests.push_back({series, slot, mpr, view});
+    Manager() {
+        GetViewActions().SetPreparationStart([this](const SeriesList& series, int slot, bool mpr, bool view) {
+            requests.push_back({series, slot, mpr, view});
+        });
     }
 };
 

@@ -129,7 +129,7 @@ struct RemoteFindTest : FrameTest {
     }
     static platform::DateTime Date(const char* text) {
         platform::DateTime value;
-        EXPECT_TRUE(sources::TeqSourceDicomFileManager::ReadDateTime(text, value)) << text;
+        EXPECT_TRUE(platform::readDateTime(text, value)) << text;
         return value;
     }
     void Server(const char* address, int32_t id, const char* from, const char* to, const char* message = "") {
