@@ -381,10 +381,17 @@ void TeqSourceDicomFileManager::FOnConnectServer(int32_t server, int32_t& client
 
 bool TeqSourceDicomFileManager::FIsPreparing() const { return FPreparator != nullptr && FPreparator->IsWorking(); }
 
-void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
+int TeqSourceDicomFileManager::FSlotOf(int position) {
+    int slot = position;
+    OnSlotOfPosition(position, slot);
+    return slot;
+}
+
+void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int position, bool mpr) {
     if (FIsPreparing()) return;
     platform::ProcessMessages();
     OnBeforeSendToView();
+    const int slot = FSlotOf(position);
     if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
         form->setWindowTitle(mpr ? "MPR" : "View");
         if (FMode == "Pylaxon") form->show();
@@ -393,12 +400,12 @@ void TeqSourceDicomFileManager::FOnSendToView(const SeriesList& series, int slot
     FStartPreparation(series, slot, mpr, true);
 }
 
-void TeqSourceDicomFileManager::FOnSendToLocalizer(const SeriesList& series, int slot) {
+void TeqSourceDicomFileManager::FOnSendToLocalizer(const SeriesList& series, int position) {
     if (FIsPreparing()) return;
     platform::ProcessMessages();
     OnBeforeSendToView();
     OnClearLocalizer();
-    FStartPreparation(series, slot, false, false);
+    FStartPreparation(series, FSlotOf(position), false, false);
 }
 
 void TeqSourceDicomFileManager::FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) {
@@ -489,19 +496,19 @@ void TeqSourceDicomFileManager::FReleasePreparator() {
 }
 
 void TeqSourceDicomFileManager::FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                                viewer::TyxRecordList& records, int position, bool mpr) {
+                                                viewer::TyxRecordList& records, int slot, bool mpr) {
     if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
         form->ClearProcess();
         form->Initialize(int(records.size()));
     }
     FReleasePreparator();
-    OnSendToView(patient, records, position, mpr);
+    OnSendToView(patient, records, slot, mpr);
 }
 
 void TeqSourceDicomFileManager::FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                                     viewer::TyxRecordList& records, int position, bool) {
+                                                     viewer::TyxRecordList& records, int slot, bool) {
     FReleasePreparator();
-    OnSendToLocalizer(patient, records, position);
+    OnSendToLocalizer(patient, records, slot);
 }
 
 void TeqSourceDicomFileManager::FOnPreparationFailed(const std::string& text) {

@@ -122,6 +122,12 @@ public:
     // Fired before the selection of a View, MPR or Localizer is prepared;
     // then OnSetMatrix (slot) for View and MPR, OnClearLocalizer for Localizer.
     platform::EventClosure<> OnBeforeSendToView;
+    // Asked at the press: (position n of the browser's buttons, slot) sets
+    // the slot that position names now; without a receiver the slot is the
+    // position. That slot goes through the preparation unchanged, so the
+    // package lands where it was pressed even when the first shown slot
+    // moved while its files were read.
+    platform::EventClosure<int, int&> OnSlotOfPosition;
     platform::EventClosure<int> OnSetMatrix;
     platform::EventClosure<> OnClearLocalizer;
     // (series, button mode): nothing receives it.
@@ -132,7 +138,8 @@ public:
     static FileNames FGetSeriesFileList(const SeriesList& series);
 
     // The view actions, each once its selection is prepared: (patient copy,
-    // records, position, MPR flag) and (patient copy, records, position);
+    // records, slot, MPR flag) and (patient copy, records, slot), the slot
+    // worked out at the press;
     // the receiver moves out what it keeps.
     platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int, bool>
         OnSendToView;
@@ -180,8 +187,10 @@ private:
     void FOnQuery(uint32_t tag, const NUV_dicom::TeqFiltersContainer& filters, uint32_t clientId);
     void FOnClose();
     void FOnConnectServer(int32_t server, int32_t& clientId);
-    void FOnSendToView(const SeriesList& series, int slot, bool mpr);
-    void FOnSendToLocalizer(const SeriesList& series, int slot);
+    void FOnSendToView(const SeriesList& series, int position, bool mpr);
+    void FOnSendToLocalizer(const SeriesList& series, int position);
+    // The slot that `position` names at the press.
+    int FSlotOf(int position);
     void FOnEdit(const SeriesList& series, NUV_dicom::TeqEditContainer* values,
                  const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag, int32_t clientId);
     void FOnDelete(const SeriesList& series, const NUV_dicom::TeqFiltersContainer& filters, uint32_t tag,
@@ -197,9 +206,9 @@ private:
 
     // The ends of the preparations.
     void FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& records,
-                         int position, bool mpr);
+                         int slot, bool mpr);
     void FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                              viewer::TyxRecordList& records, int position, bool mpr);
+                              viewer::TyxRecordList& records, int slot, bool mpr);
     void FOnPreparationFailed(const std::string& text);
     void FOnSendToLocalDB(const SeriesList& series);
     void FOnSeriesListPrepared(const SeriesList& series);
