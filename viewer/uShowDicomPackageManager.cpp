@@ -193,8 +193,12 @@ void TeqShowDicomPackageManager::FOnCloseCanvas(int32_t number) {
     if (slot == nullptr) return;
     ResetLink();
     TyxDicomPackageBasis* package = slot->GetDicomPackage();
+    // A show under way (an MPR slab still coming in) never completes once
+    // its slot is closed: the loading it stood for ends here.
+    const bool abandoned = package != nullptr && slot->IsShowing();
     // Nothing of the slot may reach the package once it is handed out.
     FDetach(*slot);
+    if (abandoned && FServices.Loading != nullptr) FServices.Loading->Hide();
     if (package != nullptr) OnDeleteDicomPackage(package);
     if (!FAnyBusy()) {
         FActive = nullptr;

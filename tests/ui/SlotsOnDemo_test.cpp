@@ -1,10 +1,11 @@
 // The viewing slots in the whole viewer, in process, over the demonstration
 // file set: a package lands in the slot pressed even when the shown slots
-// move while its files are read, and the loading form goes once nothing is
-// outstanding.
+// move while its files are read, and the loading form goes when the show it
+// stands for is abandoned.
 #include <gtest/gtest.h>
 
 #include "tests/ui/ViewerOnDemo.h"
+#include "widgets/TfmLoadingMPR.h"
 #include "viewer/uDicomPackage.h"
 #include "viewer/uShowDicomPackage.h"
 #include "viewer/uShowDicomPackageManager.h"
@@ -72,6 +73,22 @@ TEST_F(SlotsOnDemo, APackageLandsInTheSlotPressedWhenTheShownSlotsMoveMeanwhile)
     ASSERT_TRUE(demo.WaitIdle());
     EXPECT_EQ(SeriesIn(display->GetSlot(1)), axial->GetField(TeqSeriesContainer::SeriesDescription))
         << "the package took the slot of another";
+}
+
+TEST_F(SlotsOnDemo, ClosingASlotWhoseMPRIsStillShowingTakesTheLoadingFormDown) {
+    widgets::TfmLoadingMPR* form = demo.Manager->GetSourceManager()->GetLoadingForm();
+    ASSERT_NE(form, nullptr);
+    demo.Press({axial}, "M P R", 1);
+    EXPECT_TRUE(form->isVisible());
+    // Closed once the package is on the slot, while its slab is coming in.
+    viewer::TyxShowDicomPackage* slot = display->GetSlot(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot->GetDicomPackage() != nullptr; }, 30000));
+    ASSERT_TRUE(slot->IsShowing()) << "the slab came in before the close";
+    display->FOnCloseCanvas(1);
+    ASSERT_TRUE(demo.WaitIdle());
+    QTest::qWait(2 * viewer::TyxShowDicomPackage::kShowInterval);
+    EXPECT_EQ(demo.Manager->GetSourceManager()->GetPreparator(), nullptr);
+    EXPECT_FALSE(form->isVisible()) << "the loading form stayed up with nothing outstanding";
 }
 
 }  // namespace
