@@ -271,12 +271,18 @@ void TeqShowDicomPackageManager::ResetLink() {
 
 void TeqShowDicomPackageManager::ForgetDicomPackage(TyxDicomPackageBasis* package) {
     if (package == nullptr) return;
+    bool detached = false;
     for (auto& slot : FSlots) {
         if (slot == nullptr || slot->GetDicomPackage() != package) continue;
         ResetLink();
         FDetach(*slot);
         if (slot.get() == FActive) FActive = nullptr;
+        detached = true;
     }
+    // The lists of the other slots and the Link button follow at once: a
+    // link pressed before the new package has loaded must not reach the
+    // freed one through them.
+    if (detached) FPublish();
 }
 
 void TeqShowDicomPackageManager::FDetach(TyxShowDicomPackage& slot) {

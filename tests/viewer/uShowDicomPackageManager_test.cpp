@@ -237,6 +237,31 @@ TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     EXPECT_TRUE(Has("Host.SetLocation(2)"));
 }
 
+// A package replaced in a slot that is not the active one is freed before
+// its successor has loaded: the link pressed meanwhile must leave it out.
+TEST_F(DisplayManager, AForgottenPackageLeavesTheOtherSlotsListsBeforeItIsFreed) {
+    host.General.OnChangeLocation(3);
+    Show(1);
+    TyxDicomPackageUsual* second = Show(2);
+    Show(3);
+    ASSERT_EQ(manager->GetNotActiveProcessor().GetDicomPackage2(), second);
+    log.clear();
+    manager->ForgetDicomPackage(second);
+    for (auto& package : packages.Packages)
+        if (package.get() == second) {
+            memory.RemoveDicomPackage(package.get());
+            package.reset();
+        }
+    EXPECT_EQ(manager->GetNotActiveProcessor().GetDicomPackage2(), nullptr);
+    EXPECT_EQ(manager->GetNotActiveProcessor().GetShowDicomPackage2(), nullptr);
+    EXPECT_TRUE(Has("General.SetLinkEnabled(true)"));
+    host.General.OnLink(true);
+    EXPECT_NE(manager->GetSlaveMemoryManager(0), nullptr);
+    EXPECT_EQ(manager->GetSlaveMemoryManager(1), nullptr);
+    host.General.OnLink(false);
+    EXPECT_FALSE(manager->IsLinked());
+}
+
 TEST_F(DisplayManager, ActiveEnabledSavesAndRestoresTheScreenCursor) {
     Show(1);
     log.clear();
