@@ -115,6 +115,9 @@ public:
 
 private:
     void FPublish();
+    // The slaves free their packages' frames and go; every slot they served
+    // gets the main manager back.
+    void FEndLink();
     bool FCanLink();
     TeqCanvasManagerProcess* FCanvasManager(int32_t slot);
     bool FAnyBusy() const;
@@ -132,6 +135,8 @@ private:
     TiwNotActiveSDPProcessing FNotActive;
     TyxLinkManager FLink;
     std::array<std::unique_ptr<TyxSlaveMemoryManager>, 3> FSlaves;
+    // The slot each slave serves.
+    std::array<TyxShowDicomPackage*, 3> FSlaveSlots{};
     TiwShowDPOnCanvasAnalyzer FAnalyzer;
 };
 
