@@ -141,11 +141,15 @@ void TeqShowDicomPackageManager::FEnableLocalizer(TyxDicomPackageBasis* package)
     FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(scouts);
 }
 
-void TeqShowDicomPackageManager::FOnShowComplete() {
+void TeqShowDicomPackageManager::FOnShowComplete(int32_t number) {
     if (FServices.Loading != nullptr) FServices.Loading->Hide();
-    if (FActive == nullptr) return;
-    FActive->SetActive(true);
-    FActive->RefreshCaptions();
+    // The slot whose show completed lays its page out, also when another
+    // slot has been shown or activated meanwhile; the tools go on only for
+    // the active one.
+    TyxShowDicomPackage* slot = GetSlot(number);
+    if (slot == nullptr) return;
+    if (slot == FActive) FActive->SetActive(true);
+    slot->RefreshCaptions();
 }
 
 void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {

@@ -99,7 +99,7 @@ public:
     void FOnLink(bool on);
     void FOnCloseCanvas(int32_t slot);
     void FOnActivateSlot(int32_t slot);
-    void FOnShowComplete();
+    void FOnShowComplete(int32_t slot);
     void FOnImageChanged();
     void FOnHidePreselect() { OnHidePreselect(); }
     void FOnLoadFileInfo(const std::string& fileName, TukInfoInterface* info, TeqSeriesContainerNode* series) {

@@ -1,7 +1,8 @@
 // The viewing slots in the whole viewer, in process, over the demonstration
 // file set: a package lands in the slot pressed even when the shown slots
-// move while its files are read, and the loading form goes when the show it
-// stands for is abandoned.
+// move while its files are read, a slot lays its page out when its show
+// completes whichever slot is active, and the loading form goes when the
+// show it stands for is abandoned.
 #include <gtest/gtest.h>
 
 #include "tests/ui/ViewerOnDemo.h"
@@ -9,6 +10,7 @@
 #include "viewer/uDicomPackage.h"
 #include "viewer/uShowDicomPackage.h"
 #include "viewer/uShowDicomPackageManager.h"
+#include "viewer/uShowPort.h"
 
 namespace {
 
@@ -89,6 +91,24 @@ TEST_F(SlotsOnDemo, ClosingASlotWhoseMPRIsStillShowingTakesTheLoadingFormDown) {
     QTest::qWait(2 * viewer::TyxShowDicomPackage::kShowInterval);
     EXPECT_EQ(demo.Manager->GetSourceManager()->GetPreparator(), nullptr);
     EXPECT_FALSE(form->isVisible()) << "the loading form stayed up with nothing outstanding";
+}
+
+TEST_F(SlotsOnDemo, ASlotWhoseShowCompletesAfterAnotherWasActivatedLaysItsPageOut) {
+    display->FOnChangeLocation(1);
+    ASSERT_TRUE(ViewAt(head, 2, 2));
+    // Slot 1 gets its package; before its show completes slot 2 is clicked.
+    demo.Press({axial}, "View", 1);
+    viewer::TyxShowDicomPackage* slot = display->GetSlot(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slot->GetDicomPackage() != nullptr; }, 30000));
+    ASSERT_TRUE(slot->IsShowing()) << "the show completed before the click";
+    display->FOnActivateSlot(2);
+    ASSERT_EQ(display->GetActive(), display->GetSlot(2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !slot->IsShowing(); }, 30000));
+    ASSERT_TRUE(demo.WaitIdle());
+    viewer::TyxDicomPackageBasis* package = slot->GetDicomPackage();
+    auto* port = dynamic_cast<viewer::TukShowPortCommon*>(package->GetCurrentAvailableDicomObject()->GetShowPort());
+    ASSERT_NE(port, nullptr);
+    EXPECT_NE(port->GetCanvasCell(), nullptr) << "the shown image's port has no cell to draw into";
 }
 
 }  // namespace
