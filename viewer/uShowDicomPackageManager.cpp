@@ -88,6 +88,9 @@ void TeqShowDicomPackageManager::FPublish() {
         FServices.Interface->GetCanvasManager()->SetCanvasMask(FAnalyzer.GetShownMask());
     }
     OnCanvasStateChanged(FLocation, FAnalyzer.GetStateMask());
+    // The new mask may have moved the other shown slots to places of another
+    // size: their cells are drawn again at the size they have now.
+    FNotActive.RedrawShown();
 }
 
 void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package, int32_t number) {
