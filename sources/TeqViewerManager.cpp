@@ -114,6 +114,7 @@ std::string TeqViewerManager::Initialization() {
     FSourceManager->OnSendToLocalizer.Set<&TeqViewerManager::FOnSendToLocalizer>(this);
     FSourceManager->OnBeforeSendToView.Set<&TeqViewerManager::FOnBeforeSendToView>(this);
     FSourceManager->OnStopCinemator.Set<&TeqViewerManager::FOnStopCinemator>(this);
+    FSourceManager->OnSlotOfPosition.Set<&TeqViewerManager::FOnSlotOfPosition>(this);
     FSourceManager->OnSetMatrix.Set<&TeqViewerManager::FOnSetMatrix>(this);
     FSourceManager->OnClearLocalizer.Set<&TeqViewerManager::FOnClearLocalizer>(this);
 
@@ -212,9 +213,9 @@ void TeqViewerManager::FOnCloseApplication() {
 
 // The view path
 
-int TeqViewerManager::FSlotOf(int position) const {
+void TeqViewerManager::FOnSlotOfPosition(int position, int& slot) {
     const int first = FShow != nullptr ? FShow->GetFirstShownCanvas() : 1;
-    return first + position - 1;
+    slot = first + position - 1;
 }
 
 void TeqViewerManager::FOnBeforeSendToView() {
@@ -226,13 +227,13 @@ void TeqViewerManager::FOnBeforeSendToView() {
 }
 
 void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                     viewer::TyxRecordList& records, int position, bool mpr) {
+                                     viewer::TyxRecordList& records, int slot, bool mpr) {
     if (FPackages == nullptr) return;
     // The package's magnifier draws into the picture of the magnifier adapter.
     viewer::TyxMagnifierView* magnifier =
         FUserInterface != nullptr ? FUserInterface->GetManager()->GetMagnifierManager()->GetMagnifierImage() : nullptr;
     const std::string text =
-        FPackages->CreateDicomPackage(std::move(patient), std::move(records), FSlotOf(position), mpr, magnifier);
+        FPackages->CreateDicomPackage(std::move(patient), std::move(records), slot, mpr, magnifier);
     if (text.empty()) return;
     if (widgets::TfmLoadingMPR* form = FSourceManager->GetLoadingForm()) form->hide();
     platform::SetScreenCursor(platform::kDefaultCursor);
@@ -240,11 +241,11 @@ void TeqViewerManager::FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContai
 }
 
 void TeqViewerManager::FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                          viewer::TyxRecordList& records, int position) {
+                                          viewer::TyxRecordList& records, int slot) {
     FStopCinemator();
     if (FShow != nullptr) FShow->ResetLink();
     // The package keeps the patient copy: the scouts' records name their series in it.
-    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(patient), std::move(records), FSlotOf(position));
+    if (FPackages != nullptr) FPackages->LoadLocalizer(std::move(patient), std::move(records), slot);
 }
 
 void TeqViewerManager::FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length,
@@ -308,8 +309,8 @@ void TeqViewerManager::FOnDeleteDicomPackage(viewer::TyxDicomPackageBasis* packa
     if (FPackages != nullptr) FPackages->DeleteDicomPackage(package);
 }
 
-void TeqViewerManager::FOnSetMatrix(int position) {
-    if (FShow != nullptr) FShow->SetMatrix(FSlotOf(position));
+void TeqViewerManager::FOnSetMatrix(int slot) {
+    if (FShow != nullptr) FShow->SetMatrix(slot);
 }
 
 void TeqViewerManager::FOnStopCinemator() { FStopCinemator(); }

@@ -84,10 +84,11 @@ private:
     void FOnCloseApplication();
     void FReadZoomState();
     // The view path: source manager, package manager and load queue.
+    // The slot arrives as worked out at the press (FOnSlotOfPosition).
     void FOnSendToView(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& records,
-                       int position, bool mpr);
+                       int slot, bool mpr);
     void FOnSendToLocalizer(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                            viewer::TyxRecordList& records, int position);
+                            viewer::TyxRecordList& records, int slot);
     void FOnBeforeSendToView();
     void FOnLoadFilePart(const std::string& fileName, int32_t offset, int32_t length, viewer::TukShowPortBasis* port,
                          uint64_t ticket, NUV_dicom::TeqSeriesContainerNode* series);
@@ -98,7 +99,7 @@ private:
     void FOnForgetRequesters(const std::vector<const void*>& requesters);
     void FOnDicomPackageReplaced(const void* package);
     void FOnDeleteDicomPackage(viewer::TyxDicomPackageBasis* package);
-    void FOnSetMatrix(int position);
+    void FOnSetMatrix(int slot);
     void FOnStopCinemator();
     void FOnQueueBusyChanged(bool idle);
     void FOnLoadFileInfo(const std::string& fileName, viewer::TukInfoInterface* info,
@@ -113,7 +114,7 @@ private:
     std::string FCanvasState() const;
     void FStopCinemator();
     // The slot of position n counted from the first shown slot.
-    int FSlotOf(int position) const;
+    void FOnSlotOfPosition(int position, int& slot);
 
     sources::MainFormLink& FMainForm;
     std::unique_ptr<UserInterfaceComponent> FUserInterface;

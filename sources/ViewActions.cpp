@@ -48,10 +48,17 @@ bool ViewActions::FIsPreparing() const {
     return FPreparator != nullptr && FPreparator->IsWorking();
 }
 
-void ViewActions::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
+int ViewActions::FSlotOf(int position) {
+    int slot = position;
+    FEvents.OnSlotOfPosition(position, slot);
+    return slot;
+}
+
+void ViewActions::FOnSendToView(const SeriesList& series, int position, bool mpr) {
     if (FIsPreparing()) return;
     platform::ProcessMessages();
     FEvents.OnBeforeSendToView();
+    const int slot = FSlotOf(position);
     if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
         form->setWindowTitle(mpr ? "MPR" : "View");
         if (FMode == "Pylaxon") form->show();
@@ -60,12 +67,12 @@ void ViewActions::FOnSendToView(const SeriesList& series, int slot, bool mpr) {
     FStartPreparation(series, slot, mpr, true);
 }
 
-void ViewActions::FOnSendToLocalizer(const SeriesList& series, int slot) {
+void ViewActions::FOnSendToLocalizer(const SeriesList& series, int position) {
     if (FIsPreparing()) return;
     platform::ProcessMessages();
     FEvents.OnBeforeSendToView();
     FEvents.OnClearLocalizer();
-    FStartPreparation(series, slot, false, false);
+    FStartPreparation(series, FSlotOf(position), false, false);
 }
 
 void ViewActions::FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view) {
@@ -94,19 +101,19 @@ void ViewActions::FReleasePreparator() {
 }
 
 void ViewActions::FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                  viewer::TyxRecordList& records, int position, bool mpr) {
+                                  viewer::TyxRecordList& records, int slot, bool mpr) {
     if (widgets::TfmLoadingMPR* form = GetLoadingForm()) {
         form->ClearProcess();
         form->Initialize(int(records.size()));
     }
     FReleasePreparator();
-    FEvents.OnSendToView(patient, records, position, mpr);
+    FEvents.OnSendToView(patient, records, slot, mpr);
 }
 
 void ViewActions::FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                                       viewer::TyxRecordList& records, int position, bool) {
+                                       viewer::TyxRecordList& records, int slot, bool) {
     FReleasePreparator();
-    FEvents.OnSendToLocalizer(patient, records, position);
+    FEvents.OnSendToLocalizer(patient, records, slot);
 }
 
 void ViewActions::FOnPreparationFailed(const std::string& text) {

@@ -33,11 +33,17 @@ struct ViewActionEvents {
     // Fired before the selection of a View, MPR or Localizer is prepared;
     // then OnSetMatrix (slot) for View and MPR, OnClearLocalizer for Localizer.
     platform::EventClosure<> OnBeforeSendToView;
+    // Asked at the press: (position n of the browser's buttons, slot) sets
+    // the slot that position names now; without a receiver the slot is the
+    // position. That slot goes through the preparation unchanged, so the
+    // package lands where it was pressed even when the first shown slot
+    // moved while its files were read.
+    platform::EventClosure<int, int&> OnSlotOfPosition;
     platform::EventClosure<int> OnSetMatrix;
     platform::EventClosure<> OnClearLocalizer;
     // The view actions, each once its selection is prepared: (patient copy,
-    // records, position, MPR flag) and (patient copy, records, position);
-    // the receiver moves out what it keeps.
+    // records, slot, MPR flag) and (patient copy, records, slot), the slot
+    // worked out at the press; the receiver moves out what it keeps.
     platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int, bool>
         OnSendToView;
     platform::EventClosure<std::unique_ptr<NUV_dicom::TeqPatientContainerNode>&, viewer::TyxRecordList&, int>
@@ -65,9 +71,9 @@ public:
         FLocalDBDrive = drive;
     }
 
-    // The browser's actions: (series, slot, MPR flag), (series, slot), (series).
-    void FOnSendToView(const SeriesList& series, int slot, bool mpr);
-    void FOnSendToLocalizer(const SeriesList& series, int slot);
+    // The browser's actions: (series, position, MPR flag), (series, position), (series).
+    void FOnSendToView(const SeriesList& series, int position, bool mpr);
+    void FOnSendToLocalizer(const SeriesList& series, int position);
     void FOnSendToLocalDB(const SeriesList& series);
 
     // A whole file or listing for the preparation under way; false when it
@@ -98,14 +104,16 @@ private:
     void FStartPreparation(const SeriesList& series, int slot, bool mpr, bool view);
     // The ends of the preparations.
     void FOnViewPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient, viewer::TyxRecordList& records,
-                         int position, bool mpr);
+                         int slot, bool mpr);
     void FOnLocalizerPrepared(std::unique_ptr<NUV_dicom::TeqPatientContainerNode>& patient,
-                              viewer::TyxRecordList& records, int position, bool mpr);
+                              viewer::TyxRecordList& records, int slot, bool mpr);
     void FOnPreparationFailed(const std::string& text);
     void FOnSeriesListPrepared(const SeriesList& series);
     void FOnSeriesListFailed(const std::string& text);
     // A view action's selection is being prepared.
     bool FIsPreparing() const;
+    // The slot that `position` names at the press.
+    int FSlotOf(int position);
     // The finished preparator goes once its completion handler has returned.
     void FReleasePreparator();
 

@@ -168,6 +168,14 @@ void TiwNotActiveSDPProcessing::SetOnImageChanged(const platform::EventClosure<>
     FForOthers([&closure](TyxShowDicomPackage* slot) { slot->OnImageChanged = closure; });
 }
 
+void TiwNotActiveSDPProcessing::RedrawShown() {
+    for (size_t i = 0; i < FSlots.size(); ++i) {
+        TyxShowDicomPackage* slot = FSlots[i];
+        if (FMask[i] == '0' || slot == nullptr || slot == FActive || !IsBusy(slot)) continue;
+        slot->Repaint();
+    }
+}
+
 void TiwNotActiveSDPProcessing::RepaintShown() {
     for (size_t i = 0; i < FSlots.size(); ++i) {
         TyxShowDicomPackage* slot = FSlots[i];

@@ -94,6 +94,8 @@ public:
     // The shown busy slots other than the active one: StartShow, Repaint,
     // and their frames unmarked.
     void RepaintShown();
+    // The shown busy slots other than the active one redraw their cells as they are.
+    void RedrawShown();
 
 private:
     void FRefreshLists();

@@ -166,7 +166,7 @@ void TyxShowDicomPackage::FOnTimer() {
         Repaint();
     }
     UpdateInterfaces();
-    OnShowComplete();
+    OnShowComplete(FSlot);
 }
 
 void TyxShowDicomPackage::FOnSlabMoved() {

@@ -76,7 +76,7 @@ public:
     void OnToolChanged(bool all);
 
     platform::EventClosure<int32_t> OnActivate;  // slot number
-    platform::EventClosure<> OnShowComplete;
+    platform::EventClosure<int32_t> OnShowComplete;  // the slot number
     platform::EventClosure<> OnHidePreselect;
     platform::EventClosure<> OnImageChanged;
     // (path, information interface, series node): the listing of a file is wanted.

@@ -1,6 +1,7 @@
 #include "viewer/uShowDicomPackageManager.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "viewer/CursorNumbers.h"
 #include "viewer/uDicomPackage.h"
@@ -87,6 +88,9 @@ void TeqShowDicomPackageManager::FPublish() {
         FServices.Interface->GetCanvasManager()->SetCanvasMask(FAnalyzer.GetShownMask());
     }
     OnCanvasStateChanged(FLocation, FAnalyzer.GetStateMask());
+    // The new mask may have moved the other shown slots to places of another
+    // size: their cells are drawn again at the size they have now.
+    FNotActive.RedrawShown();
 }
 
 void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package, int32_t number) {
@@ -94,6 +98,8 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
     if (slot == nullptr || package == nullptr) return;
     if (FServices.Localizer != nullptr) FServices.Localizer->Close();
     TurIGeneral* general = FServices.Interface != nullptr ? FServices.Interface->GetGeneralManager() : nullptr;
+    // The Link button goes off: a link on ends here, before the slot changes.
+    ResetLink();
     if (general != nullptr) {
         general->SetLinkEnabled(false);
         general->SetLink(false);
@@ -138,11 +144,15 @@ void TeqShowDicomPackageManager::FEnableLocalizer(TyxDicomPackageBasis* package)
     FServices.Interface->GetGeneralManager()->SetLocalizerEnabled(scouts);
 }
 
-void TeqShowDicomPackageManager::FOnShowComplete() {
+void TeqShowDicomPackageManager::FOnShowComplete(int32_t number) {
     if (FServices.Loading != nullptr) FServices.Loading->Hide();
-    if (FActive == nullptr) return;
-    FActive->SetActive(true);
-    FActive->RefreshCaptions();
+    // The slot whose show completed lays its page out, also when another
+    // slot has been shown or activated meanwhile; the tools go on only for
+    // the active one.
+    TyxShowDicomPackage* slot = GetSlot(number);
+    if (slot == nullptr) return;
+    if (slot == FActive) FActive->SetActive(true);
+    slot->RefreshCaptions();
 }
 
 void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {
@@ -193,8 +203,12 @@ void TeqShowDicomPackageManager::FOnCloseCanvas(int32_t number) {
     if (slot == nullptr) return;
     ResetLink();
     TyxDicomPackageBasis* package = slot->GetDicomPackage();
+    // A show under way (an MPR slab still coming in) never completes once
+    // its slot is closed: the loading it stood for ends here.
+    const bool abandoned = package != nullptr && slot->IsShowing();
     // Nothing of the slot may reach the package once it is handed out.
     FDetach(*slot);
+    if (abandoned && FServices.Loading != nullptr) FServices.Loading->Hide();
     if (package != nullptr) OnDeleteDicomPackage(package);
     if (!FAnyBusy()) {
         FActive = nullptr;
@@ -218,12 +232,14 @@ void TeqShowDicomPackageManager::FOnCloseCanvas(int32_t number) {
 
 void TeqShowDicomPackageManager::FOnLink(bool on) {
     StopCinemator();
+    // A link pressed while one is on replaces it.
+    if (on) FEndLink();
     TyxMainMemoryManager* main = FServices.Memory;
-    TyxShowDicomPackage* others[3] = {FNotActive.GetShowDicomPackage1(), FNotActive.GetShowDicomPackage2(),
-                                      FNotActive.GetShowDicomPackage3()};
-    TyxDicomPackageBasis* packages[3] = {FNotActive.GetDicomPackage1(), FNotActive.GetDicomPackage2(),
-                                         FNotActive.GetDicomPackage3()};
     if (on) {
+        TyxShowDicomPackage* others[3] = {FNotActive.GetShowDicomPackage1(), FNotActive.GetShowDicomPackage2(),
+                                          FNotActive.GetShowDicomPackage3()};
+        TyxDicomPackageBasis* packages[3] = {FNotActive.GetDicomPackage1(), FNotActive.GetDicomPackage2(),
+                                             FNotActive.GetDicomPackage3()};
         if (main != nullptr) main->SetSlavePackages(packages[0], packages[1], packages[2]);
         for (size_t i = 0; i < 3; ++i) {
             if (packages[i] == nullptr) continue;
@@ -231,6 +247,7 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
             FSlaves[i]->Initialization(main != nullptr ? main->GetBudget() : 0);
             // The frames the main manager loaded for the package are the slave's now.
             FSlaves[i]->AdoptDicomPackage(packages[i]);
+            FSlaveSlots[i] = others[i];
             others[i]->SetMemoryManager(FSlaves[i].get());
             FSlaves[i]->PrepareDicomPackage(packages[i]);
             FSlaves[i]->SetCurrentPackage(packages[i]);
@@ -240,23 +257,7 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
         for (size_t i = 0; i < 3; ++i)
             if (packages[i] != nullptr) others[i]->SetLinked(true);
     } else {
-        // The slaves free the packages' frames before the main manager takes
-        // the packages back, so that its count holds none of them.
-        for (auto& slave : FSlaves) {
-            if (slave == nullptr) continue;
-            for (TyxDicomPackageBasis* package : packages)
-                if (package != nullptr) slave->RemoveDicomPackage(package);
-            slave.reset();
-        }
-        if (main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
-        for (size_t i = 0; i < 3; ++i) {
-            if (others[i] == nullptr) continue;
-            others[i]->SetMemoryManager(main);
-            if (main != nullptr && packages[i] != nullptr) main->PrepareDicomPackage(packages[i]);
-        }
-        if (FActive != nullptr) FActive->SetMemoryManager(main);
-        for (auto& slot : FSlots)
-            if (slot != nullptr) slot->SetLinked(false);
+        FEndLink();
     }
     if (main != nullptr && FActive != nullptr && FActive->GetDicomPackage() != nullptr) {
         main->PrepareDicomPackage(FActive->GetDicomPackage());
@@ -265,18 +266,50 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
     if (FServices.Interface != nullptr) FServices.Interface->GetGeneralManager()->SetLink(on);
 }
 
+void TeqShowDicomPackageManager::FEndLink() {
+    TyxMainMemoryManager* main = FServices.Memory;
+    // Each slave frees the frames of the package it was given (whichever
+    // slot is active now) before the main manager takes the packages back,
+    // so that its count holds none of them.
+    for (size_t i = 0; i < FSlaves.size(); ++i) {
+        if (FSlaves[i] == nullptr) continue;
+        const std::vector<TyxDicomPackageBasis*> held = FSlaves[i]->GetPackages();
+        for (TyxDicomPackageBasis* package : held) FSlaves[i]->RemoveDicomPackage(package);
+    }
+    if (IsLinked() && main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
+    // Every slot is served by the main manager again before a slave goes.
+    for (size_t i = 0; i < FSlaves.size(); ++i) {
+        TyxShowDicomPackage* slot = FSlaveSlots[i];
+        FSlaveSlots[i] = nullptr;
+        if (FSlaves[i] == nullptr) continue;
+        FSlaves[i].reset();
+        if (slot == nullptr) continue;
+        slot->SetMemoryManager(main);
+        if (main != nullptr && slot != FActive && slot->GetDicomPackage() != nullptr)
+            main->PrepareDicomPackage(slot->GetDicomPackage());
+    }
+    for (auto& slot : FSlots)
+        if (slot != nullptr) slot->SetLinked(false);
+}
+
 void TeqShowDicomPackageManager::ResetLink() {
     if (IsLinked()) FOnLink(false);
 }
 
 void TeqShowDicomPackageManager::ForgetDicomPackage(TyxDicomPackageBasis* package) {
     if (package == nullptr) return;
+    bool detached = false;
     for (auto& slot : FSlots) {
         if (slot == nullptr || slot->GetDicomPackage() != package) continue;
         ResetLink();
         FDetach(*slot);
         if (slot.get() == FActive) FActive = nullptr;
+        detached = true;
     }
+    // The lists of the other slots and the Link button follow at once: a
+    // link pressed before the new package has loaded must not reach the
+    // freed one through them.
+    if (detached) FPublish();
 }
 
 void TeqShowDicomPackageManager::FDetach(TyxShowDicomPackage& slot) {

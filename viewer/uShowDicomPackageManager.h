@@ -68,7 +68,8 @@ public:
     void ShowDicomPackage(TyxDicomPackageBasis* package, int32_t slot);
     // The package is about to be freed: a slot that shows it lets it go as
     // a closed one does (cine stopped, tools off, package cleared) and is no
-    // longer the active one.
+    // longer the active one; the other slots' lists, the Link button and the
+    // state masks then leave it out.
     void ForgetDicomPackage(TyxDicomPackageBasis* package);
     // False (the load queue works): the hourglass and the active slot's
     // tools off; true: the tools on and the saved cursor back.
@@ -98,7 +99,7 @@ public:
     void FOnLink(bool on);
     void FOnCloseCanvas(int32_t slot);
     void FOnActivateSlot(int32_t slot);
-    void FOnShowComplete();
+    void FOnShowComplete(int32_t slot);
     void FOnImageChanged();
     void FOnHidePreselect() { OnHidePreselect(); }
     void FOnLoadFileInfo(const std::string& fileName, TukInfoInterface* info, TeqSeriesContainerNode* series) {
@@ -114,6 +115,9 @@ public:
 
 private:
     void FPublish();
+    // The slaves free their packages' frames and go; every slot they served
+    // gets the main manager back.
+    void FEndLink();
     bool FCanLink();
     TeqCanvasManagerProcess* FCanvasManager(int32_t slot);
     bool FAnyBusy() const;
@@ -131,6 +135,8 @@ private:
     TiwNotActiveSDPProcessing FNotActive;
     TyxLinkManager FLink;
     std::array<std::unique_ptr<TyxSlaveMemoryManager>, 3> FSlaves;
+    // The slot each slave serves.
+    std::array<TyxShowDicomPackage*, 3> FSlaveSlots{};
     TiwShowDPOnCanvasAnalyzer FAnalyzer;
 };
 

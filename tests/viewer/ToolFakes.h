@@ -316,6 +316,7 @@ struct ToolEvents {
 
 struct Counter {
     void On() { ++count; }
+    void OnSlot(int32_t) { ++count; }
     int32_t count = 0;
 };
 

@@ -65,6 +65,15 @@ protected:
         clock.Advance(TyxShowDicomPackage::kShowInterval);
         return package;
     }
+    // The frame memory the package holds.
+    static int64_t held(TyxDicomPackageBasis* package) {
+        int64_t bytes = 0;
+        for (int32_t i = 0; i < package->GetImageCount(); ++i)
+            if (TyxPixelsBuffer* buffer = package->GetImage(i)->GetShowPort()->GetPixelsBuffer())
+                bytes += int64_t(buffer->GetHeldMemorySize());
+        return bytes;
+    }
+    int64_t Counted() const { return memory.GetBudget() - memory.GetAvailable(); }
     int64_t Count(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
     bool Has(const std::string& entry) const { return Count(entry) > 0; }
 };
@@ -206,13 +215,6 @@ TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     TyxDicomPackageUsual* second = Show(2);
     const int64_t full = memory.GetBudget();
     // The main manager counts the frames of the packages it looks after.
-    const auto held = [](TyxDicomPackageBasis* package) {
-        int64_t bytes = 0;
-        for (int32_t i = 0; i < package->GetImageCount(); ++i)
-            if (TyxPixelsBuffer* buffer = package->GetImage(i)->GetShowPort()->GetPixelsBuffer())
-                bytes += int64_t(buffer->GetHeldMemorySize());
-        return bytes;
-    };
     ASSERT_GT(held(first) + held(second), 0);
     EXPECT_EQ(memory.GetAvailable(), full - held(first) - held(second));
     EXPECT_TRUE(Has("General.SetLinkEnabled(true)"));
@@ -235,6 +237,68 @@ TEST_F(DisplayManager, LinkSharesTheBudgetAndALayoutChangeEndsIt) {
     EXPECT_FALSE(manager->GetSlot(1)->GetNavigatorInterface().IsLinked());
     EXPECT_TRUE(Has("General.SetLink(false)"));
     EXPECT_TRUE(Has("Host.SetLocation(2)"));
+}
+
+// A package replaced in a slot that is not the active one is freed before
+// its successor has loaded: the link pressed meanwhile must leave it out.
+TEST_F(DisplayManager, AForgottenPackageLeavesTheOtherSlotsListsBeforeItIsFreed) {
+    host.General.OnChangeLocation(3);
+    Show(1);
+    TyxDicomPackageUsual* second = Show(2);
+    Show(3);
+    ASSERT_EQ(manager->GetNotActiveProcessor().GetDicomPackage2(), second);
+    log.clear();
+    manager->ForgetDicomPackage(second);
+    for (auto& package : packages.Packages)
+        if (package.get() == second) {
+            memory.RemoveDicomPackage(package.get());
+            package.reset();
+        }
+    EXPECT_EQ(manager->GetNotActiveProcessor().GetDicomPackage2(), nullptr);
+    EXPECT_EQ(manager->GetNotActiveProcessor().GetShowDicomPackage2(), nullptr);
+    EXPECT_TRUE(Has("General.SetLinkEnabled(true)"));
+    host.General.OnLink(true);
+    EXPECT_NE(manager->GetSlaveMemoryManager(0), nullptr);
+    EXPECT_EQ(manager->GetSlaveMemoryManager(1), nullptr);
+    host.General.OnLink(false);
+    EXPECT_FALSE(manager->IsLinked());
+}
+
+// A package that has loaded while the link is on is shown with the Link
+// button off: the link ends there, and its slave frees only the frames of
+// the package it was given, not those of the slot that is active by then.
+TEST_F(DisplayManager, APackageShownWhileLinkedEndsTheLinkAndTheCountsHold) {
+    host.General.OnChangeLocation(6);
+    TyxDicomPackageUsual* first = Show(1);
+    TyxDicomPackageUsual* second = Show(2);
+    host.General.OnLink(true);
+    ASSERT_TRUE(manager->IsLinked());
+    TyxDicomPackageUsual* third = Show(3);
+    EXPECT_FALSE(manager->IsLinked());
+    EXPECT_EQ(Counted(), held(first) + held(second) + held(third));
+    host.General.OnLink(false);
+    EXPECT_EQ(Counted(), held(first) + held(second) + held(third));
+    ASSERT_GT(held(second), 0);
+}
+
+// A slot served by a slave whose package has left the other slots' lists
+// (the layout no longer shows it) gets the main manager back when the link
+// ends, so showing it again reaches no freed slave.
+TEST_F(DisplayManager, EverySlotASlaveServedGetsTheMainManagerBack) {
+    host.General.OnChangeLocation(1);
+    TyxDicomPackageUsual* first = Show(1);
+    TyxDicomPackageUsual* second = Show(2);
+    host.General.OnLink(true);
+    ASSERT_NE(manager->GetSlaveMemoryManager(0), nullptr);
+    TyxDicomPackageUsual* third = Show(3);
+    host.General.OnLink(false);
+    host.General.OnChangeLocation(6);  // every slot shown and started again
+    host.Host.Manager(1)->OnActivate();
+    ASSERT_EQ(manager->GetActive(), manager->GetSlot(1));
+    host.Navigator.OnLast();
+    EXPECT_EQ(first->GetNavigator()->GetCurrentIndex(), 2);
+    EXPECT_EQ(memory.GetCurrentPackage(), first);
+    EXPECT_EQ(Counted(), held(first) + held(second) + held(third));
 }
 
 TEST_F(DisplayManager, ActiveEnabledSavesAndRestoresTheScreenCursor) {

@@ -156,7 +156,7 @@ TEST_F(Shown, ShowCompletesAfterTwentyMillisecondsAndOpensTheScouts) {
     TurOldLocolizerObject localizer{std::unique_ptr<TfmLocalizer>(window)};
     slot1.SetLocalizer(&localizer);
     Counter complete;
-    slot1.OnShowComplete.Set<&Counter::On>(&complete);
+    slot1.OnShowComplete.Set<&Counter::OnSlot>(&complete);
 
     slot1.SetDicomPackage(Make(4, "CT", 2));
     EXPECT_TRUE(slot1.IsShowing());
@@ -289,7 +289,7 @@ protected:
 
 TEST_F(ShownMPR, ShowCompletesTwentyMillisecondsAfterTheSlabIsInMemory) {
     Counter complete;
-    slot1.OnShowComplete.Set<&Counter::On>(&complete);
+    slot1.OnShowComplete.Set<&Counter::OnSlot>(&complete);
     slot1.SetDicomPackage(package);
     slot1.StartShow();
     const int32_t length = package->GetMPRManager()->GetSlabLength();

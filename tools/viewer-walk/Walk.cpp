@@ -502,7 +502,11 @@ std::string Walk::FCheckCells() {
             if (port == nullptr || cell == nullptr) continue;
             const std::string at = where + std::to_string(i - navigator->GetFirstVisible()) + " (image " +
                                    ImageName(image) + ")";
-            if (port->GetCanvasCell() != cell) return at + ": the image's port does not own the cell";
+            if (port->GetCanvasCell() != cell)
+                return at + ": the image's port does not own the cell (the port " +
+                       (port->GetCanvasCell() == nullptr ? "has no cell" : "has another cell") + ", page " +
+                       std::to_string(navigator->GetFirstVisible()) + ".." + std::to_string(navigator->GetLastVisible()) +
+                       ")";
             const std::string caption = captions.GetImageLine(*image->GetFileInfo());
             if (cell->GetCaption() != caption)
                 return at + ": the caption reads \"" + cell->GetCaption() + "\", the image's is \"" + caption + "\"";
