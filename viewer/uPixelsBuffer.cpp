@@ -349,7 +349,9 @@ void TyxPixelsBuffer::FMirrorRows() {
 }
 
 bool TyxPixelsBuffer::FTurn(bool left) {
-    const uint64_t size = GetMemorySize();
+    // The turned frame takes memory of the size held, which the memory
+    // manager counts (more than the frame when an MPR plane's slab shrank).
+    const uint64_t size = std::max(GetMemorySize(), FMainSize);
     auto* turned = static_cast<uint8_t*>(std::calloc(size_t(size), 1));
     if (turned == nullptr) {
         FReport(left ? "TyxPixelsBuffer::FRotateLeft()   Buffer = NULL!" : "TyxPixelsBuffer::FRotateRight()   Buffer = NULL!");
@@ -370,6 +372,7 @@ bool TyxPixelsBuffer::FTurn(bool left) {
     }
     std::free(FMainBuffer);
     FMainBuffer = turned;
+    FMainSize = size;
     (left ? FTurn90 : FTurn270) = 1;
     FState = kPrepared;
     FValuesChanged();

@@ -268,13 +268,16 @@ void TeqShowDicomPackageManager::FOnLink(bool on) {
 
 void TeqShowDicomPackageManager::FEndLink() {
     TyxMainMemoryManager* main = FServices.Memory;
-    // Each slave frees the frames of the package it was given (whichever
-    // slot is active now) before the main manager takes the packages back,
-    // so that its count holds none of them.
+    // Each slave frees the frames of the package it was given before the
+    // main manager takes the packages back, so that its count holds none of
+    // them; the active slot's (one a press made active while linked) keeps
+    // its frames, which the main manager counts again.
+    TyxDicomPackageBasis* shown = FActive != nullptr ? FActive->GetDicomPackage() : nullptr;
     for (size_t i = 0; i < FSlaves.size(); ++i) {
         if (FSlaves[i] == nullptr) continue;
         const std::vector<TyxDicomPackageBasis*> held = FSlaves[i]->GetPackages();
-        for (TyxDicomPackageBasis* package : held) FSlaves[i]->RemoveDicomPackage(package);
+        for (TyxDicomPackageBasis* package : held)
+            if (package != shown) FSlaves[i]->RemoveDicomPackage(package);
     }
     if (IsLinked() && main != nullptr) main->SetSlavePackages(nullptr, nullptr, nullptr);
     // Every slot is served by the main manager again before a slave goes.

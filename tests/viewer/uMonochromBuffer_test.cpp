@@ -292,6 +292,27 @@ TEST(TyxMonochromBuffer, ATurnReadsTheFrameAgainAFlipDoesNot) {
     EXPECT_EQ(rle.requests.back().length, 24 + 64);
 }
 
+// Frame memory held for a larger frame (an MPR plane whose slab shrank)
+// stays whole through a turn: the frame grown back is read into all of it.
+TEST(TyxMonochromBuffer, ATurnKeepsTheFrameMemoryTheBufferHolds) {
+    FakeShowPort port(6, 4, 1);
+    port.Build();
+    ASSERT_EQ(port.buffer->GetHeldMemorySize(), 24u);
+    port.record.Rows = 2;
+    ASSERT_TRUE(port.ShowWith(Ramp(6, 2)));
+    port.geometry->RotateRight();
+    EXPECT_FALSE(port.Show(100, 100));
+    ASSERT_TRUE(port.Deliver(Ramp(6, 2)));
+    ASSERT_TRUE(port.buffer->GetTurn270());
+    EXPECT_EQ(port.buffer->GetHeldMemorySize(), 24u);
+    port.record.Rows = 4;
+    EXPECT_EQ(port.buffer->AllocateMainBuffer(), 0u);
+    port.geometry->RotateLeft();
+    EXPECT_FALSE(port.Show(100, 100));
+    EXPECT_TRUE(port.Deliver(Ramp(6, 4)));
+    EXPECT_EQ(port.buffer->GetPixelValue(5, 3), Ramp(6, 4)[23]);
+}
+
 TEST(TyxMonochromBuffer, ATakenFrameWaitsForTheNextRenderAndShowsLikeADeliveredOne) {
     const std::vector<uint8_t> frame = Ramp(8, 4);
     FakeShowPort delivered(8, 4, 1), taken(8, 4, 1);

@@ -592,29 +592,45 @@ std::string Walk::FCheckTools() {
     return "";
 }
 
-// The memory manager counts exactly the frames the packages hold, once the
-// link is off (while it is on, slave managers look after the other slots).
+// The memory managers count exactly the frame memory the packages hold:
+// the main manager that of the slots' packages, less those of the slave
+// managers while the link is on, each of which counts its own package's.
 std::string Walk::FCheckMemory() {
     viewer::TeqShowDicomPackageManager& display = *FManager->GetShowDicomPackageManager();
-    if (display.IsLinked()) return "";
     sources::TeqDicomPackageManager& packages = *FManager->GetDicomPackageManager();
     viewer::TyxMainMemoryManager& main = *FManager->GetMemoryManager();
+    // The images the memory managers look after: the main list and the second one.
+    const auto heldBy = [](viewer::TyxDicomPackageBasis* package) {
+        viewer::TukMemoryManagerInterface* hooks = package != nullptr ? package->GetMemoryManagerInterface() : nullptr;
+        int64_t bytes = 0;
+        if (hooks == nullptr) return bytes;
+        for (const viewer::TyxImageList* list : {&hooks->GetImages(), &hooks->GetExtraImages()})
+            for (const auto& image : *list) {
+                viewer::TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
+                viewer::TyxPixelsBuffer* pixels = port != nullptr ? port->GetPixelsBuffer() : nullptr;
+                if (pixels != nullptr) bytes += int64_t(pixels->GetHeldMemorySize());
+            }
+        return bytes;
+    };
+    std::set<viewer::TyxDicomPackageBasis*> ofSlaves;
+    for (int32_t i = 0; i < 3; ++i) {
+        viewer::TyxSlaveMemoryManager* slave = display.GetSlaveMemoryManager(i);
+        if (slave == nullptr) continue;
+        viewer::TyxDicomPackageBasis* package = slave->GetCurrentPackage();
+        ofSlaves.insert(package);
+        const int64_t counted = slave->GetBudget() - slave->GetAvailable();
+        if (counted != heldBy(package))
+            return "slave memory manager " + std::to_string(i + 1) + " counts " + std::to_string(counted) +
+                   " bytes, its package holds " + std::to_string(heldBy(package));
+    }
     const int64_t counted = main.GetBudget() - main.GetAvailable();
     int64_t held = 0;
     std::string bySlot;
     for (int32_t slot = 1; slot <= 4; ++slot) {
         viewer::TyxDicomPackageBasis* package = packages.GetDicomPackage(slot);
-        viewer::TukMemoryManagerInterface* hooks = package != nullptr ? package->GetMemoryManagerInterface() : nullptr;
-        if (hooks == nullptr) continue;
-        // The images the memory manager looks after: the main list and the second one.
-        int64_t inSlot = 0;
-        for (const viewer::TyxImageList* list : {&hooks->GetImages(), &hooks->GetExtraImages()}) {
-            for (const auto& image : *list) {
-                viewer::TukShowPortBasis* port = image != nullptr ? image->GetShowPort() : nullptr;
-                viewer::TyxPixelsBuffer* pixels = port != nullptr ? port->GetPixelsBuffer() : nullptr;
-                if (pixels != nullptr && pixels->GetMainBuffer() != nullptr) inSlot += int64_t(pixels->GetMemorySize());
-            }
-        }
+        if (package == nullptr || package->GetMemoryManagerInterface() == nullptr || ofSlaves.count(package) != 0)
+            continue;
+        const int64_t inSlot = heldBy(package);
         held += inSlot;
         bySlot += " slot " + std::to_string(slot) + " " + std::to_string(inSlot) + (package->IsMPR() ? " (MPR)" : "");
     }
