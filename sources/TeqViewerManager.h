@@ -19,7 +19,7 @@
 #include <string>
 
 #include "sources/MainFormLink.h"
-#include "viewer/uDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
 
 namespace viewer {
 class TyxMainMemoryManager;

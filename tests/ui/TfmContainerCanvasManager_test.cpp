@@ -1,6 +1,6 @@
 // The canvas host: the nine layouts, the canvas mask, one manager per kind
 // and slot, the close relay, the tool relays, the wheel and the tool mode.
-#include "ui/TfmContainerCanvasManager.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <QContextMenuEvent>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/THostedSlotFrame.h"
-#include "ui/TMagnifierImage.h"
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/THostedSlotFrame.h"
+#include "ui/canvashost/TMagnifierImage.h"
+#include "ui/canvashost/TppmFrame.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "viewer/uCanvasManager.h"
-#include "viewer/uShowPort.h"
+#include "viewer/slots/uCanvasManager.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace canvastest {
 

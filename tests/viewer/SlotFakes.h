@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 namespace slottest {
 

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tests/viewer/PackageFixture.h"
-#include "viewer/uCanvasManager.h"
-#include "viewer/uLocalizerObject.h"
-#include "viewer/uPylaxonUserInterface.h"
-#include "viewer/uToolsInterface.h"
+#include "viewer/slots/uCanvasManager.h"
+#include "viewer/localizer/uLocalizerObject.h"
+#include "viewer/slots/uPylaxonUserInterface.h"
+#include "viewer/slots/uToolsInterface.h"
 
 namespace tooltest {
 

@@ -1,11 +1,11 @@
-#include "viewer/uShowDicomPackageManager.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "tests/viewer/SlotFakes.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace slottest;
 

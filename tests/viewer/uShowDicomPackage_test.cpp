@@ -1,10 +1,10 @@
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace tooltest;
 using packagetest::FakeLoadQueue;
