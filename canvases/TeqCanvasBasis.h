@@ -70,7 +70,7 @@ protected:
 
 using CanvasCaption = CanvasMouse<QLabel, false>;
 
-class TeqCanvasBasis : public virtual viewer::TeqCanvasBasis {
+class TeqCanvasBasis : public virtual viewer::CanvasCell {
 public:
     static constexpr int32_t kBevelWidth = 2;
     static constexpr int32_t kCaptionHeight = 20;
@@ -220,7 +220,7 @@ public:
     using TeqCanvasProcess::TeqCanvasProcess;
 };
 
-class TeqCanvasProcessMPR : public TeqCanvasProcess, public viewer::TeqCanvasProcessMPR {
+class TeqCanvasProcessMPR : public TeqCanvasProcess, public viewer::MPRPlaneCell {
 public:
     static constexpr int32_t kBottomReserve = 20;
     static constexpr int32_t kIndicatorThickness = 8;

@@ -125,7 +125,7 @@ protected:
     std::string FTexts[3];
 };
 
-class TeqCanvasManagerProcess : public TeqCanvasManagerBasis, public virtual viewer::TeqCanvasManagerProcess {
+class TeqCanvasManagerProcess : public TeqCanvasManagerBasis, public virtual viewer::SlotFrame {
 public:
     // count canvases of the kind (kUsual or kMPR), hidden.
     TeqCanvasManagerProcess(QWidget* owner, int32_t count, int32_t kind, int32_t slot,
@@ -136,7 +136,7 @@ public:
     void SetVisible(bool visible) override { SetFrameVisible(visible); }
     void SetActive(bool active) override { SetFrameActive(active); }
     void SetMatrix(int32_t rows, int32_t columns, int32_t visible) override { SetFrameMatrix(rows, columns, visible); }
-    viewer::TeqCanvasBasis* GetCanvas(int32_t index) override { return GetCanvasCell(index); }
+    viewer::CanvasCell* GetCanvas(int32_t index) override { return GetCanvasCell(index); }
     void SetCurrentCanvas(int32_t index) override;
     void SetCaptions(const std::string& a, const std::string& b, const std::string& c) override {
         SetFrameCaptions(a, b, c);
@@ -177,7 +177,7 @@ public:
         : TeqCanvasManagerProcess(owner, count, kUsual, slot, infoFolder) {}
 };
 
-class TeqCanvasManagerMPR : public TeqCanvasManagerProcess, public viewer::TeqCanvasManagerMPR {
+class TeqCanvasManagerMPR : public TeqCanvasManagerProcess, public viewer::MPRSlotFrame {
 public:
     static constexpr int32_t kPlaneCount = 4;
 

@@ -40,7 +40,7 @@ class TyxDicomProcessingBasis;
 class TyxMemoryManager;
 class TyxScreenBuffer;
 
-class TyxCanvasLocalizerOld : public TeqCanvasBasis {
+class TyxCanvasLocalizerOld : public CanvasCell {
 public:
     static constexpr int32_t kDragThreshold = 5;  // pixels at zoom 1.0
 

@@ -24,7 +24,7 @@ public:
         if (Buffer != nullptr) Buffer->AllocateMainBuffer();
     }
 
-    void SetCanvas(TeqCanvasBasis* canvas) override { Canvas = dynamic_cast<TyxCanvasLocalizerOld*>(canvas); }
+    void SetCanvas(CanvasCell* canvas) override { Canvas = dynamic_cast<TyxCanvasLocalizerOld*>(canvas); }
     void Redraw() override {
         ++Redraws;
         if (Canvas == nullptr || Buffer == nullptr) return;

@@ -57,10 +57,10 @@ public:
         return kinds[slot - 1] == 2 ? static_cast<viewer::qt::TeqCanvasManagerProcess*>(mpr[size_t(slot - 1)].get())
                                     : usual[size_t(slot - 1)].get();
     }
-    TeqCanvasManagerProcess* GetCanvasManager1() override { return Frame(1); }
-    TeqCanvasManagerProcess* GetCanvasManager2() override { return Frame(2); }
-    TeqCanvasManagerProcess* GetCanvasManager3() override { return Frame(3); }
-    TeqCanvasManagerProcess* GetCanvasManager4() override { return Frame(4); }
+    viewer::SlotFrame* GetCanvasManager1() override { return Frame(1); }
+    viewer::SlotFrame* GetCanvasManager2() override { return Frame(2); }
+    viewer::SlotFrame* GetCanvasManager3() override { return Frame(3); }
+    viewer::SlotFrame* GetCanvasManager4() override { return Frame(4); }
     void SetLocation(int32_t) override {}
     int32_t GetLocation() override { return 0; }
     void SetCanvasMask(const std::string&) override {}

@@ -345,7 +345,7 @@ TEST(TeqViewerManager, EachPackageGoesToTheSlotItWasMadeFor) {
 }
 
 // Stands in for the localizer window: records what it is told.
-struct FakeLocalizerWindow : viewer::TfmLocalizer {
+struct FakeLocalizerWindow : viewer::LocalizerWindow {
     std::vector<std::string>* log;
     viewer::TyxMemoryManager* memory = nullptr;
     viewer::TyxDicomPackageBasis* package = nullptr;

@@ -92,7 +92,7 @@ TEST_F(HostTest, TheMaskPicksTheSlotsAndTheirPlaces) {
 }
 
 TEST_F(HostTest, OneManagerPerKindAndSlot) {
-    viewer::TeqCanvasManagerProcess* usual = host.GetCanvasManager(2)->Engine();
+    viewer::SlotFrame* usual = host.GetCanvasManager(2)->Engine();
     host.SetUsualCanvas(2);
     EXPECT_EQ(host.GetCanvasManager(2)->Engine(), usual);
     host.SetMPRCanvas(2);
@@ -113,7 +113,7 @@ TEST_F(HostTest, CloseHidesTheSlotBeforeReportingIt) {
 }
 
 TEST_F(HostTest, RelaysToolEventsTheWheelAndTheToolMode) {
-    viewer::TeqCanvasManagerProcess* engine = host.GetCanvasManager(3)->Engine();
+    viewer::SlotFrame* engine = host.GetCanvasManager(3)->Engine();
     engine->OnStep(-2);
     engine->OnMeasureUp();
     // One wheel event, one call; only the vertical turn counts.

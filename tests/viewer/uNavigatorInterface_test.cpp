@@ -14,7 +14,7 @@ namespace {
 // One shown package with a package of `count` images on a usual canvas.
 class Navigation : public ToolTest {
 protected:
-    FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
+    FakeCanvasManager canvas{&log, SlotFrame::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     TyxShowDicomPackage shown{1};
 

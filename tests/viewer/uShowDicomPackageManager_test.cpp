@@ -121,7 +121,7 @@ TEST_F(DisplayManager, MPRPackageGetsAnMPRFrameWithThreeCells) {
     EXPECT_TRUE(Has("Host.SetMPRCanvas(3)"));
     EXPECT_TRUE(Has("Canvas.SetMatrix(2,2,3)"));
     EXPECT_FALSE(Has("General.SetLocalizerEnabled(true)"));
-    EXPECT_EQ(host.Host.Manager(3)->GetKind(), TeqCanvasManagerProcess::kMPR);
+    EXPECT_EQ(host.Host.Manager(3)->GetKind(), SlotFrame::kMPR);
     manager.reset();
     memory.RemoveDicomPackage(package.get());
 }

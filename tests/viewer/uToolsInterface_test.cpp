@@ -12,7 +12,7 @@ namespace {
 
 class ToolInterfaces : public ToolTest {
 protected:
-    FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
+    FakeCanvasManager canvas{&log, SlotFrame::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     ToolEvents events;
 

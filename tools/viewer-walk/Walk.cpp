@@ -275,7 +275,7 @@ void Walk::FAct() {
             break;
         case 5: {
             ui::THostedCanvasManager* hosted = host.GetCanvasManager(slot);
-            viewer::TeqCanvasManagerProcess* engine = hosted != nullptr ? hosted->Engine() : nullptr;
+            viewer::SlotFrame* engine = hosted != nullptr ? hosted->Engine() : nullptr;
             const int32_t index = FRandom(4);
             auto* cell = engine != nullptr ? dynamic_cast<viewer::qt::TeqCanvasProcess*>(engine->GetCanvas(index))
                                            : nullptr;
@@ -365,7 +365,7 @@ void Walk::FAct() {
         }
         case 17: {
             ui::THostedCanvasManager* hosted = host.GetCanvasManager(slot);
-            auto* mpr = hosted != nullptr ? dynamic_cast<viewer::TeqCanvasManagerMPR*>(hosted->Engine()) : nullptr;
+            auto* mpr = hosted != nullptr ? dynamic_cast<viewer::MPRSlotFrame*>(hosted->Engine()) : nullptr;
             const int32_t position = FRandom(200);
             FNote("slab scroll of slot " + std::to_string(slot) + " to " + std::to_string(position) +
                   (mpr == nullptr ? " (no MPR frame)" : ""));
@@ -490,9 +490,9 @@ std::string Walk::FCheckCells() {
         viewer::TyxDicomPackageBasis* package = shown != nullptr ? shown->GetDicomPackage() : nullptr;
         ui::THostedCanvasManager* hosted = ui::fmContainerCanvasManager->GetCanvasManager(slot);
         if (package == nullptr || package->IsMPR() || hosted == nullptr || shown->IsShowing()) continue;
-        viewer::TeqCanvasManagerProcess* engine = hosted->Engine();
+        viewer::SlotFrame* engine = hosted->Engine();
         viewer::TyxNavigatorManagerBasis* navigator = package->GetNavigator();
-        if (engine == nullptr || navigator == nullptr || engine->GetKind() != viewer::TeqCanvasManagerProcess::kUsual)
+        if (engine == nullptr || navigator == nullptr || engine->GetKind() != viewer::SlotFrame::kUsual)
             continue;
         const std::string where = "slot " + std::to_string(slot) + " cell ";
         for (int32_t i = navigator->GetFirstVisible(); i >= 0 && i <= navigator->GetLastVisible(); ++i) {

@@ -90,7 +90,7 @@ void TurGeneralManager::SetAboutVisible(bool visible) {
 
 void TurCanvasManager::Connect() { FHost.OnCloseCanvas.Set<&TurCanvasManager::FOnCloseCanvas>(this); }
 
-viewer::TeqCanvasManagerProcess* TurCanvasManager::FManager(int32_t slot) {
+viewer::SlotFrame* TurCanvasManager::FManager(int32_t slot) {
     THostedCanvasManager* manager = FHost.GetCanvasManager(slot);
     return manager ? manager->Engine() : nullptr;
 }

@@ -64,10 +64,10 @@ public:
     virtual ~TurCanvasManager() = default;
     void Connect();
 
-    viewer::TeqCanvasManagerProcess* GetCanvasManager1() override { return FManager(1); }
-    viewer::TeqCanvasManagerProcess* GetCanvasManager2() override { return FManager(2); }
-    viewer::TeqCanvasManagerProcess* GetCanvasManager3() override { return FManager(3); }
-    viewer::TeqCanvasManagerProcess* GetCanvasManager4() override { return FManager(4); }
+    viewer::SlotFrame* GetCanvasManager1() override { return FManager(1); }
+    viewer::SlotFrame* GetCanvasManager2() override { return FManager(2); }
+    viewer::SlotFrame* GetCanvasManager3() override { return FManager(3); }
+    viewer::SlotFrame* GetCanvasManager4() override { return FManager(4); }
     void SetLocation(int32_t layout) override;
     int32_t GetLocation() override;
     void SetCanvasMask(const std::string& mask) override;
@@ -83,7 +83,7 @@ public:
     void FOnCloseCanvas(int32_t slot) { OnActivateCanvas(slot); }
 
 private:
-    viewer::TeqCanvasManagerProcess* FManager(int32_t slot);
+    viewer::SlotFrame* FManager(int32_t slot);
     void FSetUsual(int32_t slot);
     void FSetMPR(int32_t slot);
 

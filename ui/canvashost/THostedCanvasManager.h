@@ -23,7 +23,7 @@ class THostedCanvasManager {
 public:
     virtual ~THostedCanvasManager() = default;
 
-    virtual viewer::TeqCanvasManagerProcess* Engine() = 0;
+    virtual viewer::SlotFrame* Engine() = 0;
     // 1 ordinary, 2 MPR.
     virtual int32_t GetKind() = 0;
     virtual void SetBounds(const QRect& bounds) = 0;

@@ -3,7 +3,7 @@
 namespace ui {
 
 THostedSlotFrame::THostedSlotFrame(QWidget* host, int32_t kind, int32_t slot) {
-    if (kind == viewer::TeqCanvasManagerProcess::kMPR)
+    if (kind == viewer::SlotFrame::kMPR)
         FFrame = std::make_unique<viewer::qt::TeqCanvasManagerMPR>(host, slot);
     else
         FFrame = std::make_unique<viewer::qt::TeqCanvasManagerUsual>(host, kUsualCanvasCount, slot);

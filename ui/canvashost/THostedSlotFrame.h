@@ -13,7 +13,7 @@ public:
 
     THostedSlotFrame(QWidget* host, int32_t kind, int32_t slot);
 
-    viewer::TeqCanvasManagerProcess* Engine() override { return FFrame.get(); }
+    viewer::SlotFrame* Engine() override { return FFrame.get(); }
     int32_t GetKind() override { return FFrame->GetKind(); }
     void SetBounds(const QRect& bounds) override;
     QRect GetBounds() override;

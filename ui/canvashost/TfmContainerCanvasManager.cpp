@@ -99,7 +99,7 @@ void TfmContainerCanvasManager::FSetCanvas(int32_t slot, int32_t kind) {
     manager.reset();
     manager = CurrentCanvasManagerMaker()(this, kind, slot);
     manager->SetPopupMenu(ppmFrame1->ppmToolsUsual);
-    viewer::TeqCanvasManagerProcess* engine = manager->Engine();
+    viewer::SlotFrame* engine = manager->Engine();
     using Self = TfmContainerCanvasManager;
     engine->OnMove.Set<&Self::FMoveRelay>(this);
     engine->OnWindowLevel.Set<&Self::FWindowLevelRelay>(this);

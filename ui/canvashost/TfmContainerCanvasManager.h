@@ -39,8 +39,8 @@ public:
     std::string Initialization();
     // Slot n (1..4) gets an ordinary (kind 1) or MPR (kind 2) canvas manager,
     // unless it has one of that kind already.
-    void SetUsualCanvas(int32_t slot) { FSetCanvas(slot, viewer::TeqCanvasManagerProcess::kUsual); }
-    void SetMPRCanvas(int32_t slot) { FSetCanvas(slot, viewer::TeqCanvasManagerProcess::kMPR); }
+    void SetUsualCanvas(int32_t slot) { FSetCanvas(slot, viewer::SlotFrame::kUsual); }
+    void SetMPRCanvas(int32_t slot) { FSetCanvas(slot, viewer::SlotFrame::kMPR); }
     // The manager of slot n; null before its first creation.
     THostedCanvasManager* GetCanvasManager(int32_t slot) const;
     void SetLocation(int32_t index);

@@ -24,7 +24,7 @@ class TyxDicomPackageBasis;
 
 namespace ui {
 
-class TfmLocalizer : public TfmToolsBasisLocalizer, public viewer::TfmLocalizer {
+class TfmLocalizer : public TfmToolsBasisLocalizer, public viewer::LocalizerWindow {
 public:
     // At (left, top); the localizer component's window stands at the middle
     // of the screen (Create).

@@ -4,7 +4,7 @@
 
 namespace viewer {
 
-TurOldLocolizerObject::TurOldLocolizerObject(std::unique_ptr<TfmLocalizer> window) : FWindow(std::move(window)) {
+TurOldLocolizerObject::TurOldLocolizerObject(std::unique_ptr<LocalizerWindow> window) : FWindow(std::move(window)) {
     if (FWindow != nullptr) {
         FWindow->OnSliceSelected.Set<&TurOldLocolizerObject::FOnSelectImage>(this);
         FWindow->OnInvert.Set<&TurOldLocolizerObject::FOnInvertImage>(this);

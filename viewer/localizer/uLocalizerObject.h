@@ -36,9 +36,9 @@ protected:
 
 // The localizer window, as the window layer implements it: the same six
 // operations, and three events.
-class TfmLocalizer : public TurOldLocolizerInterface {
+class LocalizerWindow : public TurOldLocolizerInterface {
 public:
-    virtual ~TfmLocalizer() = default;
+    virtual ~LocalizerWindow() = default;
 
     platform::EventClosure<int32_t> OnSliceSelected;            // slice index
     platform::EventClosure<TyxDicomProcessingBasis*> OnInvert;  // the scout's view geometry
@@ -49,7 +49,7 @@ class TurOldLocolizerObject : public TurOldLocolizerInterface {
 public:
     // Takes the window (made by the window layer at the middle of the screen)
     // and binds its three events to the relays.
-    explicit TurOldLocolizerObject(std::unique_ptr<TfmLocalizer> window);
+    explicit TurOldLocolizerObject(std::unique_ptr<LocalizerWindow> window);
     ~TurOldLocolizerObject();
     TurOldLocolizerObject(const TurOldLocolizerObject&) = delete;
     TurOldLocolizerObject& operator=(const TurOldLocolizerObject&) = delete;
@@ -71,7 +71,7 @@ public:
     void FOnRefreshMemory() { OnRefreshMemory(); }
 
 private:
-    std::unique_ptr<TfmLocalizer> FWindow;
+    std::unique_ptr<LocalizerWindow> FWindow;
 };
 
 }  // namespace viewer

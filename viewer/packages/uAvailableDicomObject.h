@@ -20,7 +20,7 @@ class TyxLUTProcessing;
 class TyxMagnifierCanvas;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
-class TeqCanvasBasis;
+class CanvasCell;
 
 // The measurements of one image.
 class TyxMeasurementBasis {
@@ -63,7 +63,7 @@ public:
     // The canvas that shows the port's image; null while it has none.
     virtual TyxMagnifierCanvas* GetCanvas() { return nullptr; }
     // Shows the port's image in this canvas cell from now on.
-    virtual void SetCanvas(TeqCanvasBasis*) {}
+    virtual void SetCanvas(CanvasCell*) {}
     // Draws the port's image into its canvas at once.
     virtual void Redraw() {}
     // Saves the port's screen image to the file.

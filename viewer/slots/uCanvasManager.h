@@ -23,7 +23,7 @@ class TyxOverlayCanvas;
 
 // One canvas cell; a show port draws its image into it. As the magnifier
 // sees it, its left, top, width and height are those of the cell.
-class TeqCanvasBasis : public TyxMagnifierCanvas, public TyxRenderTarget {
+class CanvasCell : public TyxMagnifierCanvas, public TyxRenderTarget {
 public:
     // The cell's own caption (its image line).
     virtual void SetCaption(const std::string& caption) = 0;
@@ -62,11 +62,11 @@ public:
     int32_t GetHeight() const override { return 0; }
 
 protected:
-    ~TeqCanvasBasis() override = default;
+    ~CanvasCell() override = default;
 };
 
 // A plane cell of the MPR frame: a slice indicator and two cross lines.
-class TeqCanvasProcessMPR : public virtual TeqCanvasBasis {
+class MPRPlaneCell : public virtual CanvasCell {
 public:
     // Moves the indicator without firing its change event.
     virtual void SetIndicatorPosition(int32_t position) = 0;
@@ -76,10 +76,10 @@ public:
     virtual void SetHorizontalLine(int32_t y) = 0;
 
 protected:
-    ~TeqCanvasProcessMPR() = default;
+    ~MPRPlaneCell() = default;
 };
 
-class TeqCanvasManagerProcess {
+class SlotFrame {
 public:
     enum : int32_t { kUsual = 1, kMPR = 2, kLocalizer = 3 };
 
@@ -90,7 +90,7 @@ public:
     // Lays the cells out and shows the first `visible` of them.
     virtual void SetMatrix(int32_t rows, int32_t columns, int32_t visible) = 0;
     // The canvas of one matrix cell, counting from 0; null outside the cells.
-    virtual TeqCanvasBasis* GetCanvas(int32_t index) = 0;
+    virtual CanvasCell* GetCanvas(int32_t index) = 0;
     // Unmarks the previous current cell and marks this one.
     virtual void SetCurrentCanvas(int32_t index) = 0;
     virtual void SetCaptions(const std::string& patient, const std::string& study, const std::string& series) = 0;
@@ -122,11 +122,11 @@ public:
     platform::EventClosure<int32_t> OnStep;
 
 protected:
-    ~TeqCanvasManagerProcess() = default;
+    ~SlotFrame() = default;
 };
 
 // The frame of an MPR slot: a slab scroll bar below up to three plane cells.
-class TeqCanvasManagerMPR : public virtual TeqCanvasManagerProcess {
+class MPRSlotFrame : public virtual SlotFrame {
 public:
     // The slab bar spans `count` source slices with a page of `page`; the
     // three plane cells' indicators get their maxima (and go to the middle).
@@ -136,7 +136,7 @@ public:
     virtual void SetScrollPosition(int32_t position) = 0;
     // Redraws the cross lines of the plane cells other than the current one.
     virtual void RedrawLines() = 0;
-    TeqCanvasProcessMPR* GetCanvas(int32_t index) override = 0;
+    MPRPlaneCell* GetCanvas(int32_t index) override = 0;
 
     // The slab bar was released at this first source slice.
     platform::EventClosure<int32_t> OnScrollEnd;
@@ -146,7 +146,7 @@ public:
     platform::EventClosure<> OnCanvasPressed;
 
 protected:
-    ~TeqCanvasManagerMPR() = default;
+    ~MPRSlotFrame() = default;
 };
 
 }  // namespace viewer

@@ -17,7 +17,7 @@ void TyxNavigatorInterface::SetManager(TyxNavigatorManagerBasis* navigator) {
     FNavigator->OnVisibleRangeChanged.Set<&TyxNavigatorInterface::FOnVisibleRangeChanged>(this);
 }
 
-void TyxNavigatorInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxNavigatorInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     FBindCanvas(true);
 }

@@ -34,7 +34,7 @@ public:
     // The localizer component whose pick moves the active slot (not owned; may be null).
     void SetLocalizer(TurOldLocolizerObject* localizer) { FLocalizer = localizer; }
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     // The position and the current cell; unless positionOnly the buttons too.
     void UpdateInterface(bool positionOnly);
     // Ignored while the cine runs or is suspended.
@@ -77,7 +77,7 @@ public:
     void SetDicomPackage(TyxDicomPackageBasis* package);
     void SetNavigator(TyxNavigatorInterface* navigator) { FNavigator = navigator; }
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess*) override {}
+    void SetCanvas(SlotFrame*) override {}
     void Stop() { FOnStop(); }
     void Suspend();
     void Resume();

@@ -21,7 +21,7 @@ class TurDicomFileObjectInfo;
 
 namespace viewer {
 
-class TeqCanvasManagerProcess;
+class SlotFrame;
 class TojMPRSingleAlgorithmContainer;
 class TyxMagnifierView;
 
@@ -55,10 +55,10 @@ protected:
 // The canvas host with the canvas managers of the four slots.
 class TurICanvas {
 public:
-    virtual TeqCanvasManagerProcess* GetCanvasManager1() = 0;
-    virtual TeqCanvasManagerProcess* GetCanvasManager2() = 0;
-    virtual TeqCanvasManagerProcess* GetCanvasManager3() = 0;
-    virtual TeqCanvasManagerProcess* GetCanvasManager4() = 0;
+    virtual SlotFrame* GetCanvasManager1() = 0;
+    virtual SlotFrame* GetCanvasManager2() = 0;
+    virtual SlotFrame* GetCanvasManager3() = 0;
+    virtual SlotFrame* GetCanvasManager4() = 0;
     virtual void SetLocation(int32_t layout) = 0;
     virtual int32_t GetLocation() = 0;
     // One decimal digit per slot 1..4: 0 not shown, else its place in the layout.

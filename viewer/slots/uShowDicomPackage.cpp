@@ -48,7 +48,7 @@ void TyxShowDicomPackage::SetLocalizer(TurOldLocolizerObject* localizer) {
     FNavigator.SetLocalizer(localizer);
 }
 
-void TyxShowDicomPackage::SetCanvasManager(TeqCanvasManagerProcess* canvas) {
+void TyxShowDicomPackage::SetCanvasManager(SlotFrame* canvas) {
     FCanvas = canvas;
     if (FCanvas == nullptr) return;
     FCanvas->OnActivate.Set<&TyxShowDicomPackage::FOnCanvasActivate>(this);
@@ -192,7 +192,7 @@ void TyxShowDicomPackage::ShowPage() {
     FPageLast = last;
     for (int32_t i = first; first >= 0 && i <= navigator->GetLastVisible(); ++i) {
         TyxAvailableDicomObjectBasis* image = FPackage->GetAvailableDicomObject(i);
-        TeqCanvasBasis* cell = FCanvas->GetCanvas(i - first);
+        CanvasCell* cell = FCanvas->GetCanvas(i - first);
         if (image == nullptr || cell == nullptr) continue;
         if (image->GetShowPort() != nullptr) image->GetShowPort()->SetCanvas(cell);
         if (FIsMPR())

@@ -47,7 +47,7 @@ public:
     void SetScreenCursor(TyxScreenCursor* cursor) { FMeasurement.SetScreenCursor(cursor); }
     void SetLinkManager(TyxLinkManager* link) { FNavigator.SetLinkManager(link); }
     void SetLinked(bool linked) { FNavigator.SetLinked(linked); }
-    void SetCanvasManager(TeqCanvasManagerProcess* canvas);
+    void SetCanvasManager(SlotFrame* canvas);
     // Another package or none first stops the cine and clears every
     // interface's state, so nothing reaches the package given before.
     void SetDicomPackage(TyxDicomPackageBasis* package);
@@ -111,7 +111,7 @@ private:
 
     platform::Timer FTimer;
     TukInfoCaption FCaption;
-    TeqCanvasManagerProcess* FCanvas = nullptr;
+    SlotFrame* FCanvas = nullptr;
     TurPylaxonUserInterface* FInterfaceManager = nullptr;
     TyxDicomPackageBasis* FPackage = nullptr;
     TyxMemoryManager* FMemoryManager = nullptr;

@@ -57,7 +57,7 @@ TyxShowDicomPackage* TeqShowDicomPackageManager::GetSlot(int32_t slot) const {
     return slot >= 1 && slot <= 4 ? FSlots[size_t(slot - 1)].get() : nullptr;
 }
 
-TeqCanvasManagerProcess* TeqShowDicomPackageManager::FCanvasManager(int32_t slot) {
+SlotFrame* TeqShowDicomPackageManager::FCanvasManager(int32_t slot) {
     if (FServices.Interface == nullptr) return nullptr;
     TurICanvas* canvas = FServices.Interface->GetCanvasManager();
     switch (slot) {
@@ -115,7 +115,7 @@ void TeqShowDicomPackageManager::ShowDicomPackage(TyxDicomPackageBasis* package,
                                            &TurICanvas::SetMPRCanvas3, &TurICanvas::SetMPRCanvas4};
         (canvas->*(package->IsMPR() ? kMPR : kUsual)[number - 1])();
     }
-    TeqCanvasManagerProcess* manager = FCanvasManager(number);
+    SlotFrame* manager = FCanvasManager(number);
     slot->SetCanvasManager(manager);
     slot->SetDicomPackage(package);
     if (manager != nullptr) {
@@ -335,7 +335,7 @@ void TeqShowDicomPackageManager::SetActiveEnabled(bool enabled) {
 }
 
 void TeqShowDicomPackageManager::SetMatrix(int32_t number) {
-    TeqCanvasManagerProcess* manager = FCanvasManager(number);
+    SlotFrame* manager = FCanvasManager(number);
     if (manager == nullptr) return;
     manager->ClearCanvas(-1);
     manager->SetMatrix(1, 1, 1);

@@ -119,7 +119,7 @@ private:
     // gets the main manager back.
     void FEndLink();
     bool FCanLink();
-    TeqCanvasManagerProcess* FCanvasManager(int32_t slot);
+    SlotFrame* FCanvasManager(int32_t slot);
     bool FAnyBusy() const;
     // Cine stopped, package cleared; the tools go off only when the slot is
     // the active one: the tool windows then serve no slot. Another slot's

@@ -113,13 +113,13 @@ std::unique_ptr<TukOKMERA> TukImageOverlays::MakeMarks(TeqDICOMFileInfo* record,
     return std::make_unique<TukOKMERA>(record, port, record->OkmeraResults);
 }
 
-void TukImageOverlays::FAttach(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
+void TukImageOverlays::FAttach(TukShowPortCommon* port, CanvasCell* canvas) {
     TyxOverlayCanvas* overlay = canvas != nullptr ? canvas->GetOverlayCanvas() : nullptr;
     if (TyxMeasurement* list = port->GetMeasurement()) list->SetCanvas(overlay);
     if (TukOKMERA* marks = port->GetMarks()) marks->SetCanvas(overlay);
 }
 
-void TukImageOverlays::SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) {
+void TukImageOverlays::SetCanvas(TukShowPortCommon* port, CanvasCell* canvas) {
     std::erase_if(FShown, [&](const auto& shown) { return shown.second == port && shown.first != canvas; });
     if (canvas != nullptr) {
         TukShowPortCommon*& shown = FShown[canvas];
@@ -130,7 +130,7 @@ void TukImageOverlays::SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas
 }
 
 void TukImageOverlays::DrawLabels(TukShowPortCommon* port) {
-    TeqCanvasBasis* canvas = port->GetCanvasCell();
+    CanvasCell* canvas = port->GetCanvasCell();
     if (canvas == nullptr || canvas->GetGlyphTarget() == nullptr) return;
     SharedLabelsOrientation()->Draw(port->GetAvailableObject() != nullptr ? port->GetAvailableObject()->GetFileInfo()
                                                                           : nullptr,
@@ -246,7 +246,7 @@ void TukShowPortCommon::SetLUTProcessing(TyxLUTProcessing* table) {
     if (FPixels != nullptr) FPixels->SetLUTProcessing(table);
 }
 
-void TukShowPortCommon::SetCanvas(TeqCanvasBasis* canvas) {
+void TukShowPortCommon::SetCanvas(CanvasCell* canvas) {
     FCanvas = canvas;
     FOverlays->SetCanvas(this, canvas);
 }
@@ -412,9 +412,9 @@ std::unique_ptr<TyxPixelsBuffer> TukShowPortMPR::FMakePixelsBuffer() {
     return std::make_unique<TyxMonochromBufferMPR>(record, this, FScreen, FSources, FPlane.get());
 }
 
-void TukShowPortMPR::SetCanvas(TeqCanvasBasis* canvas) {
+void TukShowPortMPR::SetCanvas(CanvasCell* canvas) {
     TukShowPortCommon::SetCanvas(canvas);
-    auto* cell = dynamic_cast<TeqCanvasProcessMPR*>(canvas);
+    auto* cell = dynamic_cast<MPRPlaneCell*>(canvas);
     if (cell == nullptr || FPlane == nullptr) return;
     cell->SetIndicatorMax(FPlane->GetSliceCount());
     cell->SetIndicatorPosition(FPlane->GetCurrentSlice());

@@ -30,7 +30,7 @@
 
 namespace viewer {
 
-class TeqCanvasBasis;
+class CanvasCell;
 class TyxLUTProcessing;
 class TyxMPRProcessing;
 class TyxScreenBuffer;
@@ -48,7 +48,7 @@ public:
     // The lung CAD marks of a 2-D image; none when it has no results.
     virtual std::unique_ptr<TukOKMERA> MakeMarks(TeqDICOMFileInfo* record, TukShowPortBasis* port) = 0;
     // The port shows its image in this cell from now on (null: in none).
-    virtual void SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) = 0;
+    virtual void SetCanvas(TukShowPortCommon* port, CanvasCell* canvas) = 0;
     // After the image was copied into its cell, before the repaint.
     virtual void DrawLabels(TukShowPortCommon* port) = 0;
     // After a draw: the port's measurements, and its lung CAD marks while
@@ -66,7 +66,7 @@ class TukImageOverlays : public TukPortOverlays {
 public:
     std::unique_ptr<TyxMeasurement> MakeMeasurement(TeqDICOMFileInfo* record, TukShowPortBasis* port) override;
     std::unique_ptr<TukOKMERA> MakeMarks(TeqDICOMFileInfo* record, TukShowPortBasis* port) override;
-    void SetCanvas(TukShowPortCommon* port, TeqCanvasBasis* canvas) override;
+    void SetCanvas(TukShowPortCommon* port, CanvasCell* canvas) override;
     // The shared orientation letters (made again after a port deleted them).
     void DrawLabels(TukShowPortCommon* port) override;
     void RedrawMeasurements(TukShowPortCommon* port) override;
@@ -82,8 +82,8 @@ private:
     // image that showed there before leave it, so that drawing them (a
     // monochrome switch, a calibration of every image) never paints them
     // over another image.
-    static void FAttach(TukShowPortCommon* port, TeqCanvasBasis* canvas);
-    std::map<TeqCanvasBasis*, TukShowPortCommon*> FShown;
+    static void FAttach(TukShowPortCommon* port, CanvasCell* canvas);
+    std::map<CanvasCell*, TukShowPortCommon*> FShown;
 };
 
 // What every port has.
@@ -112,7 +112,7 @@ public:
     TyxPixelsBuffer* GetPixelsBuffer() override { return FPixels.get(); }
     void SetZoomMode(int32_t mode) override;
     TyxMagnifierCanvas* GetCanvas() override { return FCanvas; }
-    void SetCanvas(TeqCanvasBasis* canvas) override;
+    void SetCanvas(CanvasCell* canvas) override;
     // Renders the visible part for the cell and, when the screen buffer then
     // holds it, draws it with the measurements (and the marks when shown).
     void Redraw() override;
@@ -137,7 +137,7 @@ public:
     void SetLUTProcessing(TyxLUTProcessing* table);
 
     TyxAvailableDicomObjectBasis* GetAvailableObject() { return FObject; }
-    TeqCanvasBasis* GetCanvasCell() { return FCanvas; }
+    CanvasCell* GetCanvasCell() { return FCanvas; }
     int32_t GetZoomMode() const { return FZoomMode; }
     int32_t GetScreenBitsPerPixel() const { return FBitsPerPixel; }
     int32_t GetScreenBytesPerPixel() const { return FBytesPerPixel; }
@@ -173,7 +173,7 @@ protected:
     std::unique_ptr<TyxWindowLevel> FWindowLevel;
     std::unique_ptr<TyxMeasurement> FMeasurement;
     std::unique_ptr<TukOKMERA> FMarks;
-    TeqCanvasBasis* FCanvas = nullptr;
+    CanvasCell* FCanvas = nullptr;
     int32_t FZoomMode = 1;
     int32_t FBitsPerPixel = 24;
     int32_t FBytesPerPixel = 3;
@@ -217,7 +217,7 @@ public:
     ~TukShowPortMPR() override;
 
     // Also the cell's indicator: the slice count as maximum, the current slice.
-    void SetCanvas(TeqCanvasBasis* canvas) override;
+    void SetCanvas(CanvasCell* canvas) override;
 
     TyxDicomProcessingMPR* GetDicomProcessingMPR() { return static_cast<TyxDicomProcessingMPR*>(FGeometry.get()); }
     TyxMPRProcessing* GetMPRProcessing() { return FPlane.get(); }

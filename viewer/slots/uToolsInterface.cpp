@@ -40,7 +40,7 @@ void TyxWindowLevelInterface::SetScreenSize(int32_t width, int32_t height) {
     FScreenHeight = std::max(height, 1);
 }
 
-void TyxWindowLevelInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxWindowLevelInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     if (FCanvas != nullptr) FCanvas->OnWindowLevel.Set<&TyxWindowLevelInterface::FOnCanvasWindowLevel>(this);
 }
@@ -133,7 +133,7 @@ void TyxZoomInterface::SetManager(TyxZoomManager* manager) {
     if (FManager != nullptr) FManager->OnZoomChanged.Set<&TyxZoomInterface::FOnZoomChanged>(this);
 }
 
-void TyxZoomInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxZoomInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     if (FCanvas != nullptr) FCanvas->OnZoom.Set<&TyxZoomInterface::FOnCanvasZoom>(this);
 }
@@ -190,7 +190,7 @@ void TyxImageProcessingInterface::SetManager(TyxImageProcessingManager* manager)
     FToolsManager = manager;
 }
 
-void TyxImageProcessingInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxImageProcessingInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     if (FCanvas != nullptr) FCanvas->OnMove.Set<&TyxImageProcessingInterface::FOnCanvasMove>(this);
 }
@@ -280,7 +280,7 @@ void TyxMeasurementInterface::SetManager(TyxMeasurementManager* manager) {
     FToolsManager = manager;
 }
 
-void TyxMeasurementInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxMeasurementInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     FBindCanvas(true);
 }
@@ -405,7 +405,7 @@ void TyxMagnifierInterface::SetManager(TyxMagnifierManagerBasis* manager) {
     FToolsManager = manager;
 }
 
-void TyxMagnifierInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxMagnifierInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
     if (FCanvas == nullptr) return;
     FCanvas->OnMagnifierDown.Set<&TyxMagnifierInterface::FOnCanvasMouseDown>(this);
@@ -518,10 +518,10 @@ void TukInfoInterface::ShowDicomFileInfo(TurDicomFileObjectInfo* listing) {
 
 // ---- MPR ------------------------------------------------------------------
 
-void TyxMPRInterface::SetCanvas(TeqCanvasManagerProcess* canvas) {
+void TyxMPRInterface::SetCanvas(SlotFrame* canvas) {
     FCanvas = canvas;
-    FMPRCanvas = canvas != nullptr && canvas->GetKind() == TeqCanvasManagerProcess::kMPR
-                     ? dynamic_cast<TeqCanvasManagerMPR*>(canvas)
+    FMPRCanvas = canvas != nullptr && canvas->GetKind() == SlotFrame::kMPR
+                     ? dynamic_cast<MPRSlotFrame*>(canvas)
                      : nullptr;
 }
 
@@ -556,7 +556,7 @@ void TyxMPRInterface::UpdateInterface() {
     const int32_t first = FNavigator->GetFirstVisible();
     const int32_t last = std::min(FNavigator->GetLastVisible(), first + 2);
     for (int32_t n = 0; first >= 0 && n <= last - first; ++n) {
-        TeqCanvasProcessMPR* cell = FMPRCanvas->GetCanvas(n);
+        MPRPlaneCell* cell = FMPRCanvas->GetCanvas(n);
         if (cell == nullptr) continue;
         switch (first + n) {
             case 0:

@@ -49,7 +49,7 @@ public:
     TukToolsInterface& operator=(const TukToolsInterface&) = delete;
 
     virtual void SetActive(bool active) = 0;
-    virtual void SetCanvas(TeqCanvasManagerProcess* canvas) = 0;
+    virtual void SetCanvas(SlotFrame* canvas) = 0;
 
     void SetUserInterfaceManager(TurPylaxonUserInterface* manager) { FInterfaceManager = manager; }
     // With a tool state: its synchronise flag (on copies the current setting to all).
@@ -66,7 +66,7 @@ protected:
 
     TyxToolsManagerBasis* FToolsManager = nullptr;
     TurPylaxonUserInterface* FInterfaceManager = nullptr;
-    TeqCanvasManagerProcess* FCanvas = nullptr;
+    SlotFrame* FCanvas = nullptr;
 };
 
 // Window/level: the window/level window and the canvas drag.
@@ -77,7 +77,7 @@ public:
 
     void SetManager(TyxWindowLevelManager* manager);
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     void UpdateInterface();
     // The pixel size of the screen that the drag is measured against.
     void SetScreenSize(int32_t width, int32_t height);
@@ -103,7 +103,7 @@ class TyxZoomInterface : public TukToolsInterface {
 public:
     void SetManager(TyxZoomManager* manager);
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     void UpdateInterface();
 
     void FOnChangeZoom(float zoom);
@@ -122,7 +122,7 @@ class TyxImageProcessingInterface : public TukToolsInterface {
 public:
     void SetManager(TyxImageProcessingManager* manager);
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     void UpdateInterface();
 
     void FOnInvert(bool on);
@@ -149,7 +149,7 @@ public:
     void SetManager(TyxMeasurementManager* manager);
     TyxMeasurementManager* GetManager() { return FManager; }
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     // The screen cursor hidden during a drag (not owned; may be null).
     void SetScreenCursor(TyxScreenCursor* cursor) { FCursor = cursor; }
     void FUpdateButtons();
@@ -181,7 +181,7 @@ class TyxMagnifierInterface : public TukToolsInterface {
 public:
     void SetManager(TyxMagnifierManagerBasis* manager);
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     void UpdateInterface();
 
     void FOnChangeMagnification(int32_t magnification);
@@ -202,7 +202,7 @@ class TyxMatrixInterface : public TukToolsInterface {
 public:
     void SetManager(TyxNavigatorManagerBasis* navigator);
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override { FCanvas = canvas; }
+    void SetCanvas(SlotFrame* canvas) override { FCanvas = canvas; }
 
     void FOnChangeMatrix(int32_t rows, int32_t columns);
 
@@ -217,7 +217,7 @@ private:
 class TukInfoInterface : public TukToolsInterface {
 public:
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess*) override {}
+    void SetCanvas(SlotFrame*) override {}
     // When the window is visible: asks the owner through OnLoadFileInfo.
     void UpdateInterface();
     // The owner's answer: shown when the window is visible, else dropped.
@@ -235,7 +235,7 @@ public:
     void SetManager(TyxMPRManager* manager);
     void SetNavigatorManager(TyxNavigatorManagerBasis* navigator) { FNavigator = navigator; }
     void SetActive(bool active) override;
-    void SetCanvas(TeqCanvasManagerProcess* canvas) override;
+    void SetCanvas(SlotFrame* canvas) override;
     void UpdateInterface();
     void RefreshPlanes();
 
@@ -252,7 +252,7 @@ private:
 
     TyxMPRManager* FManager = nullptr;
     TyxNavigatorManagerBasis* FNavigator = nullptr;
-    TeqCanvasManagerMPR* FMPRCanvas = nullptr;
+    MPRSlotFrame* FMPRCanvas = nullptr;
 };
 
 }  // namespace viewer
