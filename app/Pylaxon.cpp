@@ -3,18 +3,18 @@
 #include <exception>
 #include <memory>
 
-#include "platform/qt/Application.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/MessageService.h"
 #include "sources/SourceManagerLinks.h"
 #include "sources/TeqViewerManager.h"
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
-#include "sources/localdb/uFileSetCatalogue.h"
-#include "ui/TPreselectFrame.h"
-#include "ui/TUserInterface.h"
-#include "ui/TfmLocalizer.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
+#include "localdb/uFileSetCatalogue.h"
+#include "ui/browser/TPreselectFrame.h"
+#include "ui/shell/TUserInterface.h"
+#include "ui/toolwindows/TfmLocalizer.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
 
 namespace app {
 

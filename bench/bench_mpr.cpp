@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/viewer/PackageFixture.h"
-#include "viewer/uMPRProcessing.h"
-#include "viewer/uMonochromBufferMPR.h"
+#include "viewer/mpr/uMPRProcessing.h"
+#include "viewer/mpr/uMonochromBufferMPR.h"
 
 namespace {
 

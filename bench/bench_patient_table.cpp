@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "sources/protocol/uNUVProtocol.h"
-#include "sources/protocol/uNUVProtocolDecoder.h"
+#include "protocol/uNUVProtocol.h"
+#include "protocol/uNUVProtocolDecoder.h"
 #include "tools/testserver/ServerBytes.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/qt/Application.h"
+#include "platform_qt/Application.h"
 #include "sources/TojNUVClient.h"
 
 namespace {

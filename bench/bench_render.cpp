@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "viewer/uDicomProcessing.h"
-#include "viewer/uMagnifier.h"
-#include "viewer/uMonochromBuffer.h"
-#include "viewer/uMultiFrame.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uWindowLevel.h"
+#include "viewer/pixels/uDicomProcessing.h"
+#include "viewer/pixels/uMagnifier.h"
+#include "viewer/pixels/uMonochromBuffer.h"
+#include "viewer/pixels/uMultiFrame.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/pixels/uWindowLevel.h"
 
 namespace {
 

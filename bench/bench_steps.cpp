@@ -15,10 +15,10 @@
 #include "BenchSupport.h"
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uToolsManager.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/packages/uToolsManager.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "dicom/factories/uDicomFileObjectInfo.h"
 #include "dicom/factories/uFileObject.h"
-#include "platform/qt/Application.h"
-#include "ui/TDicomFileInfoFrame.h"
+#include "platform_qt/Application.h"
+#include "ui/browser/TDicomFileInfoFrame.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "BenchSupport.h"
-#include "ui/TeqPopupMenuPresetWL.h"
+#include "ui/toolwindows/TeqPopupMenuPresetWL.h"
 
 namespace {
 

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "platform/qt/Application.h"
-#include "viewer/qt/TeqCanvasBasis.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
-#include "viewer/uMeasurement.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uShowPort.h"
+#include "platform_qt/Application.h"
+#include "canvases/TeqCanvasBasis.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
+#include "viewer/measurements/uMeasurement.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "bench/BenchSupport.h"
 #include "catalogue/uPatientList.h"
-#include "platform/qt/Application.h"
-#include "ui/TeqContainsFrame.h"
+#include "platform_qt/Application.h"
+#include "ui/seriestree/TeqContainsFrame.h"
 
 namespace {
 

@@ -26,14 +26,14 @@
 #include "sources/TeqViewerManager.h"
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
-#include "ui/TContainsFrameViewer.h"
-#include "ui/TPreselectFrame.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqPatientListManager.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
-#include "viewer/uPixelsBuffer.h"
-#include "viewer/uShowDicomPackageManager.h"
+#include "ui/browser/TContainsFrameViewer.h"
+#include "ui/browser/TPreselectFrame.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqPatientListManager.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
+#include "viewer/pixels/uPixelsBuffer.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/RootedName.h"
-#include "sources/protocol/ReceiveBudget.h"
+#include "protocol/ReceiveBudget.h"
 
 namespace sources {
 

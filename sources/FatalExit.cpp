@@ -1,7 +1,7 @@
 #include "sources/FatalExit.h"
 
-#include "platform/qt/Application.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/MessageService.h"
 
 namespace sources {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 
 namespace sources {
 

@@ -14,7 +14,7 @@
 #include "catalogue/uFiltersContainer.h"
 #include "catalogue/uPatientList.h"
 #include "platform/EventClosure.h"
-#include "platform/qt/Screens.h"
+#include "platform_qt/Screens.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 namespace sources {
 

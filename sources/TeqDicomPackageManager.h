@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "platform/EventClosure.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uEnableMPR.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/mpr/uEnableMPR.h"
 
 namespace viewer {
 class TyxMainMemoryManager;

@@ -8,9 +8,9 @@
 #include "sources/FatalExit.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/TojClientManager.h"
-#include "viewer/uAvailableDicomObject.h"
-#include "viewer/uLUTProcessing.h"
-#include "viewer/uToolsInterface.h"
+#include "viewer/packages/uAvailableDicomObject.h"
+#include "viewer/pixels/uLUTProcessing.h"
+#include "viewer/slots/uToolsInterface.h"
 #include "widgets/TfmLoadingMPR.h"
 
 namespace sources {

@@ -32,7 +32,7 @@
 #include "catalogue/uTimeOutTimer.h"
 #include "platform/EventClosure.h"
 #include "sources/TojBasisLocalGate.h"
-#include "viewer/uDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
 
 namespace sources {
 

@@ -7,11 +7,11 @@
 #include "catalogue/uPatientListTools.h"
 #include "platform/IniFile.h"
 #include "platform/RootedName.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/MessageService.h"
 #include "sources/EditRequests.h"
-#include "sources/protocol/ReceiveBudget.h"
-#include "sources/localdb/uLocalDBLoader.h"
+#include "protocol/ReceiveBudget.h"
+#include "localdb/uLocalDBLoader.h"
 
 namespace sources {
 

@@ -19,14 +19,14 @@
 #include <string>
 
 #include "sources/MainFormLink.h"
-#include "viewer/uDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
 
 namespace viewer {
 class TyxMainMemoryManager;
 class TukShowPortBasis;
 class TeqShowDicomPackageManager;
 class TukInfoInterface;
-class TfmLocalizer;
+class LocalizerWindow;
 class TurOldLocolizerObject;
 namespace qt {
 class ScreenCursor;
@@ -76,7 +76,7 @@ public:
     static void SetImageMaker(viewer::TyxAvailableDicomObjectMaker* maker);
     // The maker of the localizer window that the program puts in; without
     // one the localizer component has no window and shows nothing.
-    using LocalizerWindowMaker = std::function<std::unique_ptr<viewer::TfmLocalizer>()>;
+    using LocalizerWindowMaker = std::function<std::unique_ptr<viewer::LocalizerWindow>()>;
     static void SetLocalizerWindowMaker(LocalizerWindowMaker maker);
 
 private:

@@ -15,11 +15,11 @@
 #include "dicom/factories/uFileObject.h"
 #include "platform/DateTime.h"
 #include "platform/Text.h"
-#include "platform/qt/MessageService.h"
-#include "sources/localdb/TezLogFile.h"
-#include "sources/localdb/uLocalDBEditor.h"
-#include "sources/localdb/uLocalDBFiles.h"
-#include "sources/localdb/uLocalDBFolders.h"
+#include "platform_qt/MessageService.h"
+#include "localdb/TezLogFile.h"
+#include "localdb/uLocalDBEditor.h"
+#include "localdb/uLocalDBFiles.h"
+#include "localdb/uLocalDBFolders.h"
 
 namespace sources {
 

@@ -25,7 +25,7 @@
 #include "dicom/factories/uDicomFileObjectInfo.h"
 #include "platform/EventClosure.h"
 #include "platform/Timer.h"
-#include "sources/localdb/uIniDataSet.h"
+#include "localdb/uIniDataSet.h"
 
 namespace sources {
 

@@ -6,8 +6,8 @@
 
 #include "platform/LittleEndian.h"
 #include "platform/Socket.h"
-#include "sources/protocol/uIPAddressList.h"
-#include "sources/protocol/uNUVProtocol.h"
+#include "protocol/uIPAddressList.h"
+#include "protocol/uNUVProtocol.h"
 
 namespace sources {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "platform/LittleEndian.h"
-#include "platform/qt/Application.h"
-#include "sources/protocol/uNUVProtocol.h"
+#include "platform_qt/Application.h"
+#include "protocol/uNUVProtocol.h"
 
 namespace sources {
 

@@ -24,8 +24,8 @@
 #include "platform/Socket.h"
 #include "sources/TurPDUClient.h"
 #include "sources/TurPDUServer.h"
-#include "sources/protocol/uNUVProtocolCoder.h"
-#include "sources/protocol/uNUVProtocolDecoder.h"
+#include "protocol/uNUVProtocolCoder.h"
+#include "protocol/uNUVProtocolDecoder.h"
 
 namespace sources {
 

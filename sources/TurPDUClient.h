@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "platform/EventClosure.h"
-#include "platform/qt/UiThreadCalls.h"
-#include "sources/protocol/uNUVSocket.h"
+#include "platform_qt/UiThreadCalls.h"
+#include "protocol/uNUVSocket.h"
 
 namespace sources {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "platform/Socket.h"
-#include "sources/protocol/uNUVProtocol.h"
+#include "protocol/uNUVProtocol.h"
 
 namespace sources {
 

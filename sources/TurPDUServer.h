@@ -26,9 +26,9 @@
 #include <thread>
 
 #include "platform/EventClosure.h"
-#include "platform/qt/UiThreadCalls.h"
-#include "sources/protocol/ReceiveBudget.h"
-#include "sources/protocol/uNUVSocket.h"
+#include "platform_qt/UiThreadCalls.h"
+#include "protocol/ReceiveBudget.h"
+#include "protocol/uNUVSocket.h"
 
 namespace sources {
 

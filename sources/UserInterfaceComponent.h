@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "viewer/uPylaxonUserInterface.h"
+#include "viewer/slots/uPylaxonUserInterface.h"
 
 namespace sources {
 

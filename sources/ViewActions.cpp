@@ -3,9 +3,9 @@
 #include <QWidget>
 
 #include "catalogue/uFileManager.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/Cursors.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/Cursors.h"
+#include "platform_qt/MessageService.h"
 #include "widgets/TfmLoadingMPR.h"
 
 namespace sources {

@@ -13,7 +13,7 @@ cmake --build build-tsan-network --target platform_tests platform_qt_tests sourc
 filter='Socket*:NUVSocket*:UiThreadCalls*:TurPDU*:TurGate*:TiwFreePort*:TojNUVClient*'
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
-for program in build-tsan-network/tests/platform/platform_tests build-tsan-network/tests/platform/qt/platform_qt_tests \
+for program in build-tsan-network/tests/platform/platform_tests build-tsan-network/tests/platform_qt/platform_qt_tests \
   build-tsan-network/tests/sources/sources_tests; do
   (cd "$(dirname "$program")" && "./$(basename "$program")" --gtest_filter="$filter" --gtest_brief=1)
 done

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "platform/qt/AnsiText.h"
+#include "platform_qt/AnsiText.h"
 #include "widgets/Colors.h"
 #include "widgets/Fonts.h"
 #include "widgets/FormParts.h"

@@ -6,8 +6,8 @@
 #include <array>
 
 #include "platform/IniFile.h"
-#include "platform/qt/AnsiText.h"
-#include "platform/qt/Secrets.h"
+#include "platform_qt/AnsiText.h"
+#include "platform_qt/Secrets.h"
 #include "widgets/Colors.h"
 #include "widgets/Fonts.h"
 #include "widgets/FormParts.h"

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "platform/qt/AnsiText.h"
+#include "platform_qt/AnsiText.h"
 #include "widgets/Fonts.h"
 
 namespace widgets {

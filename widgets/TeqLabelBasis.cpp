@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 
-#include "platform/qt/AnsiText.h"
-#include "platform/qt/CursorPos.h"
+#include "platform_qt/AnsiText.h"
+#include "platform_qt/CursorPos.h"
 #include "widgets/Colors.h"
 #include "widgets/TeqInfoPanel.h"
 

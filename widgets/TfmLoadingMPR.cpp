@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "platform/qt/Cursors.h"
+#include "platform_qt/Cursors.h"
 #include "widgets/Colors.h"
 #include "widgets/Fonts.h"
 

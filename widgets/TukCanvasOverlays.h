@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/EventClosure.h"
-#include "viewer/uLabelsOrientation.h"
-#include "viewer/uOverlayCanvas.h"
+#include "viewer/measurements/uLabelsOrientation.h"
+#include "viewer/measurements/uOverlayCanvas.h"
 
 namespace widgets {
 

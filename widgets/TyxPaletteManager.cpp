@@ -8,7 +8,7 @@
 
 #include <xcb/xcb.h>
 
-#include "viewer/uDisplayTools.h"
+#include "viewer/pixels/uDisplayTools.h"
 
 namespace widgets {
 

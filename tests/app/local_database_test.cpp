@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/DateTime.h"
-#include "sources/localdb/uIniDataSet.h"
+#include "localdb/uIniDataSet.h"
 #include "tests/app/DemoRun.h"
 #include "tests/app/Screenshot.h"
 #include "tests/sources/FileSetFixture.h"

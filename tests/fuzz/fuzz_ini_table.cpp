@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FileFuzzInput.h"
-#include "sources/localdb/uIniDataSet.h"
+#include "localdb/uIniDataSet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzfile::MemoryFile file(data, size);

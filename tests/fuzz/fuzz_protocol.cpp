@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "sources/protocol/uNUVProtocolCoder.h"
-#include "sources/protocol/uNUVProtocolDecoder.h"
-#include "tests/sources/protocol/DecodedMessages.h"
+#include "protocol/uNUVProtocolCoder.h"
+#include "protocol/uNUVProtocolDecoder.h"
+#include "tests/protocol/DecodedMessages.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "sources/TojNUVClient.h"
 #include "tests/sources/FakeRemoteServer.h"
 #include "tests/sources/NetworkTestSupport.h"
-#include "tests/sources/protocol/DecodedMessages.h"
+#include "tests/protocol/DecodedMessages.h"
 #include "tests/support/Loopback.h"
 #include "tests/support/QtTestApplication.h"
 

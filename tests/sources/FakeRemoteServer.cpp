@@ -23,7 +23,7 @@ const char* kAddresses[2] = {"127.0.0.2", "127.0.0.3"};
 int listenAt(const std::string& address, uint16_t port) { return testsupport::listenOn(address, port).release(); }
 
 using testserver::addressBytes;
-using testserver::BodyReader;
+using testserver::LenientBodyReader;
 using testserver::hopOf;
 using testserver::le32;
 
@@ -150,7 +150,7 @@ void FakeRemoteServer::run() {
 void FakeRemoteServer::answer(const std::string& server, uint8_t type, const Bytes& body) {
     const Script script = script_;
     if (script == Script::Silent) return;
-    BodyReader reader(body);
+    LenientBodyReader reader(body);
     Bytes returnRoute;
     if (type == 211) {
         returnRoute = reader.block();

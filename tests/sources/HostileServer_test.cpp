@@ -15,7 +15,7 @@
 
 #include "platform/Socket.h"
 #include "sources/TojNUVClient.h"
-#include "sources/protocol/ReceiveBudget.h"
+#include "protocol/ReceiveBudget.h"
 #include "tests/sources/FakeRemoteServer.h"
 #include "tests/sources/NetworkTestSupport.h"
 #include "tests/support/Loopback.h"

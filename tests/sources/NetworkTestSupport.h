@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/Application.h"
+#include "platform_qt/Application.h"
 #include "tests/sources/FakeRemoteServer.h"
 
 namespace networktest {

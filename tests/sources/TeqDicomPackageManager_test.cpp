@@ -6,7 +6,7 @@
 
 #include "platform/Timer.h"
 #include "tests/viewer/PackageFixture.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace sources;
 using packagetest::FakeMaker;

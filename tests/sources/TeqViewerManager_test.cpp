@@ -6,28 +6,28 @@
 
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "sources/FatalExit.h"
 #include "sources/TeqDicomPackageManager.h"
 #include "sources/TeqQueueLoadFromFile.h"
 #include "tests/viewer/PackageFixture.h"
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uMemoryManager.h"
-#include "viewer/uShowDicomPackageManager.h"
-#include "platform/qt/Cursors.h"
+#include "viewer/packages/uMemoryManager.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
+#include "platform_qt/Cursors.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "sources/UserInterfaceComponent.h"
-#include "sources/localdb/TezLogFile.h"
+#include "localdb/TezLogFile.h"
 #include "sources/UserInterfaceComponent.h"
-#include "sources/localdb/uLocalDBFolders.h"
+#include "localdb/uLocalDBFolders.h"
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uMagnifierManager.h"
+#include "viewer/packages/uMagnifierManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "viewer/ZoomState.h"
-#include "viewer/uLocalizerObject.h"
-#include "viewer/uNavigatorManager.h"
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/packages/ZoomState.h"
+#include "viewer/localizer/uLocalizerObject.h"
+#include "viewer/packages/uNavigatorManager.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 using sources::TeqViewerManager;
 using viewer::ZoomState;
@@ -345,7 +345,7 @@ TEST(TeqViewerManager, EachPackageGoesToTheSlotItWasMadeFor) {
 }
 
 // Stands in for the localizer window: records what it is told.
-struct FakeLocalizerWindow : viewer::TfmLocalizer {
+struct FakeLocalizerWindow : viewer::LocalizerWindow {
     std::vector<std::string>* log;
     viewer::TyxMemoryManager* memory = nullptr;
     viewer::TyxDicomPackageBasis* package = nullptr;

@@ -7,11 +7,11 @@
 
 #include "catalogue/uFileManager.h"
 #include "platform/Timer.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "sources/TojFileSetReader.h"
-#include "sources/localdb/uLocalDBLoader.h"
+#include "localdb/uLocalDBLoader.h"
 #include "tests/sources/FileSetFixture.h"
-#include "tests/sources/localdb/LocalDBTestSupport.h"
+#include "tests/localdb/LocalDBTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 using namespace sources;

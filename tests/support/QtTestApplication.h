@@ -3,7 +3,7 @@
 // (under QT_QPA_PLATFORM=offscreen, set by the test environment).
 #include <gtest/gtest.h>
 
-#include "platform/qt/Application.h"
+#include "platform_qt/Application.h"
 
 namespace testsupport {
 

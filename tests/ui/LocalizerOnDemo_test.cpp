@@ -8,10 +8,10 @@
 
 #include "sources/TeqDicomPackageManager.h"
 #include "tests/ui/ViewerOnDemo.h"
-#include "ui/TfmUserInterfaceShowForm.h"
-#include "viewer/qt/uCanvasLocalizerOld.h"
-#include "viewer/uShowDicomPackage.h"
-#include "viewer/uShowDicomPackageManager.h"
+#include "ui/toolwindows/TfmUserInterfaceShowForm.h"
+#include "canvases/uCanvasLocalizerOld.h"
+#include "viewer/slots/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "sources/TeqDicomPackageManager.h"
 #include "tests/ui/ViewerOnDemo.h"
-#include "viewer/uPixelsBuffer.h"
-#include "viewer/uShowPort.h"
+#include "viewer/pixels/uPixelsBuffer.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <QImage>
 
 #include "tests/ui/ViewerOnDemo.h"
-#include "viewer/qt/TeqCanvasBasis.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uInfoCaption.h"
-#include "viewer/uMemoryManager.h"
-#include "viewer/uShowDicomPackage.h"
-#include "viewer/uShowDicomPackageManager.h"
-#include "viewer/uShowPort.h"
+#include "canvases/TeqCanvasBasis.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uInfoCaption.h"
+#include "viewer/packages/uMemoryManager.h"
+#include "viewer/slots/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "tests/ui/ViewerOnDemo.h"
 #include "widgets/TfmLoadingMPR.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uShowDicomPackage.h"
-#include "viewer/uShowDicomPackageManager.h"
-#include "viewer/uShowPort.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The browser content frame: slot cells and buttons fire their events with
 // the selection, the mode-0 selection rule, the password step, the edit form
 // through the modal runner, and a list arriving while the form is open.
-#include "ui/TContainsFrameViewer.h"
+#include "ui/browser/TContainsFrameViewer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TreeLists.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqEditFrame.h"
-#include "ui/TfmEditSeries.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqEditFrame.h"
+#include "ui/browser/TfmEditSeries.h"
 #include "widgets/RunModal.h"
 #include "widgets/TPasswordDlg.h"
 #include "widgets/TukProxyButton.h"

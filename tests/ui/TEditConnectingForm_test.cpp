@@ -1,6 +1,6 @@
 // The connection settings dialog: loading, the access words, the error
 // label's colours, Enter as Ok, closing, and what it writes.
-#include "ui/TEditConnectingForm.h"
+#include "ui/shell/TEditConnectingForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 // The browser frame: tabs made by the source manager's calls, lists routed by
 // tab id, Find and Apply querying the active tab, View relayed with the frame
 // disabled meanwhile.
-#include "ui/TPreselectFrame.h"
+#include "ui/browser/TPreselectFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <QTabWidget>
 
 #include "platform/Timer.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "sources/TeqSourceDicomFileManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TreeLists.h"
-#include "ui/TFiltersForm.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqPatientListManager.h"
+#include "ui/browser/TFiltersForm.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqPatientListManager.h"
 #include "widgets/TeqInfoPanel.h"
 
 namespace {

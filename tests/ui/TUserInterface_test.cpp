@@ -1,16 +1,16 @@
-#include "ui/TUserInterface.h"
+#include "ui/shell/TUserInterface.h"
 
 #include <gtest/gtest.h>
 
 #include <QEvent>
 #include <stdexcept>
 
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "platform/Timer.h"
 #include "sources/TeqViewerManager.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TeqMonitorSettings.h"
+#include "ui/shell/TeqMonitorSettings.h"
 
 using namespace ui;
 using sources::TeqViewerManager;

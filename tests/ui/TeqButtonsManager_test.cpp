@@ -1,6 +1,6 @@
 // The button managers: the category of a selection, the slot cells offered
 // for it and the action buttons each mode and user-mode text shows.
-#include "ui/TeqButtonsManager.h"
+#include "ui/browser/TeqButtonsManager.h"
 
 #include <gtest/gtest.h>
 

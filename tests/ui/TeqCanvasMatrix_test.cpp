@@ -1,7 +1,7 @@
 // The image-matrix chooser: the maximum + 1 rule, the status text, no
 // redraw over the current choice, the pointer moved onto the current
 // choice after a show, and a click that reports and closes.
-#include "ui/TeqCanvasMatrix.h"
+#include "ui/toolwindows/TeqCanvasMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "platform/Timer.h"
-#include "platform/qt/CursorPos.h"
+#include "platform_qt/CursorPos.h"
 #include "tests/support/QtTestApplication.h"
-#include "ui/TfmMatrixForm.h"
+#include "ui/toolwindows/TfmMatrixForm.h"
 #include "widgets/Colors.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The series tree frame: its scroll bar, the mouse wheel and the selection
 // it reports or keeps quiet about.
-#include "ui/TeqContainsFrame.h"
+#include "ui/seriestree/TeqContainsFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The edit frame: values in and out, the mends on birth date and sex, the
 // ID's digits, and the history files.
-#include "ui/TeqEditFrame.h"
+#include "ui/browser/TeqEditFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TfmEditSeries.h"
+#include "ui/browser/TfmEditSeries.h"
 
 namespace {
 

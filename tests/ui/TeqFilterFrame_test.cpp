@@ -1,7 +1,7 @@
 // The filter frame and form: the fields written into the container, the
 // relative and absolute dates against a fixed today, loading a container,
 // Enter applying, and the series UID that needs a study UID.
-#include "ui/TeqFilterFrame.h"
+#include "ui/browser/TeqFilterFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "platform/qt/AnsiText.h"
+#include "platform_qt/AnsiText.h"
 #include "tests/support/QtTestApplication.h"
-#include "ui/TFiltersForm.h"
-#include "ui/Today.h"
+#include "ui/browser/TFiltersForm.h"
+#include "ui/browser/Today.h"
 #include "widgets/Colors.h"
 
 namespace {

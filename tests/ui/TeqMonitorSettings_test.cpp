@@ -1,4 +1,4 @@
-#include "ui/TeqMonitorSettings.h"
+#include "ui/shell/TeqMonitorSettings.h"
 
 #include <gtest/gtest.h>
 

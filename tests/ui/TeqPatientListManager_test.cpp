@@ -1,19 +1,19 @@
 // The source tab: unique ids, queries with the tab's ids, arriving lists
 // merged, the time-out after a query and after an edit.
-#include "ui/TeqPatientListManager.h"
+#include "ui/browser/TeqPatientListManager.h"
 
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "platform/Timer.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/TreeLists.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqEditFrame.h"
-#include "ui/TfmEditSeries.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqEditFrame.h"
+#include "ui/browser/TfmEditSeries.h"
 #include "widgets/RunModal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The series tree's rules, without controls: which nodes a list gives, which
 // rows they take, and how ticking and opening one node changes the others.
-#include "ui/TeqProxyContainerContains.h"
+#include "ui/seriestree/TeqProxyContainerContains.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The layout chooser and the auto-close that both choosers share: a click
 // closes the form before the layout is reported; the form closes once the
 // pointer is 4 pixels outside it, not at 3.
-#include "ui/TfmCanvasViewStatusForm.h"
+#include "ui/toolwindows/TfmCanvasViewStatusForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QToolButton>
 
 #include "platform/Timer.h"
-#include "platform/qt/CursorPos.h"
+#include "platform_qt/CursorPos.h"
 #include "tests/support/QtTestApplication.h"
-#include "ui/TAutoCloseFrameFrame.h"
+#include "ui/toolwindows/TAutoCloseFrameFrame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The canvas host: the nine layouts, the canvas mask, one manager per kind
 // and slot, the close relay, the tool relays, the wheel and the tool mode.
-#include "ui/TfmContainerCanvasManager.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <QContextMenuEvent>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/THostedSlotFrame.h"
-#include "ui/TMagnifierImage.h"
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/THostedSlotFrame.h"
+#include "ui/canvashost/TMagnifierImage.h"
+#include "ui/canvashost/TppmFrame.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST_F(HostTest, TheMaskPicksTheSlotsAndTheirPlaces) {
 }
 
 TEST_F(HostTest, OneManagerPerKindAndSlot) {
-    viewer::TeqCanvasManagerProcess* usual = host.GetCanvasManager(2)->Engine();
+    viewer::SlotFrame* usual = host.GetCanvasManager(2)->Engine();
     host.SetUsualCanvas(2);
     EXPECT_EQ(host.GetCanvasManager(2)->Engine(), usual);
     host.SetMPRCanvas(2);
@@ -113,7 +113,7 @@ TEST_F(HostTest, CloseHidesTheSlotBeforeReportingIt) {
 }
 
 TEST_F(HostTest, RelaysToolEventsTheWheelAndTheToolMode) {
-    viewer::TeqCanvasManagerProcess* engine = host.GetCanvasManager(3)->Engine();
+    viewer::SlotFrame* engine = host.GetCanvasManager(3)->Engine();
     engine->OnStep(-2);
     engine->OnMeasureUp();
     // One wheel event, one call; only the vertical turn counts.

@@ -1,7 +1,7 @@
 // The information window over its element grid: fill, search as typed,
 // the search messages, the kept selection across fills, and the sizing edge;
 // its adapter's show event and visibility.
-#include "ui/TfmInfo.h"
+#include "ui/browser/TfmInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <QTest>
 
 #include "dicom/factories/uDicomFileObjectInfo.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/MessageService.h"
 #include "tests/support/QtTestApplication.h"
-#include "ui/TDicomFileInfoFrame.h"
-#include "ui/TurInfoManager.h"
+#include "ui/browser/TDicomFileInfoFrame.h"
+#include "ui/browser/TurInfoManager.h"
 
 namespace {
 

@@ -2,16 +2,16 @@
 // the tool panel closed at the bottom left of the display area, the style,
 // zoom and scout menu, the window kept on the screen, the title drag, and
 // the scout with its line on screen, dragged from slice to slice.
-#include "ui/TfmLocalizer.h"
+#include "ui/toolwindows/TfmLocalizer.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QTest>
 
-#include "platform/qt/CursorPos.h"
+#include "platform_qt/CursorPos.h"
 #include "tests/support/QtTestApplication.h"
-#include "tests/viewer/qt/LocalizerFixture.h"
+#include "tests/canvases/LocalizerFixture.h"
 #include "widgets/Colors.h"
 
 namespace {

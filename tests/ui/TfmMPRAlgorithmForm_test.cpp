@@ -2,7 +2,7 @@
 // Back and Default reach all three planes' records and fire once; numbers
 // outside 1..1000 write nothing; Enter and Escape released on the editor's
 // controls apply and undo.
-#include "ui/TfmMPRAlgorithmForm.h"
+#include "ui/toolwindows/TfmMPRAlgorithmForm.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <QToolButton>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/TfrmMPRAlgorithmInitializationFrame.h"
-#include "ui/TurInfoManager.h"
-#include "viewer/uMPRProcessing.h"
+#include "ui/toolwindows/TfrmMPRAlgorithmInitializationFrame.h"
+#include "ui/browser/TurInfoManager.h"
+#include "viewer/mpr/uMPRProcessing.h"
 
 namespace {
 

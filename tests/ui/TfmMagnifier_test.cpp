@@ -1,6 +1,6 @@
 // The magnifier window: the factor stepped within 1..3, the size items and
 // the optimisation switch; the second panel opens on show.
-#include "ui/TfmMagnifier.h"
+#include "ui/toolwindows/TfmMagnifier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The measurement window: choosing a kind (also through a pop-up item while
 // the window is hidden), the calibration field's keys, Apply's number read
 // with a point whatever the locale, and the length shown locale-free.
-#include "ui/TfmMeasurement.h"
+#include "ui/toolwindows/TfmMeasurement.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,8 @@
 #include <string>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/uImageToolAdapters.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/adapters/uImageToolAdapters.h"
 
 namespace {
 

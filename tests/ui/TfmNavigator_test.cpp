@@ -1,7 +1,7 @@
 // The navigator window: steps and hold-to-repeat on a manual clock, the
 // indicator and labels, the cine panel's buttons and the cine toggles of the
 // tool bar button, sbCinemator and the pop-up item.
-#include "ui/TfmNavigator.h"
+#include "ui/toolwindows/TfmNavigator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The rotation window's buttons and their codes, left to right.
-#include "ui/TfmRotation.h"
+#include "ui/toolwindows/TfmRotation.h"
 
 #include <gtest/gtest.h>
 

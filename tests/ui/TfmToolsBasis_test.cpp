@@ -1,7 +1,7 @@
 // The tool window base: the toggle by tool bar button and pop-up item, the
 // second panel, the tool-mode report on activation, the caption colours and
 // the drag by the caption bar.
-#include "ui/TfmToolsBasis.h"
+#include "ui/toolwindows/TfmToolsBasis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The viewer tool bar with the user-interface manager's windows: its
 // buttons, the tool windows it toggles, save, close, the guide and the
 // About window.
-#include "ui/TfmUserInterfaceShowForm.h"
+#include "ui/toolwindows/TfmUserInterfaceShowForm.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@
 #include <QToolButton>
 #include <fstream>
 
-#include "platform/qt/Application.h"
-#include "platform/qt/DocumentOpener.h"
-#include "platform/qt/FileDialogs.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/DocumentOpener.h"
+#include "platform_qt/FileDialogs.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TfmAbout.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/TfmMeasurement.h"
-#include "ui/TfmNavigator.h"
-#include "ui/TfmWindowLevel.h"
-#include "ui/TppmFrame.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
+#include "ui/shell/TfmAbout.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/toolwindows/TfmMeasurement.h"
+#include "ui/toolwindows/TfmNavigator.h"
+#include "ui/toolwindows/TfmWindowLevel.h"
+#include "ui/canvashost/TppmFrame.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
 
 namespace {
 

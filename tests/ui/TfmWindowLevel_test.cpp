@@ -1,7 +1,7 @@
 // The window/level window: the preset menu built from the image's preset
 // count and "PresetWL.ini" in the current folder, the items' events, and the
 // two edits (digits with one leading minus; Enter or leaving sends).
-#include "ui/TfmWindowLevel.h"
+#include "ui/toolwindows/TfmWindowLevel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/TeqPopupMenuPresetWL.h"
+#include "ui/toolwindows/TeqPopupMenuPresetWL.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The zoom window: typed percentages kept within 10..1000 %, the menu's
 // steps, the reset and the two fixed-zoom switches.
-#include "ui/TfmZoom.h"
+#include "ui/toolwindows/TfmZoom.h"
 
 #include <gtest/gtest.h>
 

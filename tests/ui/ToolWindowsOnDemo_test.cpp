@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "tests/ui/ViewerOnDemo.h"
-#include "ui/TfmNavigator.h"
-#include "ui/TfmWindowLevel.h"
+#include "ui/toolwindows/TfmNavigator.h"
+#include "ui/toolwindows/TfmWindowLevel.h"
 
 namespace {
 

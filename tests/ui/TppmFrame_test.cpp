@@ -1,7 +1,7 @@
 // The image pop-up menu: the codes its items fire, the check items that
 // pass the negation of their mark and keep it, the setters, and the save
 // dialog that leaves the current folder as it was.
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/TppmFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "platform/qt/FileDialogs.h"
+#include "platform_qt/FileDialogs.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // The tree's rows as drawn: their sizes and places, the status lamp, the
 // glyph, the check box and the columns lined up over the shown rows.
-#include "ui/TukProxyPanelNode.h"
+#include "ui/seriestree/TukProxyPanelNode.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "tests/support/QtTestApplication.h"
 #include "tests/ui/TreeLists.h"
-#include "ui/TeqContainsFrame.h"
+#include "ui/seriestree/TeqContainsFrame.h"
 #include "widgets/Colors.h"
 #include "widgets/Glyphs.h"
 #include "widgets/TeqLabelBasis.h"

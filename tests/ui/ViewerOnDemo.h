@@ -18,13 +18,13 @@
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/BrowserFileSet.h"
-#include "ui/TContainsFrameViewer.h"
-#include "ui/TPreselectFrame.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqPatientListManager.h"
-#include "ui/TfmLocalizer.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
+#include "ui/browser/TContainsFrameViewer.h"
+#include "ui/browser/TPreselectFrame.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqPatientListManager.h"
+#include "ui/toolwindows/TfmLocalizer.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
 
 namespace viewertest {
 

@@ -1,7 +1,7 @@
 // The adapters of the image tools over fake zoom, rotation, window/level,
 // measurement, magnifier and tool bar views, with the real pop-up menu and
 // canvas host.
-#include "ui/uImageToolAdapters.h"
+#include "ui/adapters/uImageToolAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/TfmToolsBasis.h"
-#include "ui/ToolWindowViews.h"
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/toolwindows/TfmToolsBasis.h"
+#include "ui/toolwindows/ToolWindowViews.h"
+#include "ui/canvashost/TppmFrame.h"
 
 namespace {
 

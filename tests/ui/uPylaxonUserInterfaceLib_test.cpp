@@ -1,7 +1,7 @@
 // The user-interface manager: its getters, the shared key handler, the
 // routing of the tool mode, HideAll and Show, and the tool windows'
 // positions kept in "PositionForms.pfs" in the configuration folder.
-#include "ui/uPylaxonUserInterfaceLib.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
 
 #include <gtest/gtest.h>
 
@@ -14,25 +14,25 @@
 #include <fstream>
 
 #include "platform/IniFile.h"
-#include "platform/qt/Screens.h"
+#include "platform_qt/Screens.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "ui/THostedSlotFrame.h"
-#include "ui/TMagnifierImage.h"
-#include "ui/TfmCanvasViewStatusForm.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/TfmAbout.h"
-#include "ui/TfmMatrixForm.h"
-#include "ui/TfmInfo.h"
-#include "ui/TfmMPRAlgorithmForm.h"
-#include "ui/TfmMagnifier.h"
-#include "ui/TfmMeasurement.h"
-#include "ui/TfmRotation.h"
-#include "ui/TfmZoom.h"
-#include "ui/TfmNavigator.h"
-#include "ui/TfmUserInterfaceShowForm.h"
-#include "ui/TfmWindowLevel.h"
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/THostedSlotFrame.h"
+#include "ui/canvashost/TMagnifierImage.h"
+#include "ui/toolwindows/TfmCanvasViewStatusForm.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/shell/TfmAbout.h"
+#include "ui/toolwindows/TfmMatrixForm.h"
+#include "ui/browser/TfmInfo.h"
+#include "ui/toolwindows/TfmMPRAlgorithmForm.h"
+#include "ui/toolwindows/TfmMagnifier.h"
+#include "ui/toolwindows/TfmMeasurement.h"
+#include "ui/toolwindows/TfmRotation.h"
+#include "ui/toolwindows/TfmZoom.h"
+#include "ui/toolwindows/TfmNavigator.h"
+#include "ui/toolwindows/TfmUserInterfaceShowForm.h"
+#include "ui/toolwindows/TfmWindowLevel.h"
+#include "ui/canvashost/TppmFrame.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The adapters of the general actions, the canvas host, the matrix
 // chooser, the navigator and the cine, over fake tool bar and navigator
 // views and the real choosers, pop-up menu and canvas host.
-#include "ui/uToolAdapters.h"
+#include "ui/adapters/uToolAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <QVBoxLayout>
 
 #include "tests/support/QtTestApplication.h"
-#include "ui/THostedSlotFrame.h"
-#include "ui/TfmCanvasViewStatusForm.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/TfmMatrixForm.h"
-#include "ui/TeqCanvasMatrix.h"
-#include "ui/ToolWindowViews.h"
-#include "ui/TppmFrame.h"
+#include "ui/canvashost/THostedSlotFrame.h"
+#include "ui/toolwindows/TfmCanvasViewStatusForm.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/toolwindows/TfmMatrixForm.h"
+#include "ui/toolwindows/TeqCanvasMatrix.h"
+#include "ui/toolwindows/ToolWindowViews.h"
+#include "ui/canvashost/TppmFrame.h"
 
 namespace {
 

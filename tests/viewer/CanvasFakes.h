@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "viewer/uCanvasManager.h"
-#include "viewer/uShowPort.h"
+#include "viewer/slots/uCanvasManager.h"
+#include "viewer/slots/uShowPort.h"
 
 namespace canvastest {
 
 using namespace viewer;
 
-class FakeCanvasCell : public TeqCanvasProcessMPR {
+class FakeCanvasCell : public MPRPlaneCell {
 public:
     FakeCanvasCell(int32_t width, int32_t height, std::vector<std::string>* log) : Width(width), Height(height), Log(log) {}
 
@@ -68,7 +68,7 @@ public:
 class RecordingOverlays : public TukImageOverlays {
 public:
     explicit RecordingOverlays(std::vector<std::string>* log) : Log(log) {}
-    void SetCanvas(TukShowPortCommon*, TeqCanvasBasis* canvas) override {
+    void SetCanvas(TukShowPortCommon*, CanvasCell* canvas) override {
         Log->push_back(canvas != nullptr ? "overlays canvas" : "overlays no canvas");
     }
     void DrawLabels(TukShowPortCommon*) override { Log->push_back("labels"); }

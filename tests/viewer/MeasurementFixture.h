@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "tests/viewer/PixelsBufferFixture.h"
-#include "viewer/uAvailableDicomObject.h"
-#include "viewer/uMeasurement.h"
-#include "viewer/uOKMERA.h"
-#include "viewer/uOverlayCanvas.h"
+#include "viewer/packages/uAvailableDicomObject.h"
+#include "viewer/measurements/uMeasurement.h"
+#include "viewer/measurements/uOKMERA.h"
+#include "viewer/measurements/uOverlayCanvas.h"
 
 namespace measuretest {
 

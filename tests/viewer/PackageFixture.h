@@ -11,15 +11,15 @@
 
 #include "catalogue/uPatientList.h"
 #include "platform/Timer.h"
-#include "viewer/uAvailableDicomObject.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uDicomProcessing.h"
-#include "viewer/uLUTProcessing.h"
-#include "viewer/uMPRProcessing.h"
-#include "viewer/uMonochromBuffer.h"
-#include "viewer/uMultiFrame.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uWindowLevel.h"
+#include "viewer/packages/uAvailableDicomObject.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/pixels/uDicomProcessing.h"
+#include "viewer/pixels/uLUTProcessing.h"
+#include "viewer/mpr/uMPRProcessing.h"
+#include "viewer/pixels/uMonochromBuffer.h"
+#include "viewer/pixels/uMultiFrame.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/pixels/uWindowLevel.h"
 
 namespace packagetest {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "viewer/uDicomProcessing.h"
-#include "viewer/uMonochromBuffer.h"
-#include "viewer/uMultiFrame.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uThreeChanelGroup.h"
-#include "viewer/uWindowLevel.h"
+#include "viewer/pixels/uDicomProcessing.h"
+#include "viewer/pixels/uMonochromBuffer.h"
+#include "viewer/pixels/uMultiFrame.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/pixels/uThreeChanelGroup.h"
+#include "viewer/pixels/uWindowLevel.h"
 
 using namespace viewer;
 

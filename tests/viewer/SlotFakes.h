@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 namespace slottest {
 
@@ -18,33 +18,33 @@ class RecordingHost : public TurICanvas, public Recorder {
 public:
     explicit RecordingHost(Log* log) : Recorder(log, "Host") {
         for (int32_t i = 0; i < 4; ++i) {
-            Usual.push_back(std::make_unique<FakeCanvasManager>(log, TeqCanvasManagerProcess::kUsual));
-            MPR.push_back(std::make_unique<FakeCanvasManager>(log, TeqCanvasManagerProcess::kMPR));
-            Kind[i] = TeqCanvasManagerProcess::kUsual;
+            Usual.push_back(std::make_unique<FakeCanvasManager>(log, SlotFrame::kUsual));
+            MPR.push_back(std::make_unique<FakeCanvasManager>(log, SlotFrame::kMPR));
+            Kind[i] = SlotFrame::kUsual;
         }
     }
     FakeCanvasManager* Manager(int32_t slot) {
-        return Kind[slot - 1] == TeqCanvasManagerProcess::kMPR ? MPR[size_t(slot - 1)].get()
+        return Kind[slot - 1] == SlotFrame::kMPR ? MPR[size_t(slot - 1)].get()
                                                                : Usual[size_t(slot - 1)].get();
     }
-    TeqCanvasManagerProcess* GetCanvasManager1() override { return Manager(1); }
-    TeqCanvasManagerProcess* GetCanvasManager2() override { return Manager(2); }
-    TeqCanvasManagerProcess* GetCanvasManager3() override { return Manager(3); }
-    TeqCanvasManagerProcess* GetCanvasManager4() override { return Manager(4); }
+    SlotFrame* GetCanvasManager1() override { return Manager(1); }
+    SlotFrame* GetCanvasManager2() override { return Manager(2); }
+    SlotFrame* GetCanvasManager3() override { return Manager(3); }
+    SlotFrame* GetCanvasManager4() override { return Manager(4); }
     void SetLocation(int32_t v) override {
         Location = v;
         Push("SetLocation", v);
     }
     int32_t GetLocation() override { return Location; }
     void SetCanvasMask(const std::string& v) override { Push("SetCanvasMask", v); }
-    void SetUsualCanvas1() override { FSet(1, TeqCanvasManagerProcess::kUsual); }
-    void SetUsualCanvas2() override { FSet(2, TeqCanvasManagerProcess::kUsual); }
-    void SetUsualCanvas3() override { FSet(3, TeqCanvasManagerProcess::kUsual); }
-    void SetUsualCanvas4() override { FSet(4, TeqCanvasManagerProcess::kUsual); }
-    void SetMPRCanvas1() override { FSet(1, TeqCanvasManagerProcess::kMPR); }
-    void SetMPRCanvas2() override { FSet(2, TeqCanvasManagerProcess::kMPR); }
-    void SetMPRCanvas3() override { FSet(3, TeqCanvasManagerProcess::kMPR); }
-    void SetMPRCanvas4() override { FSet(4, TeqCanvasManagerProcess::kMPR); }
+    void SetUsualCanvas1() override { FSet(1, SlotFrame::kUsual); }
+    void SetUsualCanvas2() override { FSet(2, SlotFrame::kUsual); }
+    void SetUsualCanvas3() override { FSet(3, SlotFrame::kUsual); }
+    void SetUsualCanvas4() override { FSet(4, SlotFrame::kUsual); }
+    void SetMPRCanvas1() override { FSet(1, SlotFrame::kMPR); }
+    void SetMPRCanvas2() override { FSet(2, SlotFrame::kMPR); }
+    void SetMPRCanvas3() override { FSet(3, SlotFrame::kMPR); }
+    void SetMPRCanvas4() override { FSet(4, SlotFrame::kMPR); }
 
     std::vector<std::unique_ptr<FakeCanvasManager>> Usual, MPR;
     int32_t Kind[4];
@@ -53,7 +53,7 @@ public:
 private:
     void FSet(int32_t slot, int32_t kind) {
         Kind[slot - 1] = kind;
-        Push(kind == TeqCanvasManagerProcess::kMPR ? "SetMPRCanvas" : "SetUsualCanvas", slot);
+        Push(kind == SlotFrame::kMPR ? "SetMPRCanvas" : "SetUsualCanvas", slot);
     }
 };
 

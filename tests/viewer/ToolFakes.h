@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "tests/viewer/PackageFixture.h"
-#include "viewer/uCanvasManager.h"
-#include "viewer/uLocalizerObject.h"
-#include "viewer/uPylaxonUserInterface.h"
-#include "viewer/uToolsInterface.h"
+#include "viewer/slots/uCanvasManager.h"
+#include "viewer/localizer/uLocalizerObject.h"
+#include "viewer/slots/uPylaxonUserInterface.h"
+#include "viewer/slots/uToolsInterface.h"
 
 namespace tooltest {
 
@@ -64,10 +64,10 @@ public:
 
 class FakeCanvasHost : public TurICanvas {
 public:
-    TeqCanvasManagerProcess* GetCanvasManager1() override { return nullptr; }
-    TeqCanvasManagerProcess* GetCanvasManager2() override { return nullptr; }
-    TeqCanvasManagerProcess* GetCanvasManager3() override { return nullptr; }
-    TeqCanvasManagerProcess* GetCanvasManager4() override { return nullptr; }
+    SlotFrame* GetCanvasManager1() override { return nullptr; }
+    SlotFrame* GetCanvasManager2() override { return nullptr; }
+    SlotFrame* GetCanvasManager3() override { return nullptr; }
+    SlotFrame* GetCanvasManager4() override { return nullptr; }
     void SetLocation(int32_t) override {}
     int32_t GetLocation() override { return 0; }
     void SetCanvasMask(const std::string&) override {}
@@ -211,7 +211,7 @@ public:
     FakeMPRWindow MPR;
 };
 
-class FakeCell : public TeqCanvasProcessMPR, public Recorder {
+class FakeCell : public MPRPlaneCell, public Recorder {
 public:
     FakeCell(Log* log, int32_t index) : Recorder(log, "Cell" + std::to_string(index)) {}
     void SetCaption(const std::string& v) override { Push("SetCaption", v); }
@@ -221,7 +221,7 @@ public:
 };
 
 // A canvas manager of either kind; the ordinary kind never answers MPR calls.
-class FakeCanvasManager : public TeqCanvasManagerMPR, public Recorder {
+class FakeCanvasManager : public MPRSlotFrame, public Recorder {
 public:
     FakeCanvasManager(Log* log, int32_t kind, int32_t cells = 30) : Recorder(log, "Canvas"), Kind(kind) {
         for (int32_t i = 0; i < cells; ++i) Cells.push_back(std::make_unique<FakeCell>(log, i));
@@ -248,7 +248,7 @@ public:
     std::vector<std::unique_ptr<FakeCell>> Cells;
 };
 
-class FakeLocalizerWindow : public TfmLocalizer, public Recorder {
+class FakeLocalizerWindow : public LocalizerWindow, public Recorder {
 public:
     explicit FakeLocalizerWindow(Log* log) : Recorder(log, "Localizer") {}
     bool IsLocalizerLoaded() override { return Loaded; }
@@ -281,7 +281,7 @@ class LoggingPort : public packagetest::FakePort, public Recorder {
 public:
     LoggingPort(Log* log, TeqDICOMFileInfo* record, TyxScreenBuffer* screen)
         : FakePort(record, screen, nullptr), Recorder(log, "Port" + record->InstanceNumber) {}
-    void SetCanvas(TeqCanvasBasis* cell) override {
+    void SetCanvas(CanvasCell* cell) override {
         Push("SetCanvas", cell != nullptr ? dynamic_cast<FakeCell*>(cell)->FName : std::string("null"));
     }
     void Redraw() override { Push("Redraw"); }

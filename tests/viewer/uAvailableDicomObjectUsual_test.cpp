@@ -1,9 +1,9 @@
-#include "viewer/uAvailableDicomObjectUsual.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
 
 #include <gtest/gtest.h>
 
-#include "viewer/uMPRProcessing.h"
-#include "viewer/uScreenBuffer.h"
+#include "viewer/mpr/uMPRProcessing.h"
+#include "viewer/pixels/uScreenBuffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/uCalculationLocalizer.h"
+#include "viewer/localizer/uCalculationLocalizer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uDicomProcessing.h"
+#include "viewer/pixels/uDicomProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uEnableMPR.h"
+#include "viewer/mpr/uEnableMPR.h"
 
 #include <gtest/gtest.h>
 

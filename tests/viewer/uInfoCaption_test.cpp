@@ -1,4 +1,4 @@
-#include "viewer/uInfoCaption.h"
+#include "viewer/slots/uInfoCaption.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uLabelsOrientation.h"
+#include "viewer/measurements/uLabelsOrientation.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <map>
 
 #include "tests/viewer/PixelsBufferFixture.h"
-#include "viewer/uShapeCoordinatesProcessing.h"
+#include "viewer/measurements/uShapeCoordinatesProcessing.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "viewer/uLinkManager.h"
+#include "viewer/slots/uLinkManager.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 using namespace tooltest;
 using packagetest::Series;

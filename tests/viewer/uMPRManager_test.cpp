@@ -1,9 +1,9 @@
-#include "viewer/uMPRManager.h"
+#include "viewer/mpr/uMPRManager.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/PackageFixture.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace packagetest;
 

@@ -1,4 +1,4 @@
-#include "viewer/uMPRProcessing.h"
+#include "viewer/mpr/uMPRProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uMagnifierManager.h"
+#include "viewer/packages/uMagnifierManager.h"
 
 #include <gtest/gtest.h>
 

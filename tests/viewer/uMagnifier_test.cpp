@@ -1,4 +1,4 @@
-#include "viewer/uMagnifier.h"
+#include "viewer/pixels/uMagnifier.h"
 
 #include <gtest/gtest.h>
 

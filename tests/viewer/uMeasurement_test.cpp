@@ -1,4 +1,4 @@
-#include "viewer/uMeasurement.h"
+#include "viewer/measurements/uMeasurement.h"
 
 #include <gtest/gtest.h>
 

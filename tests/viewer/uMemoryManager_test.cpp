@@ -1,4 +1,4 @@
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 #include <gtest/gtest.h>
 

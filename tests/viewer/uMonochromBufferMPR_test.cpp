@@ -1,4 +1,4 @@
-#include "viewer/uMonochromBufferMPR.h"
+#include "viewer/mpr/uMonochromBufferMPR.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/viewer/PackageFixture.h"
 #include "tests/viewer/PixelsBufferFixture.h"
-#include "viewer/uMPRProcessing.h"
+#include "viewer/mpr/uMPRProcessing.h"
 
 using namespace packagetest;
 using testsupport::TempDir;

@@ -1,4 +1,4 @@
-#include "viewer/uMonochromBuffer.h"
+#include "viewer/pixels/uMonochromBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/MessageHook.h"
 #include "tests/support/TestSupport.h"
 #include "tests/viewer/PixelsBufferFixture.h"
-#include "viewer/uLUTProcessing.h"
+#include "viewer/pixels/uLUTProcessing.h"
 
 using namespace testsupport;
 

@@ -1,4 +1,4 @@
-#include "viewer/uMultiFrame.h"
+#include "viewer/pixels/uMultiFrame.h"
 
 #include <gtest/gtest.h>
 

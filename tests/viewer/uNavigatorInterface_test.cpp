@@ -1,10 +1,10 @@
-#include "viewer/uNavigatorInterface.h"
+#include "viewer/slots/uNavigatorInterface.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 using namespace tooltest;
 using packagetest::Series;
@@ -14,7 +14,7 @@ namespace {
 // One shown package with a package of `count` images on a usual canvas.
 class Navigation : public ToolTest {
 protected:
-    FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
+    FakeCanvasManager canvas{&log, SlotFrame::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     TyxShowDicomPackage shown{1};
 

@@ -1,4 +1,4 @@
-#include "viewer/uNavigatorManager.h"
+#include "viewer/packages/uNavigatorManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uOKMERA.h"
+#include "viewer/measurements/uOKMERA.h"
 
 #include <gtest/gtest.h>
 

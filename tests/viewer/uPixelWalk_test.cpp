@@ -1,4 +1,4 @@
-#include "viewer/uPixelWalk.h"
+#include "viewer/pixels/uPixelWalk.h"
 
 #include <gtest/gtest.h>
 

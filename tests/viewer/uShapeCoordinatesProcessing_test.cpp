@@ -1,4 +1,4 @@
-#include "viewer/uShapeCoordinatesProcessing.h"
+#include "viewer/measurements/uShapeCoordinatesProcessing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uShapeMeasurement.h"
+#include "viewer/measurements/uShapeMeasurement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "viewer/uShowDPOnCanvasAnalyzer.h"
+#include "viewer/slots/uShowDPOnCanvasAnalyzer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "viewer/uShowDicomPackageManager.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "tests/viewer/SlotFakes.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace slottest;
 
@@ -121,7 +121,7 @@ TEST_F(DisplayManager, MPRPackageGetsAnMPRFrameWithThreeCells) {
     EXPECT_TRUE(Has("Host.SetMPRCanvas(3)"));
     EXPECT_TRUE(Has("Canvas.SetMatrix(2,2,3)"));
     EXPECT_FALSE(Has("General.SetLocalizerEnabled(true)"));
-    EXPECT_EQ(host.Host.Manager(3)->GetKind(), TeqCanvasManagerProcess::kMPR);
+    EXPECT_EQ(host.Host.Manager(3)->GetKind(), SlotFrame::kMPR);
     manager.reset();
     memory.RemoveDicomPackage(package.get());
 }

@@ -1,10 +1,10 @@
-#include "viewer/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackage.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uMemoryManager.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/packages/uMemoryManager.h"
 
 using namespace tooltest;
 using packagetest::FakeLoadQueue;
@@ -14,8 +14,8 @@ namespace {
 
 class Shown : public ToolTest {
 protected:
-    FakeCanvasManager canvas1{&log, TeqCanvasManagerProcess::kUsual};
-    FakeCanvasManager canvas2{&log, TeqCanvasManagerProcess::kUsual};
+    FakeCanvasManager canvas1{&log, SlotFrame::kUsual};
+    FakeCanvasManager canvas2{&log, SlotFrame::kUsual};
     std::vector<std::unique_ptr<TyxDicomPackageBasis>> packages;
     TyxShowDicomPackage slot1{1};
     TyxShowDicomPackage slot2{2};
@@ -150,10 +150,10 @@ TEST_F(Shown, ADeactivatedSlotTakesNoWindowActionButKeepsPanZoomAndMagnifier) {
 }
 
 TEST_F(Shown, ShowCompletesAfterTwentyMillisecondsAndOpensTheScouts) {
-    TeqCanvasManagerProcess* none = nullptr;
+    SlotFrame* none = nullptr;
     (void)none;
     FakeLocalizerWindow* window = new FakeLocalizerWindow(&log);
-    TurOldLocolizerObject localizer{std::unique_ptr<TfmLocalizer>(window)};
+    TurOldLocolizerObject localizer{std::unique_ptr<LocalizerWindow>(window)};
     slot1.SetLocalizer(&localizer);
     Counter complete;
     slot1.OnShowComplete.Set<&Counter::OnSlot>(&complete);
@@ -263,7 +263,7 @@ namespace {
 
 class ShownMPR : public Shown {
 protected:
-    FakeCanvasManager mprCanvas{&log, TeqCanvasManagerProcess::kMPR, 4};
+    FakeCanvasManager mprCanvas{&log, SlotFrame::kMPR, 4};
     FakeLoadQueue queue;
     TyxSlaveMemoryManager memory;
     TyxDicomPackageMPR* package = nullptr;
@@ -371,7 +371,7 @@ TEST_F(ShownMPR, OneCellShowsTheCurrentPlaneAndApplyRebuildsEveryPlane) {
 TEST(LocalizerComponent, RelaysItsWindowAndDropsEventsNobodyListensTo) {
     Log log;
     auto* window = new FakeLocalizerWindow(&log);
-    TurOldLocolizerObject localizer{std::unique_ptr<TfmLocalizer>(window)};
+    TurOldLocolizerObject localizer{std::unique_ptr<LocalizerWindow>(window)};
     window->OnSliceSelected(3);
     window->OnInvert(nullptr);
     window->OnRefreshMemory();

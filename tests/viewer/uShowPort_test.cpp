@@ -1,4 +1,4 @@
-#include "viewer/uShowPort.h"
+#include "viewer/slots/uShowPort.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 
 #include "CanvasFakes.h"
 #include "tests/support/TestSupport.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
-#include "viewer/uDisplayTools.h"
-#include "viewer/uScreenBuffer.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
+#include "viewer/pixels/uDisplayTools.h"
+#include "viewer/pixels/uScreenBuffer.h"
 
 namespace {
 

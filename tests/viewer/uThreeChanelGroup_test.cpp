@@ -1,4 +1,4 @@
-#include "viewer/uThreeChanelGroup.h"
+#include "viewer/pixels/uThreeChanelGroup.h"
 
 #include <gtest/gtest.h>
 

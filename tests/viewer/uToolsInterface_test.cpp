@@ -1,9 +1,9 @@
-#include "viewer/uToolsInterface.h"
+#include "viewer/slots/uToolsInterface.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ToolFakes.h"
-#include "viewer/uDicomPackage.h"
+#include "viewer/packages/uDicomPackage.h"
 
 using namespace tooltest;
 using packagetest::Series;
@@ -12,7 +12,7 @@ namespace {
 
 class ToolInterfaces : public ToolTest {
 protected:
-    FakeCanvasManager canvas{&log, TeqCanvasManagerProcess::kUsual};
+    FakeCanvasManager canvas{&log, SlotFrame::kUsual};
     std::unique_ptr<TyxDicomPackageUsual> package;
     ToolEvents events;
 

@@ -1,4 +1,4 @@
-#include "viewer/uToolsManager.h"
+#include "viewer/packages/uToolsManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "viewer/uWindowLevel.h"
+#include "viewer/pixels/uWindowLevel.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <tuple>
 
-#include "viewer/uDicomProcessing.h"
-#include "viewer/uLUTProcessing.h"
+#include "viewer/pixels/uDicomProcessing.h"
+#include "viewer/pixels/uLUTProcessing.h"
 
 using namespace viewer;
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/Timer.h"
-#include "platform/qt/CursorPos.h"
+#include "platform_qt/CursorPos.h"
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "tests/support/QtTestApplication.h"
 #include "tests/support/TestSupport.h"
-#include "viewer/uDisplayTools.h"
+#include "viewer/pixels/uDisplayTools.h"
 
 namespace {
 

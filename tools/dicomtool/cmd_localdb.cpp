@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Command.h"
-#include "sources/localdb/uIniDataSet.h"
+#include "localdb/uIniDataSet.h"
 
 namespace {
 

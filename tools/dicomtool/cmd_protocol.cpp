@@ -14,8 +14,8 @@
 #include "Command.h"
 #include "Escape.h"
 #include "platform/Text.h"
-#include "sources/protocol/uNUVProtocol.h"
-#include "sources/protocol/uNUVProtocolDecoder.h"
+#include "protocol/uNUVProtocol.h"
+#include "protocol/uNUVProtocolDecoder.h"
 
 namespace {
 

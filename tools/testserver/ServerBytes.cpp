@@ -34,7 +34,7 @@ BodyBuilder& BodyBuilder::raw(const Bytes& b) {
     return *this;
 }
 
-bool BodyReader::take(size_t n) {
+bool LenientBodyReader::take(size_t n) {
     if (!good_ || n > b_.size() - at_) {
         good_ = false;
         return false;
@@ -42,7 +42,7 @@ bool BodyReader::take(size_t n) {
     return true;
 }
 
-Bytes BodyReader::block() {
+Bytes LenientBodyReader::block() {
     if (!take(4)) return {};
     const uint32_t n = le32(&b_[at_]);
     at_ += 4;
@@ -52,7 +52,7 @@ Bytes BodyReader::block() {
     return out;
 }
 
-std::string BodyReader::text() {
+std::string LenientBodyReader::text() {
     if (!take(1)) return {};
     const size_t n = b_[at_++];
     if (!take(n)) return {};
@@ -61,9 +61,9 @@ std::string BodyReader::text() {
     return out;
 }
 
-uint8_t BodyReader::byte() { return take(1) ? b_[at_++] : 0; }
+uint8_t LenientBodyReader::byte() { return take(1) ? b_[at_++] : 0; }
 
-uint32_t BodyReader::dword() {
+uint32_t LenientBodyReader::dword() {
     if (!take(4)) return 0;
     const uint32_t v = le32(&b_[at_]);
     at_ += 4;

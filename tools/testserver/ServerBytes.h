@@ -33,9 +33,9 @@ private:
 
 // A body read field by field. A field that runs past the end gives an empty
 // value, and the reader is no longer good.
-class BodyReader {
+class LenientBodyReader {
 public:
-    explicit BodyReader(const Bytes& body) : b_(body) {}
+    explicit LenientBodyReader(const Bytes& body) : b_(body) {}
     Bytes block();
     std::string text();
     uint8_t byte();

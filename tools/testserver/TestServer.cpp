@@ -237,7 +237,7 @@ size_t TestServer::FReplyBytes() const {
 }
 
 void TestServer::FAnswer(const std::string& peer, uint8_t type, const Bytes& body) {
-    BodyReader in(body);
+    LenientBodyReader in(body);
     if (type == kQuery) {
         const Bytes route = in.block();
         NUV_dicom::TeqFiltersContainer filters("");

@@ -20,30 +20,30 @@
 #include "sources/TojFileSetReader.h"
 #include "sources/UserInterfaceComponent.h"
 #include "tools/viewer-walk/WalkGate.h"
-#include "ui/TContainsFrameViewer.h"
-#include "ui/THostedCanvasManager.h"
-#include "ui/TPreselectFrame.h"
-#include "ui/TeqContainsFrame.h"
-#include "ui/TeqPatientListManager.h"
-#include "ui/TfmContainerCanvasManager.h"
-#include "ui/TfmLocalizer.h"
-#include "ui/TfmNavigator.h"
-#include "ui/TfmRotation.h"
-#include "ui/uPylaxonUserInterfaceLib.h"
-#include "viewer/qt/TeqCanvasBasis.h"
-#include "viewer/uDicomPackage.h"
-#include "viewer/uInfoCaption.h"
-#include "viewer/uMemoryManager.h"
-#include "viewer/uMemoryManagerInterface.h"
-#include "viewer/uMultiFrame.h"
-#include "viewer/uNavigatorManager.h"
-#include "viewer/uPixelsBuffer.h"
-#include "viewer/uSaturate.h"
-#include "viewer/uScreenBuffer.h"
-#include "viewer/uShowDicomPackage.h"
-#include "viewer/uShowDicomPackageManager.h"
-#include "viewer/uShowPort.h"
-#include "viewer/uWindowLevel.h"
+#include "ui/browser/TContainsFrameViewer.h"
+#include "ui/canvashost/THostedCanvasManager.h"
+#include "ui/browser/TPreselectFrame.h"
+#include "ui/seriestree/TeqContainsFrame.h"
+#include "ui/browser/TeqPatientListManager.h"
+#include "ui/canvashost/TfmContainerCanvasManager.h"
+#include "ui/toolwindows/TfmLocalizer.h"
+#include "ui/toolwindows/TfmNavigator.h"
+#include "ui/toolwindows/TfmRotation.h"
+#include "ui/adapters/uPylaxonUserInterfaceLib.h"
+#include "canvases/TeqCanvasBasis.h"
+#include "viewer/packages/uDicomPackage.h"
+#include "viewer/slots/uInfoCaption.h"
+#include "viewer/packages/uMemoryManager.h"
+#include "viewer/packages/uMemoryManagerInterface.h"
+#include "viewer/pixels/uMultiFrame.h"
+#include "viewer/packages/uNavigatorManager.h"
+#include "viewer/pixels/uPixelsBuffer.h"
+#include "viewer/pixels/uSaturate.h"
+#include "viewer/pixels/uScreenBuffer.h"
+#include "viewer/slots/uShowDicomPackage.h"
+#include "viewer/slots/uShowDicomPackageManager.h"
+#include "viewer/slots/uShowPort.h"
+#include "viewer/pixels/uWindowLevel.h"
 #include "widgets/TfmLoadingMPR.h"
 
 namespace walk {
@@ -275,7 +275,7 @@ void Walk::FAct() {
             break;
         case 5: {
             ui::THostedCanvasManager* hosted = host.GetCanvasManager(slot);
-            viewer::TeqCanvasManagerProcess* engine = hosted != nullptr ? hosted->Engine() : nullptr;
+            viewer::SlotFrame* engine = hosted != nullptr ? hosted->Engine() : nullptr;
             const int32_t index = FRandom(4);
             auto* cell = engine != nullptr ? dynamic_cast<viewer::qt::TeqCanvasProcess*>(engine->GetCanvas(index))
                                            : nullptr;
@@ -365,7 +365,7 @@ void Walk::FAct() {
         }
         case 17: {
             ui::THostedCanvasManager* hosted = host.GetCanvasManager(slot);
-            auto* mpr = hosted != nullptr ? dynamic_cast<viewer::TeqCanvasManagerMPR*>(hosted->Engine()) : nullptr;
+            auto* mpr = hosted != nullptr ? dynamic_cast<viewer::MPRSlotFrame*>(hosted->Engine()) : nullptr;
             const int32_t position = FRandom(200);
             FNote("slab scroll of slot " + std::to_string(slot) + " to " + std::to_string(position) +
                   (mpr == nullptr ? " (no MPR frame)" : ""));
@@ -490,9 +490,9 @@ std::string Walk::FCheckCells() {
         viewer::TyxDicomPackageBasis* package = shown != nullptr ? shown->GetDicomPackage() : nullptr;
         ui::THostedCanvasManager* hosted = ui::fmContainerCanvasManager->GetCanvasManager(slot);
         if (package == nullptr || package->IsMPR() || hosted == nullptr || shown->IsShowing()) continue;
-        viewer::TeqCanvasManagerProcess* engine = hosted->Engine();
+        viewer::SlotFrame* engine = hosted->Engine();
         viewer::TyxNavigatorManagerBasis* navigator = package->GetNavigator();
-        if (engine == nullptr || navigator == nullptr || engine->GetKind() != viewer::TeqCanvasManagerProcess::kUsual)
+        if (engine == nullptr || navigator == nullptr || engine->GetKind() != viewer::SlotFrame::kUsual)
             continue;
         const std::string where = "slot " + std::to_string(slot) + " cell ";
         for (int32_t i = navigator->GetFirstVisible(); i >= 0 && i <= navigator->GetLastVisible(); ++i) {

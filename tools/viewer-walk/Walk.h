@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "platform/Timer.h"
-#include "platform/qt/Application.h"
-#include "platform/qt/MessageService.h"
+#include "platform_qt/Application.h"
+#include "platform_qt/MessageService.h"
 #include "sources/FatalExit.h"
 #include "sources/MainFormLink.h"
 #include "sources/TojBasisLocalGate.h"
-#include "viewer/uAvailableDicomObjectUsual.h"
+#include "viewer/packages/uAvailableDicomObjectUsual.h"
 
 namespace NUV_dicom {
 class TeqSeriesContainerNode;

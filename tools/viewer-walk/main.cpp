@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/Timer.h"
-#include "platform/qt/Application.h"
+#include "platform_qt/Application.h"
 #include "tools/demoset/DemoSet.h"
 #include "tools/viewer-walk/Walk.h"
 

@@ -10,7 +10,7 @@
 
 #include <xcb/xcb.h>
 
-#include "viewer/uDisplayTools.h"
+#include "viewer/pixels/uDisplayTools.h"
 #include "widgets/TyxPaletteManager.h"
 
 namespace {

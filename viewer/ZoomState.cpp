@@ -1,7 +1,0 @@
-#include "viewer/ZoomState.h"
-
-namespace viewer {
-
-std::string ZoomState = "MIN";
-
-}  // namespace viewer

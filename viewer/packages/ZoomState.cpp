@@ -1,0 +1,7 @@
+#include "viewer/packages/ZoomState.h"
+
+namespace viewer {
+
+std::string ZoomState = "MIN";
+
+}  // namespace viewer
