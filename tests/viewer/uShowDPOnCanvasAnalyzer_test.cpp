@@ -79,7 +79,7 @@ TEST_F(Analyzer, FirstShownIsKeptWhileTheSlotCountStays) {
     analyzer.Refresh();
     EXPECT_EQ(analyzer.GetFirstShown(), 3);
     EXPECT_EQ(analyzer.SetLocation(3), 3);
-    EXPECT_EQ(analyzer.GetFirstShown(), -1);
+    EXPECT_EQ(analyzer.GetFirstShown(), 2) << "a View pressed before the next refresh names a shown slot";
     analyzer.Refresh();
     EXPECT_EQ(analyzer.GetFirstShown(), 2);
 }

@@ -42,7 +42,9 @@ public:
     int32_t GetNextActive() const;
     bool IsAllShownBusy() const;
 
-    int32_t GetFirstShown() const { return FFirstShown; }
+    // Worked out anew when a layout change or an activation left it open,
+    // so a View pressed right after one names a slot that is shown.
+    int32_t GetFirstShown() const { return FFirstShown == -1 ? FCalculateFirstShown() : FFirstShown; }
     int32_t GetLocation() const { return FLocation; }
     int32_t GetActive() const { return FActive; }
     const std::string& GetShownMask() const { return FShown; }

@@ -173,9 +173,16 @@ void TeqShowDicomPackageManager::FOnActivateSlot(int32_t number) {
     FActive->OnImageChanged.Set<&TeqShowDicomPackageManager::FOnImageChanged>(this);
     FNotActive.SetOnImageChanged({});
     FNotActive.SetOnActivate(platform::EventClosure<int32_t>::Of<&TeqShowDicomPackageManager::FOnActivateSlot>(this));
-    FActive->OnShowComplete.Clear();
+    // A slot made active by a click lays nothing out when its show
+    // completes, but the loading cover its package may still have up comes
+    // down then: the click restarted the show whose completion held it.
+    FActive->OnShowComplete.Set<&TeqShowDicomPackageManager::FOnActivatedShowComplete>(this);
     FActive->StartShow();
     FAnalyzer.SetActive(number);
+}
+
+void TeqShowDicomPackageManager::FOnActivatedShowComplete(int32_t) {
+    if (FServices.Loading != nullptr) FServices.Loading->Hide();
 }
 
 void TeqShowDicomPackageManager::FOnChangeLocation(int32_t location) {

@@ -100,6 +100,7 @@ public:
     void FOnCloseCanvas(int32_t slot);
     void FOnActivateSlot(int32_t slot);
     void FOnShowComplete(int32_t slot);
+    void FOnActivatedShowComplete(int32_t slot);
     void FOnImageChanged();
     void FOnHidePreselect() { OnHidePreselect(); }
     void FOnLoadFileInfo(const std::string& fileName, TukInfoInterface* info, TeqSeriesContainerNode* series) {
