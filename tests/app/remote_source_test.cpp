@@ -27,7 +27,8 @@ using testsupport::shellQuote;
 // in `station` (its process id in $pid) and wait until the connection
 // dialog's title bar (navy) is drawn in the middle of the screen and the
 // dialog (a window without a title of its own, so named as the program)
-// holds the keyboard for the access word (the waits of PixelWaits at hand).
+// holds the keyboard for the access word (its window id in $dialog; the
+// waits of PixelWaits at hand).
 std::string StartWithServer(const char* program, const char* server, const testsupport::TempDir& dir,
                             const std::string& served, const std::string& station) {
     const std::string out = (dir / "server.out").string();
@@ -41,8 +42,17 @@ std::string StartWithServer(const char* program, const char* server, const tests
            "export XDG_DATA_HOME=" + shellQuote((dir / "data").string()) + "\n"
            "cd " + shellQuote(station) + " && unset QT_QPA_PLATFORM && " + shellQuote(program) +
            " 2>/dev/null & pid=$!\n"
-           "waitfor 500 256 000080; waitfocus pylaxon\n";
+           "waitfor 500 256 000080; waitfocus pylaxon; dialog=$(xdotool getwindowfocus)\n";
 }
+
+// The lines that type the access word into the connection dialog and wait
+// until the dialog is gone: while it is up, it holds every click on the
+// program's other windows, and a loaded machine can take a moment to act
+// on the Return (the screen meanwhile at rest).
+const char* const kTypeAccessWord =
+    "xdotool type kelo; xdotool key Return\n"
+    "dialogshown() { xdotool search --onlyvisible --name '^pylaxon$' | grep -qx \"$dialog\"; }\n"
+    "waituntil 'the connection dialog to close' not dialogshown\n";
 
 // The lines `steps` define a shell function and end with its name; it is
 // called with `local` in the program started in the demonstration folder,
@@ -58,7 +68,7 @@ testsupport::CommandResult LocalThenRemote(const char* program, const char* serv
         steps.substr(0, steps.rfind('\n') + 1) + "(cd " + shellQuote(demo.string()) +
         " && unset QT_QPA_PLATFORM && exec " + shellQuote(program) + " 2>/dev/null) & pid=$!\n" + name + " " +
         shellQuote(local) + "; pid=\n" + StartWithServer(program, server, dir, demo.parent_path().string(), station) +
-        "xdotool type kelo; xdotool key Return\n" + name + " " + shellQuote(remote) + "\n"
+        kTypeAccessWord + name + " " + shellQuote(remote) + "\n"
         "kill $spid; wait $spid\n";
     return apptest::RunOnDisplay("1024x768x24", script);
 }
@@ -96,8 +106,8 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
     // pixels each.
     const std::string script =
         apptest::PixelWaits(shellQuote(shot)) + StartWithServer(program, server, dir, served, station) +
-        "echo dialog-shown\n"
-        "xdotool type kelo; xdotool key Return\n" + std::string(apptest::kCloseAbout) +
+        "echo dialog-shown\n" +
+        kTypeAccessWord + apptest::kCloseAbout +
         // The first patient row (grey) drawn.
         "waitfor 300 162 808080; waitstill; import -window root " + shellQuote(shot) + "\n"
         "xdotool mousemove 60 20 click 1\n" + apptest::kAwaitExit +
