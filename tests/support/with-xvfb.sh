@@ -4,14 +4,18 @@
 # display number itself (-displayfd), so test programs started at once never
 # share one, and says the number only once it takes connections. A display
 # whose number a server that is just ending still holds can refuse clients:
-# such a display is given up and another one started.
+# such a display is given up and another one started. The server is told
+# not to reset when its last client leaves: a test's short clients (xdotool,
+# import) leave it without clients again and again, and a program that
+# connected while it was resetting was refused now and then on a loaded
+# machine ("could not connect to display").
 screen="$1"
 shift
 dir="$(mktemp -d)"
 xvfb=
 for attempt in 1 2 3 4 5; do
     : >"$dir/display"
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/display" 2>"$dir/log" &
     xvfb=$!
     for _ in $(seq 400); do
         [ -s "$dir/display" ] && break
