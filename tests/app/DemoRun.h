@@ -82,7 +82,7 @@ inline std::string TickChestSeries(std::initializer_list<int> series) {
 // found by its title: $1 the title, $2 and $3 the spot from the window's
 // left and top (a negative $3 counts from its bottom).
 inline const char* const kToolWindowClick =
-    "spot() { eval $(xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5); "
+    "spot() { waitplace \"^$1\\$\"; "
     "local y=$3; [ $y -lt 0 ] && y=$((HEIGHT + y)); xdotool mousemove $((X + $2)) $((Y + y)); }\n";
 
 // The lines that define drag: it presses the left button at ($1, $2), moves

@@ -55,6 +55,8 @@ inline std::vector<std::vector<Pixel>> ReadRegion(const std::string& image, int 
 //   waitanswer COMMAND...              runs COMMAND (a key or a click), then waits for the screen to
 //                                      change and come to rest: a menu opened, stepped through or closed
 //   waitwindow TITLE, waitnowindow TITLE   a window of that title is shown, none is
+//   waitplace PATTERN                  the place of the shown window whose title matches PATTERN is
+//                                      known: in X, Y, WIDTH and HEIGHT
 //   waitfocus TITLE                    the keyboard goes to the window of that title (keys typed before
 //                                      the program has taken a click would reach another window)
 //   waitfile FILE [PATTERN], waitnofile FILE
@@ -87,6 +89,11 @@ inline std::string PixelWaits(const std::string& screen) {
            "shown() { xdotool search --onlyvisible --name \"^$1\\$\" >/dev/null 2>&1; }\n"
            "waitwindow() { waituntil \"the window '$1' to be shown\" shown \"$1\"; }\n"
            "waitnowindow() { waituntil \"the window '$1' to be hidden\" not shown \"$1\"; }\n"
+           // xdotool ends without an answer when a window it looks at is
+           // destroyed meanwhile (a dialog just closed): asked again.
+           "placed() { unset X Y WIDTH HEIGHT; eval \"$(xdotool search --onlyvisible --name \"$1\" "
+           "getwindowgeometry --shell 2>/dev/null | head -5)\"; [ -n \"${HEIGHT:-}\" ]; }\n"
+           "waitplace() { waituntil \"the place of the window '$1'\" placed \"$1\"; }\n"
            "focused() { [ \"$(xdotool getwindowfocus getwindowname 2>/dev/null)\" = \"$1\" ]; }\n"
            "waitfocus() { waituntil \"the keyboard to go to the window '$1'\" focused \"$1\"; }\n"
            "holds() { [ -s \"$1\" ] && { [ -z \"$2\" ] || grep -q \"$2\" \"$1\"; }; }\n"
@@ -100,8 +107,7 @@ inline std::string PixelWaits(const std::string& screen) {
 // press its Ok: the picture "About.jpg" lies beside the program, so Ok
 // stands centred, 28 pixels above the window's bottom.
 inline const char* const kCloseAbout =
-    "waitwindow 'NUV Pylaxon v.*'; waitstill\n"
-    "eval $(xdotool search --onlyvisible --name '^NUV Pylaxon v' getwindowgeometry --shell | head -5)\n"
+    "waitwindow 'NUV Pylaxon v.*'; waitstill; waitplace '^NUV Pylaxon v'\n"
     "xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 28)) click 1\n";
 
 // The lines that wait for the program to end by itself (a sanitizer build on

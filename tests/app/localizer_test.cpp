@@ -40,8 +40,7 @@ TEST(PylaxonLocalizer, TheLocalizerCellShowsTheTickedScoutWithTheSlotsSliceLine)
     // Just above and below the right lung of the first slice, inside that of the last.
     constexpr int kLungX = 611, kLungTopY = 331, kLungBottomY = 487;
     const std::string navigator =
-        "eval $(xdotool search --onlyvisible --name '^Navigator$' getwindowgeometry --shell | head -5); "
-        "echo nav=$X,$Y,$WIDTH,$HEIGHT\n";
+        "waitplace '^Navigator$'; echo nav=$X,$Y,$WIDTH,$HEIGHT\n";
     const std::string lines =
         std::string(kToolWindowClick) + TickChestSeries({1}) + PressCell(kViewLeft + 30) + "waitfor " +
         At(kDiscX, kDiscY) + " FFFFFF; waitwindow Navigator; waitstill\n" + navigator +

@@ -110,9 +110,10 @@ TEST(PylaxonMPR, TheAxialPlaneMatchesTheRenderedSliceAndTheMPRWindowAppliesTheSl
     testsupport::EnvScope settings{"XDG_CONFIG_HOME", config.c_str()};
     // The tool bar's Stack Navigator button.
     constexpr int kStackNavigatorX = 114;
-    const std::string geometry = "xdotool search --onlyvisible --name \"^$1\\$\" getwindowgeometry --shell | head -5";
     const std::string lines =
-        std::string(kToolWindowClick) + "place() { echo \"$1\"; " + geometry + "; }\n" +
+        std::string(kToolWindowClick) +
+        "place() { echo \"$1\"; waitplace \"^$1\\$\"; "
+        "echo X=$X; echo Y=$Y; echo WIDTH=$WIDTH; echo HEIGHT=$HEIGHT; }\n" +
         TickChestSeries({1}) + PressCell(kViewLeft + 85 + 30) + "waitfor " + At(kSagittalX, kSagittalY) +
         " 7F7F7F; waitwindow 'MPR View'; waitstill\n" + demo.Take("planes") +
         "place 'MPR View'\n"
