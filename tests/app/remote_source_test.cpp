@@ -48,10 +48,11 @@ std::string StartWithServer(const char* program, const char* server, const tests
 // The lines that type the access word into the connection dialog and wait
 // until the dialog is gone: while it is up, it holds every click on the
 // program's other windows, and a loaded machine can take a moment to act
-// on the Return (the screen meanwhile at rest).
+// on the Return (the screen meanwhile at rest). The dialog's own window is
+// asked, so that another window destroyed meanwhile cannot end the wait.
 const char* const kTypeAccessWord =
     "xdotool type kelo; xdotool key Return\n"
-    "dialogshown() { xdotool search --onlyvisible --name '^pylaxon$' | grep -qx \"$dialog\"; }\n"
+    "dialogshown() { xwininfo -id \"$dialog\" 2>/dev/null | grep -q 'Map State: IsViewable'; }\n"
     "waituntil 'the connection dialog to close' not dialogshown\n";
 
 // The lines `steps` define a shell function and end with its name; it is
@@ -85,7 +86,7 @@ void MakeDemoOfToday(const std::filesystem::path& demo) {
 }
 
 TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
-    for (const char* tool : {"Xvfb", "xdotool", "convert", "import"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "xwininfo"}) NUV_REQUIRE_TOOL(tool);
     NUV_REQUIRE_PYTHON_MODULES("pydicom, numpy");
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
@@ -137,7 +138,7 @@ TEST(Pylaxon, TheRemoteDBTabListsTheServersPatientsAfterTheAccessWord) {
 // today's), served by the test server and also opened as a local folder:
 // View of the chest patient shows the same picture in the first slot.
 TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
-    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "xwininfo"}) NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
     ASSERT_TRUE(program && server);
@@ -183,7 +184,8 @@ TEST(Pylaxon, ViewOfARemoteSeriesShowsItAsALocalFolderDoes) {
 // served in a folder of its own with its own index, so the slot holds the
 // 40 axial slices and no image of the scout.
 TEST(Pylaxon, EverySliceOfTheSecondServedSeriesIsTheOneTheLocalFolderShows) {
-    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "cmp"}) NUV_REQUIRE_TOOL(tool);
+    for (const char* tool : {"Xvfb", "xdotool", "convert", "import", "dcmodify", "cmp", "xwininfo"})
+        NUV_REQUIRE_TOOL(tool);
     const char* program = std::getenv("NUV_PYLAXON");
     const char* server = std::getenv("NUV_TEST_SERVER");
     ASSERT_TRUE(program && server);
